@@ -1,0 +1,75 @@
+#include "entry_lookup.h"
+
+#include <cstring>
+
+#include "host.h"
+#include "rankings.h"
+
+namespace {
+
+struct EntryLookup {
+  bool prepared;      // keys came from the look ahead
+  bool settled;       // keys are known to be those of recentCallers
+  int remaining;      // slots not yet found
+  PString key[kRecentCallers + 1];
+  bool found[kRecentCallers + 1];
+  PString text[kRecentCallers + 1];
+};
+
+EntryLookup lookup;
+
+void setKeys(const uint8_t* callers) {
+  lookup.remaining = kRecentCallers;
+  for (int k = 1; k <= kRecentCallers; ++k) {
+    lookup.key[k] = upperString(callerName(callers + (k - 1) * kCallerRecordSize));
+    lookup.found[k] = false;
+    clearString(lookup.text[k]);
+  }
+}
+
+void matchRecord(const uint8_t* record) {
+  TextView name = userName(record);
+  for (int k = 1; k <= kRecentCallers; ++k) {
+    if (lookup.found[k] || !sameText(name, view(lookup.key[k]))) continue;
+    lookup.found[k] = true;
+    clearString(lookup.text[k]);
+    TextView pipe = userPipeText(record);
+    appendBytes(lookup.text[k], pipe.chars, pipe.length);
+    --lookup.remaining;
+  }
+}
+
+void scanUsers() {
+  rewindRecordFile(usersFile);
+  do {
+    matchRecord(readNextRecord(usersFile));
+  } while (lookup.remaining > 0 && !atEndOfRecords(usersFile));
+}
+
+}  // namespace
+
+void prepareEntryLookup() {
+  uint8_t ahead[kRecentCallers * kCallerRecordSize];
+  size_t got = peekFromStart(callersFile, ahead, sizeof ahead);
+  lookup.prepared = got == sizeof ahead;
+  if (lookup.prepared) setKeys(ahead);
+}
+
+void observeUserForEntries(const uint8_t* record, int64_t) {
+  if (lookup.prepared && lookup.remaining > 0) matchRecord(record);
+}
+
+TextView entryText(int slot) {
+  if (!lookup.settled) {
+    lookup.settled = true;
+    bool same = lookup.prepared;
+    for (int k = 1; same && k <= kRecentCallers; ++k)
+      same = sameString(lookup.key[k], upperString(callerName(recentCallers[k].bytes)));
+    if (!same) {
+      setKeys(recentCallers[1].bytes);
+      scanUsers();
+    }
+  }
+  if (!lookup.found[slot]) return TextView{lookup.text[slot].chars, 0};
+  return view(lookup.text[slot]);
+}

@@ -1,0 +1,107 @@
+#include "expansion.h"
+
+#include "column_correction.h"
+#include "entry_lookup.h"
+#include "history.h"
+#include "host.h"
+#include "path.h"
+#include "rankings.h"
+#include "text_file.h"
+
+namespace {
+
+TextReader bulletinTemplate;
+OutputFile bulletinOutput;
+
+void writeNumberValue(OutputFile& out, int64_t value) {
+  writeNumber(out, value);
+  writeColumnCorrection(out, numberWidth(value), CorrectionVariant::kBulletin);
+}
+
+void writeTextValue(OutputFile& out, TextView value, bool pipeCoded) {
+  writeText(out, value);
+  writeColumnCorrection(out, visibleLength(value, pipeCoded), CorrectionVariant::kBulletin);
+}
+
+// The history codes: T shows the newest record's counter, C its total.
+bool writeTwoLetterCode(OutputFile& out, uint8_t c1, uint8_t c2) {
+  if (c1 != 'T' && c1 != 'C') return false;
+  const HistoryTotals& t = historyTotals;
+  HistoryCounter counter;
+  uint64_t total;
+  switch (c2) {
+    case 'P': counter = kCounterP; total = t.totalP; break;
+    case 'E': counter = kCounterE; total = t.totalE; break;
+    case 'N': counter = kCounterN; total = t.totalN; break;
+    case 'C': counter = kCounterC; total = t.totalC; break;
+    case 'F': counter = kCounterF; total = t.totalF; break;
+    case 'A': counter = kCounterA; total = t.totalA; break;
+    case 'U': counter = kCounterU; total = t.totalU; break;
+    case 'D': counter = kCounterD; total = t.totalD; break;
+    default: return false;
+  }
+  if (c1 == 'T') writeNumberValue(out, historyCounter(t.newest.bytes, counter));
+  else writeNumberValue(out, static_cast<int64_t>(total));
+  return true;
+}
+
+// "1" to "9" name slots 1 to 9 and "0" slot 10; anything else names none.
+int slotOf(uint8_t rank) {
+  if (rank == '0') return 10;
+  if (rank >= '1' && rank <= '9') return rank - '0';
+  return 0;
+}
+
+bool writeSingleLetterCode(OutputFile& out, uint8_t c1, uint8_t c2) {
+  int r = slotOf(c2);
+  if (r == 0) return false;
+  const uint8_t* caller = recentCallers[r].bytes;
+  switch (c1) {
+    case 'U': writeNumberValue(out, userKeyU(rankSlot(listU, r))); break;
+    case 'N': writeTextValue(out, userName(rankSlot(listU, r)), false); break;
+    case 'D': writeNumberValue(out, userKeyD(rankSlot(listD, r))); break;
+    case 'H': writeTextValue(out, userName(rankSlot(listD, r)), false); break;
+    case 'P': writeNumberValue(out, userKeyP(rankSlot(listP, r))); break;
+    case 'A': writeTextValue(out, userName(rankSlot(listP, r)), false); break;
+    case 'L': writeTextValue(out, callerName(caller), false); break;
+    case 'C': writeTextValue(out, callerTextC(caller), false); break;
+    case 'B': writeTextValue(out, callerTextB(caller), false); break;
+    case 'E': writeTextValue(out, entryText(r), true); break;
+    case 'T': writeTextValue(out, callerTextT(caller), false); break;
+    default: return false;
+  }
+  return true;
+}
+
+// After a "%": the two code characters are read with no test for a 1Ah,
+// but the physical end is respected: what is not there is not invented.
+void expandCode(TextReader& in, OutputFile& out) {
+  uint8_t code[3] = {'%', 0, 0};
+  for (int i = 1; i < 3; ++i) {
+    if (atPhysicalEnd(in)) {
+      writeBytes(out, code, static_cast<size_t>(i));
+      return;
+    }
+    code[i] = upperChar(readByte(in));
+  }
+  if (writeTwoLetterCode(out, code[1], code[2])) return;
+  if (writeSingleLetterCode(out, code[1], code[2])) return;
+  writeBytes(out, code, 3);
+}
+
+}  // namespace
+
+void expandBulletin() {
+  PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
+  PString outputPath = composePath(config.outputDir, view(commandLine.parameter[2]));
+  openText(bulletinTemplate, templatePath);
+  createOutput(bulletinOutput, outputPath);
+  while (!atTextEnd(bulletinTemplate)) {
+    uint8_t ch = readByte(bulletinTemplate);
+    if (ch == '%') expandCode(bulletinTemplate, bulletinOutput);
+    else writeByte(bulletinOutput, ch);
+  }
+  writeBytes(bulletinOutput, "%PA", 3);
+  closeText(bulletinTemplate);
+  closeOutput(bulletinOutput);
+}

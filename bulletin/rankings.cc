@@ -1,0 +1,62 @@
+#include "rankings.h"
+
+#include <cstring>
+
+#include "host.h"
+
+RankList listU, listD, listP;
+CallerRecord recentCallers[kRecentCallers + 1];
+
+void clearRankList(RankList& list, RankKey key) {
+  std::memset(&list, 0, sizeof list);
+  list.key = key;
+  for (int i = 0; i <= kRankSlots; ++i) list.order[i] = static_cast<uint8_t>(i);
+}
+
+int64_t keyOf(const uint8_t* record, RankKey key) {
+  switch (key) {
+    case kKeyU: return userKeyU(record);
+    case kKeyD: return userKeyD(record);
+    case kKeyP: return userKeyP(record);
+  }
+  return 0;
+}
+
+void insertRanked(RankList& list, const uint8_t* candidate) {
+  int64_t k = keyOf(candidate, list.key);
+  // Keys do not increase down the list: below slot 10 nothing can change.
+  if (k <= list.slotKey[10]) return;
+  int i = 1;
+  while (list.slotKey[i] >= k) ++i;
+  uint8_t freed = list.order[kRankSlots];  // the former slot 11 is lost
+  for (int j = kRankSlots; j > i; --j) {
+    list.order[j] = list.order[j - 1];
+    list.slotKey[j] = list.slotKey[j - 1];
+  }
+  list.order[i] = freed;
+  list.slotKey[i] = k;
+  std::memcpy(list.store[freed].bytes, candidate, kUserRecordSize);
+}
+
+void buildRankings(RecordObserver observer) {
+  clearRankList(listU, kKeyU);
+  clearRankList(listD, kKeyD);
+  clearRankList(listP, kKeyP);
+  rewindRecordFile(usersFile);
+  const uint8_t* record = readNextRecord(usersFile);
+  if (observer) observer(record, 0);
+  for (int64_t index = 1; !atEndOfRecords(usersFile); ++index) {
+    record = readNextRecord(usersFile);
+    insertRanked(listU, record);
+    insertRanked(listD, record);
+    insertRanked(listP, record);
+    if (observer) observer(record, index);
+  }
+  loadRecentCallers();
+}
+
+void loadRecentCallers() {
+  for (int k = 1; k <= kRecentCallers; ++k)
+    std::memcpy(recentCallers[k].bytes, readNextRecord(callersFile), kCallerRecordSize);
+  closeRecordFile(callersFile);
+}

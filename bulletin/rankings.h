@@ -1,0 +1,43 @@
+// Three top-ten rankings of the users and the ten recent callers.
+#pragma once
+
+#include <cstdint>
+
+#include "records.h"
+
+constexpr int kRankSlots = 11;  // slots 1..10 rank; slot 11 holds the last pushed out
+constexpr int kRecentCallers = 10;
+
+enum RankKey { kKeyU, kKeyD, kKeyP };
+
+// Slots hold whole records. Moving a slot down moves an index, not 1567
+// bytes, so a file in rising key order costs one copy per record.
+struct RankList {
+  RankKey key;
+  uint8_t order[kRankSlots + 1];       // slot -> index into store
+  int64_t slotKey[kRankSlots + 1];     // key of each slot, 0 when empty
+  UserRecord store[kRankSlots + 1];
+};
+
+extern RankList listU, listD, listP;
+extern CallerRecord recentCallers[kRecentCallers + 1];  // slots 1..10
+
+// Called for every record that the ranking pass reads, record 0 included
+// (so that code E can be answered from the same pass); may be null.
+using RecordObserver = void (*)(const uint8_t* record, int64_t index);
+
+void clearRankList(RankList& list, RankKey key);
+
+// The slot's record (all zeros when empty); slot 1..11.
+inline const uint8_t* rankSlot(const RankList& list, int slot) { return list.store[list.order[slot]].bytes; }
+
+int64_t keyOf(const uint8_t* record, RankKey key);
+
+// Places the candidate into the first slot whose key is strictly less
+// than its key, pushing the rest down; ties keep file order.
+void insertRanked(RankList& list, const uint8_t* candidate);
+
+// One pass over "Users.dat" feeds all three lists; then the callers.
+void buildRankings(RecordObserver observer);
+
+void loadRecentCallers();

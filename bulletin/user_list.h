@@ -1,0 +1,19 @@
+// User list mode: header, the body once for every user after record 0
+// with the user's fields in place of the placeholder bytes, footer.
+#pragma once
+
+#include <cstdint>
+
+#include "text_file.h"
+
+constexpr uint8_t kPlaceName = 0xF1;
+constexpr uint8_t kPlaceMark = 0xFA;
+constexpr uint8_t kPlaceTextB = 0xFB;
+constexpr uint8_t kPlaceTextA = 0xFC;
+constexpr uint8_t kPlacePipeText = 0xFD;
+
+// Expands bytes of the body template for one user. Stops before a 1Ah and
+// returns the number of bytes used; *ended tells whether a 1Ah was met.
+size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended);
+
+void writeUserList();

@@ -1,0 +1,50 @@
+#include "config.h"
+
+#include "text_file.h"
+
+namespace {
+
+const PString kConfigName = makeString("top10.cfg");
+
+// One line: up to 80 characters, the rest of the line skipped; the line
+// end (CR, and an LF right after it) consumed. A 1Ah is never consumed,
+// so every later value reads as empty.
+void readValue(TextReader& in, PString& value) {
+  clearString(value);
+  while (!atTextEnd(in) && in.buffer[in.pos] != '\r') {
+    if (value.length == kConfigValueMax) {
+      readByte(in);  // beyond the 80th character: dropped
+      continue;
+    }
+    appendChar(value, readByte(in));
+  }
+  if (!atPhysicalEnd(in) && in.buffer[in.pos] == '\r') {
+    readByte(in);
+    if (!atPhysicalEnd(in) && in.buffer[in.pos] == '\n') readByte(in);
+  }
+}
+
+TextReader configReader;
+OutputFile configWriter;
+
+}  // namespace
+
+Config loadConfig() {
+  Config config{};
+  openText(configReader, kConfigName);
+  readValue(configReader, config.systemDir);
+  readValue(configReader, config.extraValue);
+  readValue(configReader, config.outputDir);
+  readValue(configReader, config.templateDir);
+  closeText(configReader);
+  return config;
+}
+
+void saveConfig(const Config& config) {
+  createOutput(configWriter, kConfigName);
+  for (const PString* value : {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir}) {
+    writeText(configWriter, view(*value));
+    writeBytes(configWriter, "\r\n", 2);
+  }
+  closeOutput(configWriter);
+}

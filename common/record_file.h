@@ -1,0 +1,41 @@
+// Sequential access to a host file of fixed-size records. The file is read
+// in large blocks; the end is reached when the position is at or past the
+// file's size, so a partial last record is read, and fails with 100.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pstring.h"
+
+constexpr size_t kRecordBlock = 1024 * 1024;
+
+struct RecordFile {
+  PString path;
+  uint32_t recordSize;
+  int fd;
+  bool isOpen;
+  int64_t size;
+  int64_t position;        // bytes handed out since the last open
+  uint32_t blockPos, blockFilled;
+  uint8_t block[kRecordBlock];
+};
+
+// Opens an existing file as the host does (read and write access asked
+// for, nothing written) at record 0. Failures end the program.
+void openRecordFile(RecordFile& f, const PString& path, uint32_t recordSize);
+
+// Closes and opens the file again, so the next read returns record 0.
+void rewindRecordFile(RecordFile& f);
+
+// Reads the next whole record; the bytes stay valid until the next call.
+// Fewer bytes than a record left ends the program with 100.
+const uint8_t* readNextRecord(RecordFile& f);
+
+inline bool atEndOfRecords(const RecordFile& f) { return f.position >= f.size; }
+
+void closeRecordFile(RecordFile& f);
+
+// Copies up to count bytes from the start of the open file without moving
+// its position and without failing: a look ahead, never a read that counts.
+size_t peekFromStart(const RecordFile& f, void* buffer, size_t count);

@@ -1,0 +1,124 @@
+#include "text_file.h"
+
+#include <cstring>
+
+#include "failure.h"
+
+namespace {
+
+constexpr uint16_t kSourceFile = 0x0102;
+
+constexpr int kMaxOutputs = 4;
+OutputFile* activeOutputs[kMaxOutputs];
+
+void forget(OutputFile* out) {
+  for (auto& slot : activeOutputs)
+    if (slot == out) slot = nullptr;
+}
+
+// On the failure stop: unfinished temporary files go; what a direct output
+// (standard output, a device) was given so far is still delivered.
+void abandonOutputs() {
+  for (auto& slot : activeOutputs) {
+    if (!slot) continue;
+    OutputFile* out = slot;
+    slot = nullptr;
+    if (out->target.direct) platform::writeBytes(out->target.fd, out->buffer, out->filled);
+    out->filled = 0;
+    platform::abandonReplace(&out->target);
+  }
+}
+
+void remember(OutputFile* out) {
+  addStopHook(abandonOutputs);
+  for (auto& slot : activeOutputs) {
+    if (!slot) {
+      slot = out;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void openText(TextReader& r, const PString& path) {
+  r.pos = r.filled = 0;
+  r.lastBlock = false;
+  if (int err = platform::openForReading(path, &r.fd, &r.regular)) failStop(err, HERE);
+}
+
+void closeText(TextReader& r) {
+  if (int err = platform::closeFile(r.fd)) failStop(err, HERE);
+  r.fd = -1;
+}
+
+bool atPhysicalEnd(TextReader& r) {
+  if (r.pos < r.filled) return false;
+  if (r.lastBlock) return true;
+  size_t got = 0;
+  if (int err = platform::readBytes(r.fd, r.buffer, kTextBlock, r.regular, &got)) failStop(err, HERE);
+  r.pos = 0;
+  r.filled = static_cast<uint32_t>(got);
+  // A regular file that gave less than asked has nothing more to give.
+  r.lastBlock = got == 0 || (r.regular && got < kTextBlock);
+  return got == 0;
+}
+
+void createOutput(OutputFile& out, const PString& path) {
+  out.filled = 0;
+  if (int err = platform::beginReplace(path, &out.target)) failStop(err, HERE);
+  remember(&out);
+}
+
+void flushOutput(OutputFile& out) {
+  uint32_t n = out.filled;
+  out.filled = 0;
+  if (int err = platform::writeBytes(out.target.fd, out.buffer, n)) failStop(err, HERE);
+}
+
+void closeOutput(OutputFile& out) {
+  flushOutput(out);
+  if (int err = platform::commitReplace(&out.target)) failStop(err, HERE);
+  forget(&out);
+}
+
+void writeBytes(OutputFile& out, const void* bytes, size_t count) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    if (out.filled == kOutputBlock) flushOutput(out);
+    size_t n = kOutputBlock - out.filled;
+    if (n > count) n = count;
+    std::memcpy(out.buffer + out.filled, p, n);
+    out.filled += static_cast<uint32_t>(n);
+    p += n;
+    count -= n;
+  }
+}
+
+namespace {
+
+int formatNumber(int64_t value, char* digits) {
+  char reversed[24];
+  int n = 0;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    reversed[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  int length = 0;
+  if (value < 0) digits[length++] = '-';
+  while (n) digits[length++] = reversed[--n];
+  return length;
+}
+
+}  // namespace
+
+void writeNumber(OutputFile& out, int64_t value) {
+  char digits[24];
+  writeBytes(out, digits, static_cast<size_t>(formatNumber(value, digits)));
+}
+
+int numberWidth(int64_t value) {
+  char digits[24];
+  return formatNumber(value, digits);
+}

@@ -1,0 +1,291 @@
+#include "host_text.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const FieldSpec kUserFields[] = {
+    {"name", FieldSpec::kString, 0, 126},      {"textA", FieldSpec::kString, 126, 40},
+    {"textB", FieldSpec::kString, 166, 114},   {"pipeText", FieldSpec::kString, 280, 124},
+    {"markChar", FieldSpec::kByte, 404, 1},    {"keyU", FieldSpec::kS32, 409, 4},
+    {"keyD", FieldSpec::kS32, 413, 4},         {"keyP", FieldSpec::kU16, 429, 2},
+};
+const FieldSpec kCallerFields[] = {
+    {"callerName", FieldSpec::kString, 4, 39},
+    {"callerTextC", FieldSpec::kString, 43, 31},
+    {"callerTextB", FieldSpec::kString, 74, 6},
+    {"callerTextT", FieldSpec::kString, 80, 12},
+};
+const FieldSpec kHistoryFields[] = {
+    {"counterA", FieldSpec::kU16, 19, 2}, {"counterC", FieldSpec::kU16, 21, 2},
+    {"counterN", FieldSpec::kU16, 23, 2}, {"counterP", FieldSpec::kU16, 25, 2},
+    {"counterE", FieldSpec::kU16, 27, 2}, {"counterF", FieldSpec::kU16, 29, 2},
+    {"counterU", FieldSpec::kU16, 33, 2}, {"counterD", FieldSpec::kU16, 35, 2},
+};
+
+const char* const kConfigNames[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
+
+// Reads a quoted string at text[i] (the opening quote); moves i past it.
+bool readQuoted(const std::string& text, size_t& i, std::string& out, std::string& error) {
+  ++i;
+  out.clear();
+  while (i < text.size() && text[i] != '"') {
+    char c = text[i++];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (i >= text.size()) break;
+    char e = text[i++];
+    switch (e) {
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case 'e': out += '\x1b'; break;
+      case 'x': {
+        if (i + 2 > text.size()) {
+          error = "\\x needs two hex digits";
+          return false;
+        }
+        out += static_cast<char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
+        i += 2;
+        break;
+      }
+      default: out += e; break;
+    }
+  }
+  if (i >= text.size()) {
+    error = "unterminated string";
+    return false;
+  }
+  ++i;
+  return true;
+}
+
+// Splits "a=1 b="x y" c=3" into name/value pairs; values keep their quotes' content.
+struct Pair {
+  std::string name, value;
+  bool quoted;
+};
+
+bool splitPairs(const std::string& text, std::vector<Pair>& pairs, std::string& error) {
+  size_t i = 0;
+  while (true) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size()) return true;
+    size_t eq = text.find('=', i);
+    if (eq == std::string::npos) {
+      error = "expected name=value at '" + text.substr(i) + "'";
+      return false;
+    }
+    Pair p{text.substr(i, eq - i), "", false};
+    i = eq + 1;
+    if (i < text.size() && text[i] == '"') {
+      p.quoted = true;
+      if (!readQuoted(text, i, p.value, error)) return false;
+    } else {
+      size_t end = text.find_first_of(" \t", i);
+      if (end == std::string::npos) end = text.size();
+      p.value = text.substr(i, end - i);
+      i = end;
+    }
+    pairs.push_back(p);
+  }
+}
+
+bool parseNumber(const std::string& s, long long& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtoll(s.c_str(), &end, 0);
+  return *end == '\0';
+}
+
+void put16(uint8_t* p, unsigned v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+const RecordKind kUserKind = {"user", "Users.dat", 1567, kUserFields, 8};
+const RecordKind kCallerKind = {"caller", "laston.dat", 92, kCallerFields, 4};
+const RecordKind kHistoryKind = {"history", "history.dat", 45, kHistoryFields, 8};
+
+std::string quoteBytes(const uint8_t* bytes, size_t length) {
+  std::string out = "\"";
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t c = bytes[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.assign(kind.size, 0);
+  std::vector<Pair> pairs;
+  if (!splitPairs(fields, pairs, error)) return false;
+  for (const Pair& p : pairs) {
+    if (p.name.rfind("byte@", 0) == 0) {
+      long long offset, value;
+      if (!parseNumber(p.name.substr(5), offset) || !parseNumber(p.value, value) || offset < 0 ||
+          offset >= static_cast<long long>(kind.size)) {
+        error = "bad " + p.name;
+        return false;
+      }
+      bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(value);
+      continue;
+    }
+    const FieldSpec* f = nullptr;
+    for (unsigned k = 0; k < kind.fieldCount; ++k)
+      if (p.name == kind.fields[k].name) f = &kind.fields[k];
+    if (!f) {
+      error = "unknown field '" + p.name + "' for " + kind.keyword;
+      return false;
+    }
+    uint8_t* at = bytes.data() + f->offset;
+    if (f->kind == FieldSpec::kString) {
+      if (p.value.size() > 255 || f->offset + 1 + p.value.size() > kind.size) {
+        error = "string too long for " + p.name;
+        return false;
+      }
+      at[0] = static_cast<uint8_t>(p.value.size());
+      std::memcpy(at + 1, p.value.data(), p.value.size());
+      continue;
+    }
+    long long v;
+    if (f->kind == FieldSpec::kByte && p.quoted && p.value.size() == 1) v = static_cast<uint8_t>(p.value[0]);
+    else if (!parseNumber(p.value, v)) {
+      error = "bad number for " + p.name;
+      return false;
+    }
+    if (f->kind == FieldSpec::kByte) at[0] = static_cast<uint8_t>(v);
+    if (f->kind == FieldSpec::kU16) put16(at, static_cast<unsigned>(v));
+    if (f->kind == FieldSpec::kS32) {
+      uint32_t u = static_cast<uint32_t>(v);
+      put16(at, u & 0xFFFF);
+      put16(at + 2, u >> 16);
+    }
+  }
+  return true;
+}
+
+std::string describeRecord(const RecordKind& kind, const uint8_t* bytes) {
+  std::string line = kind.keyword;
+  std::vector<bool> covered(kind.size, false);
+  for (unsigned k = 0; k < kind.fieldCount; ++k) {
+    const FieldSpec& f = kind.fields[k];
+    const uint8_t* at = bytes + f.offset;
+    line += ' ';
+    line += f.name;
+    line += '=';
+    if (f.kind == FieldSpec::kString) {
+      unsigned length = at[0];
+      if (length <= f.room - 1) {
+        line += quoteBytes(at + 1, length);
+        for (unsigned i = 0; i <= length; ++i) covered[f.offset + i] = true;
+      } else {
+        line += "\"\"";  // an overlong length byte is shown raw below
+      }
+      continue;
+    }
+    long long v = at[0];
+    if (f.kind == FieldSpec::kU16) v = at[0] | (at[1] << 8);
+    if (f.kind == FieldSpec::kS32)
+      v = static_cast<int32_t>(static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+                               (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24));
+    line += std::to_string(v);
+    for (unsigned i = 0; i < f.room; ++i) covered[f.offset + i] = true;
+  }
+  for (unsigned i = 0; i < kind.size; ++i)
+    if (!covered[i] && bytes[i] != 0) line += " byte@" + std::to_string(i) + "=" + std::to_string(bytes[i]);
+  return line;
+}
+
+bool parseHost(const std::string& text, HostDescription& host, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    size_t end = line.find_first_of(" \t", start);
+    std::string keyword = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string rest = end == std::string::npos ? "" : line.substr(end);
+    std::string why;
+    bool ok = true;
+    if (keyword == "config") {
+      std::vector<Pair> pairs;
+      ok = splitPairs(rest, pairs, why);
+      host.hasConfig = true;
+      for (const Pair& p : pairs) {
+        bool known = false;
+        for (int k = 0; k < 4; ++k)
+          if (p.name == kConfigNames[k]) host.config[k] = p.value, known = true;
+        if (!known) ok = false, why = "unknown config value '" + p.name + "'";
+      }
+    } else {
+      const RecordKind* kind = keyword == "user" ? &kUserKind
+                               : keyword == "caller" ? &kCallerKind
+                               : keyword == "history" ? &kHistoryKind
+                                                      : nullptr;
+      if (!kind) {
+        ok = false;
+        why = "unknown line kind '" + keyword + "'";
+      } else {
+        std::vector<uint8_t> bytes;
+        ok = parseRecord(*kind, rest, bytes, why);
+        auto& list = kind == &kUserKind ? host.users : kind == &kCallerKind ? host.callers : host.history;
+        list.push_back(std::move(bytes));
+      }
+    }
+    if (!ok) {
+      error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool writeHost(const HostDescription& host, const std::string& dir, std::string& error) {
+  std::string data = dir + "/data";
+  mkdir(dir.c_str(), 0777);
+  mkdir(data.c_str(), 0777);
+  struct Out {
+    const RecordKind* kind;
+    const std::vector<std::vector<uint8_t>>* records;
+  } outs[] = {{&kUserKind, &host.users}, {&kCallerKind, &host.callers}, {&kHistoryKind, &host.history}};
+  for (const Out& o : outs) {
+    std::string path = data + "/" + o.kind->fileName;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    for (const auto& r : *o.records) f.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    if (!f.good()) {
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  if (host.hasConfig) {
+    std::ofstream f(dir + "/top10.cfg", std::ios::binary | std::ios::trunc);
+    for (const auto& v : host.config) f << v << "\r\n";
+    if (!f.good()) {
+      error = "cannot write " + dir + "/top10.cfg";
+      return false;
+    }
+  }
+  return true;
+}
