@@ -30,6 +30,7 @@ inline void clearString(PString& s) { s.length = 0; }
 inline void appendBytes(PString& s, const void* bytes, size_t count) {
   size_t room = 255u - s.length;
   if (count > room) count = room;
+  if (count == 0) return;
   std::memcpy(s.chars + s.length, bytes, count);
   s.length = static_cast<uint8_t>(s.length + count);
 }

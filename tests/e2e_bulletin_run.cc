@@ -1,0 +1,214 @@
+// The run of bulletin as a whole: each failure with its status, its line
+// and what is on disk afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "bulletin_fixture.h"
+
+namespace {
+
+struct FileState {
+  std::string bytes;
+  struct timespec mtime;
+};
+
+FileState stateOf(const std::string& path) {
+  struct stat st{};
+  stat(path.c_str(), &st);
+  return FileState{readFileBytes(path), st.st_mtim};
+}
+
+void expectUnchanged(const FileState& before, const std::string& path) {
+  FileState after = stateOf(path);
+  EXPECT_EQ(after.bytes, before.bytes) << path;
+  EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec) << path;
+  EXPECT_EQ(after.mtime.tv_nsec, before.mtime.tv_nsec) << path;
+}
+
+
+struct FailureCase {
+  const char* what;
+  std::function<void(const BulletinHost&)> arrange;
+  std::vector<std::string> args;
+  int status;
+};
+
+const std::string kFormer = "former output";
+
+const FailureCase kFailures[] = {
+    {"no top10.cfg", [](const BulletinHost& h) { unlink((h.dir / "top10.cfg").c_str()); }, {"t.ans", "o.ans"}, 2},
+    {"Users.dat missing", [](const BulletinHost& h) { unlink((h.dir / "data/Users.dat").c_str()); }, {"t.ans", "o.ans"}, 2},
+    {"laston.dat missing", [](const BulletinHost& h) { unlink((h.dir / "data/laston.dat").c_str()); }, {"t.ans", "o.ans"}, 2},
+    {"data folder missing",
+     [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "nohost\\\r\n\r\nout\\\r\ntpl\\\r\n"); },
+     {"t.ans", "o.ans"},
+     3},
+    {"Users.dat read-only",
+     [](const BulletinHost& h) { chmod((h.dir / "data/Users.dat").c_str(), 0444); },
+     {"t.ans", "o.ans"},
+     5},
+    {"laston.dat read-only in user list mode",
+     [](const BulletinHost& h) { chmod((h.dir / "data/laston.dat").c_str(), 0444); },
+     {"/us", "h", "b", "f", "o.ans"},
+     5},
+    {"Users.dat a directory",
+     [](const BulletinHost& h) {
+       unlink((h.dir / "data/Users.dat").c_str());
+       mkdir((h.dir / "data/Users.dat").c_str(), 0777);
+     },
+     {"t.ans", "o.ans"},
+     5},
+    {"Users.dat empty", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/Users.dat", ""); }, {"t.ans", "o.ans"}, 100},
+    {"Users.dat ends in a partial record",
+     [](const BulletinHost& h) {
+       writeFileBytes(h.dir / "data/Users.dat", readFileBytes(h.dir / "data/Users.dat") + std::string(1000, 'x'));
+     },
+     {"/us", "h", "b", "f", "o.ans"},
+     100},
+    {"nine callers in user list mode",
+     [](const BulletinHost& h) {
+       writeFileBytes(h.dir / "data/laston.dat", readFileBytes(h.dir / "data/laston.dat").substr(0, 9 * 92));
+     },
+     {"/us", "h", "b", "f", "o.ans"},
+     100},
+    {"history.dat missing", [](const BulletinHost& h) { unlink((h.dir / "data/history.dat").c_str()); }, {"/us", "h", "b", "f", "o.ans"}, 2},
+    {"history.dat empty", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/history.dat", ""); }, {"t.ans", "o.ans"}, 100},
+    {"history.dat of one byte", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/history.dat", "x"); }, {"t.ans", "o.ans"}, 100},
+    {"history.dat partial",
+     [](const BulletinHost& h) { writeFileBytes(h.dir / "data/history.dat", std::string(46, '\0')); },
+     {"t.ans", "o.ans"},
+     100},
+    {"template missing", [](const BulletinHost&) {}, {"missing.ans", "o.ans"}, 2},
+    {"template directory missing", [](const BulletinHost&) {}, {"nodir\\t.ans", "o.ans"}, 3},
+    {"no parameters: the template path is a directory", [](const BulletinHost&) {}, {}, 5},
+    {"/US is not user list mode", [](const BulletinHost&) {}, {"/US", "h", "b", "f", "o.ans"}, 2},
+    {"output directory missing", [](const BulletinHost&) {}, {"t.ans", "nodir\\o.ans"}, 3},
+    {"output is read-only",
+     [](const BulletinHost& h) { chmod((h.dir / "out/o.ans").c_str(), 0444); },
+     {"t.ans", "o.ans"},
+     5},
+    {"output name missing: a directory", [](const BulletinHost&) {}, {"t.ans"}, 5},
+};
+
+TEST(BulletinRun, FailuresStopWithTheirNumberAndKeepFiles) {
+  for (const FailureCase& c : kFailures) {
+    BulletinHost host(standardHost());
+    host.templateFile("t.ans", "%N1");
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    c.arrange(host);
+    FileState users = stateOf(host.dir / "data/Users.dat");
+    RunResult r = host.run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_TRUE(isFailureLine(r.out, c.status)) << c.what << ": " << r.out;
+    EXPECT_EQ(r.err, "") << c.what;
+    expectUnchanged(users, host.dir / "data/Users.dat");
+    EXPECT_EQ(host.output("o.ans"), kFormer) << c.what;
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"}) << c.what;
+  }
+}
+
+TEST(BulletinRun, SuccessIsSilentAndLeavesHostFilesUntouched) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "%N1");
+  FileState users = stateOf(host.dir / "data/Users.dat");
+  FileState callers = stateOf(host.dir / "data/laston.dat");
+  FileState history = stateOf(host.dir / "data/history.dat");
+  FileState config = stateOf(host.dir / "top10.cfg");
+  chmod((host.dir / "tpl").c_str(), 0555);
+  RunResult r = host.run({"t.ans", "o.ans", "ignored", "words"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(host.output("o.ans"), "JANE" + ESC + "1D%PA");
+  expectUnchanged(users, host.dir / "data/Users.dat");
+  expectUnchanged(callers, host.dir / "data/laston.dat");
+  expectUnchanged(history, host.dir / "data/history.dat");
+  expectUnchanged(config, host.dir / "top10.cfg");
+}
+
+TEST(BulletinRun, OutputKeepsTheModeOfTheFileItReplaces) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "x");
+  writeFileBytes(host.dir / "out/o.ans", kFormer);
+  chmod((host.dir / "out/o.ans").c_str(), 0604);
+  ASSERT_EQ(host.run({"t.ans", "o.ans"}).status, 0);
+  struct stat st;
+  stat((host.dir / "out/o.ans").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(host.output("o.ans"), "x%PA");
+}
+
+TEST(BulletinRun, HostFilesInAnotherLetterCase) {
+  BulletinHost host(standardHost());
+  for (const char* name : {"Users.dat", "laston.dat", "history.dat"}) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(toupper(c));
+    rename((host.dir / ("data/" + std::string(name))).c_str(), (host.dir / ("data/" + upper)).c_str());
+  }
+  rename((host.dir / "data").c_str(), (host.dir / "DATA").c_str());
+  host.templateFile("T.ANS", "%N1");
+  RunResult r = host.run({"t.ans", "o.ans"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(host.output("o.ans"), "JANE" + ESC + "1D%PA");
+}
+
+TEST(BulletinRun, OnlyRecordZeroGivesEmptyLists) {
+  BulletinHost host(userLine("SYSOP", 5, 5, 5) + tenCallers() + historyLine("counterP=3"));
+  EXPECT_EQ(host.expand("%N1%U1%TP%CP"), ESC + "3C0" + ESC + "2C3" + ESC + "2C3" + ESC + "2C%PA");
+}
+
+TEST(BulletinRun, ElevenCallersUseTheFirstTen) {
+  BulletinHost host(userLine("SYSOP") + tenCallers() + callerLine("Eleven") + historyLine(""));
+  EXPECT_EQ(host.expand("%L0"), "Caller10" + ESC + "5D%PA");
+}
+
+TEST(BulletinRun, TemplatePathCutAt79Characters) {
+  BulletinHost host(standardHost());
+  std::string name(75, 'n');  // "tpl\" + 75 = 79: the rest is dropped
+  host.templateFile(name, "cut");
+  RunResult r = host.run({name + "IGNORED", "o.ans"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(host.output("o.ans"), "cut%PA");
+}
+
+TEST(BulletinRun, FullDiskIsError101) {
+  BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"\" templateDir=\"tpl\\\\\"\n");
+  host.templateFile("t.ans", std::string(1000, 'x'));
+  RunResult r = host.run({"t.ans", "/dev/full"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(isFailureLine(r.out, 101)) << r.out;
+}
+
+TEST(BulletinRun, BreakEndsWith255AndKeepsTheFormerOutput) {
+  // A template on a pipe that stays open holds the run inside the expansion.
+  BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n");
+  writeFileBytes(host.dir / "out/o.ans", kFormer);
+  ASSERT_EQ(mkfifo((host.dir / "t.fifo").c_str(), 0600), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
+    execl(bulletinProgram().c_str(), "bulletin", "t.fifo", "o.ans", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  int fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(write(fifo, "%N1 partial", 11), 11);
+  // Wait until the output's temporary file exists, then break.
+  for (int i = 0; i < 500 && listDirectory(host.dir / "out").size() < 2; ++i) usleep(10000);
+  EXPECT_EQ(listDirectory(host.dir / "out").size(), 2u);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fifo);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(host.output("o.ans"), kFormer);
+  EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"});
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// User list mode end to end: header, one body per user, footer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bulletin_fixture.h"
+
+namespace {
+
+const std::string kEndOfUser = ESC + "255D" + ESC + "1B";
+
+std::string listHost() {
+  return userLine("SYSOP", 0, 0, 0, "pipeText=\"|07Op\" markChar=\"*\"") +
+         userLine("JOHN", 0, 0, 0, "pipeText=\"|07Hi\" textB=\"AB\" markChar=\"x\"") +
+         userLine("J", 0, 0, 0, "pipeText=\"|07X\" textA=\"ab|\" textB=\"|||\" markChar=255") +
+         userLine("", 0, 0, 0, "pipeText=\"AB|\" textA=\"Q\" markChar=26") +
+         userLine("NO", 0, 0, 0, "pipeText=\"|||\" markChar=0") + tenCallers() + historyLine("");
+}
+
+const std::string kBody = "[\xF1|\xFA|\xFB|\xFC|\xFD]";
+
+std::string expectedEntries() {
+  return "[JOHN" + ESC + "3D|x|AB" + ESC + "1D||" + "|07Hi" + ESC + "1D]" + kEndOfUser +  //
+         "[J|\xFF|" + "|||" + ESC + "2D|ab|" + ESC + "2D|" + "|07X]" + kEndOfUser +      //
+         "[|\x1A||Q|AB|" + ESC + "2D]" + kEndOfUser +                                     //
+         "[NO" + ESC + "1D|" + std::string(1, '\0') + "|||" + "|||]" + kEndOfUser;
+}
+
+struct UserListHost : BulletinHost {
+  UserListHost(const std::string& records = listHost()) : BulletinHost(records) {
+    templateFile("h.ans", "H\xF1\xFA\xFB\xFC\xFD\r\n");
+    templateFile("b.ans", kBody);
+    templateFile("f.ans", "F\xFD\x1A" "after the end");
+  }
+  RunResult list() const { return run({"/us", "h.ans", "b.ans", "f.ans", "list.ans", "extra"}); }
+};
+
+TEST(UserList, HeaderBodyPerUserFooter) {
+  UserListHost host;
+  RunResult r = host.list();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(host.output("list.ans"), "H\xF1\xFA\xFB\xFC\xFD\r\n" + expectedEntries() + "F\xFD");
+}
+
+TEST(UserList, TheWorkedExample) {
+  UserListHost host(userLine("SYSOP") + userLine("JOHN", 0, 0, 0, "pipeText=\"|07Hi\"") + tenCallers() +
+                    historyLine(""));
+  host.templateFile("b.ans", "\xF1 \xFD\r\n");
+  host.templateFile("h.ans", "");
+  host.templateFile("f.ans", "");
+  ASSERT_EQ(host.list().status, 0);
+  EXPECT_EQ(host.output("list.ans"), "JOHN" + ESC + "3D |07Hi" + ESC + "1D\r\n" + kEndOfUser);
+}
+
+TEST(UserList, OnlyRecordZeroNeedsNoBody) {
+  UserListHost host(userLine("SYSOP") + tenCallers() + historyLine(""));
+  unlink((host.dir / "tpl/b.ans").c_str());
+  RunResult r = host.list();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(host.output("list.ans"), "H\xF1\xFA\xFB\xFC\xFD\r\nF\xFD");
+}
+
+TEST(UserList, EmptyTemplatesAndEndMarks) {
+  UserListHost host;
+  host.templateFile("h.ans", "");
+  host.templateFile("b.ans", "");
+  host.templateFile("f.ans", "\x1A" "F");
+  ASSERT_EQ(host.list().status, 0);
+  EXPECT_EQ(host.output("list.ans"), kEndOfUser + kEndOfUser + kEndOfUser + kEndOfUser);
+  host.templateFile("b.ans", "AB\x1A" "CD\xF1");
+  ASSERT_EQ(host.list().status, 0);
+  EXPECT_EQ(host.output("list.ans"), "AB" + kEndOfUser + "AB" + kEndOfUser + "AB" + kEndOfUser + "AB" + kEndOfUser);
+}
+
+TEST(UserList, BodyWithoutPlaceholdersAndLargeBody) {
+  UserListHost host;
+  std::string body(100000, 'b');
+  host.templateFile("b.ans", body);
+  ASSERT_EQ(host.list().status, 0);
+  std::string entries;
+  for (int i = 0; i < 4; ++i) entries += body + kEndOfUser;
+  EXPECT_EQ(host.output("list.ans"), "H\xF1\xFA\xFB\xFC\xFD\r\n" + entries + "F\xFD");
+}
+
+TEST(UserList, StandardInputAndOutput) {
+  UserListHost host(userLine("SYSOP") + userLine("A") + tenCallers() + historyLine(""));
+  writeFileBytes(host.dir / "top10.cfg", "\r\n\r\n\r\n\r\n");
+  // Header, body and footer all read standard input: the header takes it all.
+  RunResult r = host.run({"/us"}, "HEAD\xF1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "HEAD\xF1" + kEndOfUser);
+}
+
+struct ListFailure {
+  const char* what;
+  const char* removed;  // a template removed, or null
+  std::vector<std::string> args;
+  int status;
+};
+
+TEST(UserList, FailuresKeepTheFormerListing) {
+  const ListFailure cases[] = {
+      {"missing header", "tpl/h.ans", {"/us", "h.ans", "b.ans", "f.ans", "list.ans"}, 2},
+      {"missing body", "tpl/b.ans", {"/us", "h.ans", "b.ans", "f.ans", "list.ans"}, 2},
+      {"missing footer", "tpl/f.ans", {"/us", "h.ans", "b.ans", "f.ans", "list.ans"}, 2},
+      {"missing history", "data/history.dat", {"/us", "h.ans", "b.ans", "f.ans", "list.ans"}, 2},
+      {"footer parameter missing: a directory", nullptr, {"/us", "h.ans", "b.ans", "", "list.ans"}, 5},
+      {"no output name: a directory", nullptr, {"/us", "h.ans", "b.ans", "f.ans"}, 5},
+      {"output directory missing", nullptr, {"/us", "h.ans", "b.ans", "f.ans", "nodir\\list.ans"}, 3},
+  };
+  for (const ListFailure& c : cases) {
+    UserListHost host;
+    writeFileBytes(host.dir / "out/list.ans", "former");
+    if (c.removed) unlink((host.dir / c.removed).c_str());
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+      if (!a.empty()) args.push_back(a);
+    RunResult r = host.run(args);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_TRUE(isFailureLine(r.out, c.status)) << c.what << ": " << r.out;
+    EXPECT_EQ(host.output("list.ans"), "former") << c.what;
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"list.ans"}) << c.what;
+  }
+}
+
+TEST(UserList, NineCallersFailBeforeTheListing) {
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += callerLine("C");
+  UserListHost host(userLine("SYSOP") + userLine("A") + nine + historyLine(""));
+  RunResult r = host.list();
+  EXPECT_EQ(r.status, 100);
+  EXPECT_FALSE(fileExists(host.dir / "out/list.ans"));
+  EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "helpers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+
+extern char** environ;
+
+std::string readFileBytes(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> listDirectory(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+void removeTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0700);
+    for (const std::string& name : listDirectory(path)) removeTree(path + "/" + name);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bbs-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  path = buffer.data();
+}
+
+TempDir::~TempDir() { removeTree(path); }
+
+ChangeDirectory::ChangeDirectory(const std::string& dir) {
+  char buffer[4096];
+  previous = getcwd(buffer, sizeof buffer) ? buffer : "/";
+  if (chdir(dir.c_str()) != 0) throw std::runtime_error("chdir " + dir);
+}
+
+ChangeDirectory::~ChangeDirectory() {
+  if (chdir(previous.c_str()) != 0) std::perror("chdir back");
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::string& input) {
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    if (chdir(cwd.c_str()) != 0) _exit(120);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(121);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  // Feed the input while collecting both outputs, so no pipe fills up.
+  size_t fed = 0;
+  if (input.empty()) close(inPipe[1]), inPipe[1] = -1;
+  RunResult result{0, "", ""};
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    pollfd fds[3];
+    int n = 0;
+    if (outOpen) fds[n++] = {outPipe[0], POLLIN, 0};
+    if (errOpen) fds[n++] = {errPipe[0], POLLIN, 0};
+    if (inPipe[1] >= 0) fds[n++] = {inPipe[1], POLLOUT, 0};
+    if (poll(fds, static_cast<nfds_t>(n), -1) < 0) continue;
+    for (int i = 0; i < n; ++i) {
+      if (!fds[i].revents) continue;
+      if (fds[i].fd == inPipe[1]) {
+        ssize_t w = write(inPipe[1], input.data() + fed, input.size() - fed);
+        if (w > 0) fed += static_cast<size_t>(w);
+        if (w < 0 || fed == input.size()) close(inPipe[1]), inPipe[1] = -1;
+        continue;
+      }
+      char buffer[65536];
+      ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
+      bool isOut = fds[i].fd == outPipe[0];
+      if (r <= 0) {
+        (isOut ? outOpen : errOpen) = false;
+        continue;
+      }
+      (isOut ? result.out : result.err).append(buffer, static_cast<size_t>(r));
+    }
+  }
+  if (inPipe[1] >= 0) close(inPipe[1]);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+void makeHost(const std::string& dir, const std::string& description) {
+  HostDescription host;
+  std::string error;
+  if (!parseHost(description, host, error) || !writeHost(host, dir, error)) throw std::runtime_error(error);
+}
+
+std::string quoted(const std::string& s) {
+  return quoteBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+std::string userLine(const std::string& name, int keyU, int keyD, int keyP, const std::string& extra) {
+  return "user name=" + quoted(name) + " keyU=" + std::to_string(keyU) + " keyD=" + std::to_string(keyD) +
+         " keyP=" + std::to_string(keyP) + " " + extra + "\n";
+}
+
+std::string callerLine(const std::string& name, const std::string& extra) {
+  return "caller callerName=" + quoted(name) + " " + extra + "\n";
+}
+
+std::string tenCallers() {
+  std::string s;
+  for (int i = 1; i <= 10; ++i) s += callerLine("Caller" + std::to_string(i));
+  return s;
+}
+
+std::string historyLine(const std::string& fields) { return "history " + fields + "\n"; }
+
+bool isFailureLine(const std::string& out, int errorNumber) {
+  char head[32];
+  std::snprintf(head, sizeof head, "Runtime error %03d at ", errorNumber);
+  static const std::regex shape("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return out.rfind(head, 0) == 0 && std::regex_match(out, shape);
+}
+
+std::string bulletinProgram() { return BULLETIN_PROGRAM; }
+std::string setupProgram() { return SETUP_PROGRAM; }

@@ -1,0 +1,57 @@
+// Shared pieces of the tests: temporary directories, files as byte
+// strings, hosts from descriptions, and running the built programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host_text.h"
+
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+std::vector<std::string> listDirectory(const std::string& dir);
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Changes into a directory for the length of a scope.
+struct ChangeDirectory {
+  explicit ChangeDirectory(const std::string& dir);
+  ~ChangeDirectory();
+  std::string previous;
+};
+
+struct RunResult {
+  int status;       // exit status, or 128 + signal
+  std::string out;  // standard output
+  std::string err;
+};
+
+// Runs program with the arguments in cwd, standard input from input.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::string& input = "");
+
+// Builds a host from a description into dir (dies on a bad description).
+void makeHost(const std::string& dir, const std::string& description);
+
+// Description lines for the common records.
+std::string userLine(const std::string& name, int keyU = 0, int keyD = 0, int keyP = 0, const std::string& extra = "");
+std::string callerLine(const std::string& name, const std::string& extra = "");
+std::string tenCallers();
+std::string historyLine(const std::string& fields);
+
+std::string quoted(const std::string& s);
+
+// The failure line for an error number, without the location.
+bool isFailureLine(const std::string& out, int errorNumber);
+
+std::string bulletinProgram();
+std::string setupProgram();

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "helpers.h"
+#include "record_file.h"
+
+namespace {
+
+RecordFile file;
+
+std::string records(int count, int size) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += std::string(static_cast<size_t>(size), static_cast<char>('A' + i % 26));
+  return s;
+}
+
+TEST(RecordFile, ReadsWholeRecordsUntilTheSize) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("f.dat", records(3, 45));
+  openRecordFile(file, makeString("F.DAT"), 45);
+  std::string seen;
+  while (!atEndOfRecords(file)) seen += static_cast<char>(readNextRecord(file)[44]);
+  EXPECT_EQ(seen, "ABC");
+  rewindRecordFile(file);
+  EXPECT_FALSE(atEndOfRecords(file));
+  EXPECT_EQ(readNextRecord(file)[0], 'A') << "rewind returns record 0";
+  closeRecordFile(file);
+}
+
+TEST(RecordFile, RecordsAcrossBlockBoundaries) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  const int count = 3 * static_cast<int>(kRecordBlock / 1567) + 7;
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    std::string r(1567, '\0');
+    r[0] = static_cast<char>(i & 0xFF);
+    r[1566] = static_cast<char>((i >> 8) & 0xFF);
+    bytes += r;
+  }
+  writeFileBytes("users.dat", bytes);
+  openRecordFile(file, makeString("users.dat"), 1567);
+  int i = 0;
+  for (; !atEndOfRecords(file); ++i) {
+    const uint8_t* r = readNextRecord(file);
+    ASSERT_EQ(r[0], i & 0xFF);
+    ASSERT_EQ(r[1566], (i >> 8) & 0xFF);
+  }
+  EXPECT_EQ(i, count);
+  closeRecordFile(file);
+}
+
+void readAll(const char* path, uint32_t size) {
+  openRecordFile(file, makeString(path), size);
+  readNextRecord(file);
+  while (!atEndOfRecords(file)) readNextRecord(file);
+  closeRecordFile(file);
+  std::exit(0);
+}
+
+TEST(RecordFileDeathTest, FailuresEndWithTheirErrorNumber) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("empty.dat", "");
+  writeFileBytes("partial.dat", records(2, 92) + "xyz");
+  writeFileBytes("whole.dat", records(2, 92));
+  writeFileBytes("ro.dat", records(2, 92));
+  chmod("ro.dat", 0444);
+  mkdir("dir.dat", 0777);
+  struct Case {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"whole.dat", 0},      {"empty.dat", 100},  {"partial.dat", 100}, {"missing.dat", 2},
+      {"nodir\\x.dat", 3},   {"ro.dat", 5},       {"dir.dat", 5},       {"whole.dat\\x", 3},
+  };
+  for (const Case& c : cases) EXPECT_EXIT(readAll(c.path, 92), ::testing::ExitedWithCode(c.status), "") << c.path;
+}
+
+TEST(RecordFile, PeekDoesNotMoveThePosition) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("f.dat", records(2, 45));
+  openRecordFile(file, makeString("f.dat"), 45);
+  readNextRecord(file);
+  char ahead[100];
+  EXPECT_EQ(peekFromStart(file, ahead, sizeof ahead), 90u);
+  EXPECT_EQ(ahead[0], 'A');
+  EXPECT_EQ(readNextRecord(file)[0], 'B');
+  closeRecordFile(file);
+}
+
+}  // namespace
