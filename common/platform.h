@@ -62,7 +62,8 @@ void writeStandardOutput(const void* bytes, size_t count);
 
 [[noreturn]] void exitNow(int status);
 
-// Ctrl-C runs onInterrupt (which must end the program); SIGTERM and SIGHUP
+// Ctrl-C runs onInterrupt, which ends the program or notes the break and
+// returns (a blocked read then returns early); SIGTERM and SIGHUP
 // run the stop hooks and then end the program by that signal.
 void installSignalHandlers(void (*onInterrupt)());
 

@@ -390,7 +390,10 @@ namespace {
 void (*interruptAction)() = nullptr;
 
 void onSignal(int sig) {
-  if (sig == SIGINT && interruptAction) interruptAction();
+  if (sig == SIGINT && interruptAction) {
+    interruptAction();  // may end the program, or note the break and return
+    return;
+  }
   runStopHooks();
   signal(sig, SIG_DFL);
   raise(sig);

@@ -1,7 +1,3 @@
-#include "config.h"
+#include "config_editor.h"
 
-int main() {
-  Config config = loadConfig();
-  (void)config;
-  return 0;
-}
+int main() { return runSetup(); }

@@ -1,0 +1,259 @@
+#include "ansi_renderer.h"
+
+#include <cstring>
+
+#include "failure.h"
+#include "platform.h"
+#include "text_screen.h"
+
+const uint8_t ansiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+ReadBuffer readBuffer;
+DrawingState drawing;
+ControlSequence sequence;
+
+namespace {
+
+constexpr uint16_t kSourceFile = 0x0301;
+
+// Where nextByte takes its bytes from: a file, or memory.
+struct ByteSource {
+  int fd;
+  const uint8_t* memory;
+  int32_t memorySize;
+  int32_t memoryPos;
+  bool exhausted;  // a block read delivered nothing: the drawing ends
+};
+
+ByteSource source;
+
+void fillBlock() {
+  size_t got = 0;
+  if (source.memory) {
+    int32_t left = source.memorySize - source.memoryPos;
+    got = static_cast<size_t>(left < kReadBlockSize ? left : kReadBlockSize);
+    std::memcpy(readBuffer.readBlock, source.memory + source.memoryPos, got);
+    source.memoryPos += static_cast<int32_t>(got);
+  } else if (int err = platform::readBytes(source.fd, readBuffer.readBlock, kReadBlockSize, true, &got)) {
+    failStop(err, HERE);
+  }
+  readBuffer.blockFilled = static_cast<uint16_t>(got);
+}
+
+// The next byte, or -1 when the file has no more: whatever item it was
+// part of is dropped and the drawing ends.
+int nextByte() {
+  if (source.exhausted) return -1;
+  if (readBuffer.blockPos == 0) {
+    fillBlock();
+    if (readBuffer.blockFilled == 0) {
+      source.exhausted = true;
+      return -1;
+    }
+  }
+  uint8_t c = readBuffer.readBlock[readBuffer.blockPos];
+  ++readBuffer.blockPos;
+  ++readBuffer.bytesConsumed;
+  if (readBuffer.blockPos >= readBuffer.blockFilled) readBuffer.blockPos = 0;
+  return c;
+}
+
+void addDigit(ParamSlot& slot, uint8_t digit) {
+  if (slot.digits == kMaxParamDigits) return;
+  ++slot.digits;
+  int v = slot.value * 10 + (digit - '0');
+  slot.value = static_cast<int16_t>(v > kParamValueMax ? kParamValueMax : v);
+}
+
+// Reads one sequence after ESC "[" and runs its command; false when the
+// file ended inside it.
+bool readControlSequence() {
+  std::memset(&sequence, 0, sizeof sequence);
+  sequence.paramIndex = 1;
+  for (;;) {
+    int c = nextByte();
+    if (c < 0) return false;
+    if (c >= '0' && c <= '9') {
+      if (sequence.paramIndex <= kParamSlots) addDigit(sequence.paramSlots[sequence.paramIndex], static_cast<uint8_t>(c));
+      sequence.digitsSeen = true;
+    } else if (c == '"') {
+      do {
+        c = nextByte();
+        if (c < 0) return false;
+      } while (c != '"');
+    } else if (c == ';') {
+      // Parameters after the 16th are dropped; the counts stop at 255.
+      if (sequence.paramIndex < 255) ++sequence.paramIndex;
+      if (sequence.separatorCount < 255) ++sequence.separatorCount;
+    } else {
+      if (!sequence.digitsSeen) sequence.paramIndex = 0;
+      runCommand(static_cast<uint8_t>(c));
+      return true;
+    }
+  }
+}
+
+void composeColour() {
+  uint8_t a = static_cast<uint8_t>(drawing.fgColour + 16 * drawing.bgColour);
+  if (drawing.blinkOn) a |= 0x80;
+  if (drawing.boldOn) a |= 0x08;
+  screen.attribute = a;
+}
+
+void graphicRendition() {
+  int last = sequence.paramIndex < kParamSlots ? sequence.paramIndex : kParamSlots;
+  for (int i = 1; i <= last; ++i) {
+    int v = paramValue(i);
+    if (v == 0) {
+      drawing.blinkOn = drawing.boldOn = false;
+      screen.attribute = 0x07;
+      drawing.fgColour = 7;
+      drawing.bgColour = 0;
+    } else if (v == 1) {
+      drawing.boldOn = true;
+      screen.attribute |= 0x08;
+    } else if (v == 5) {
+      screen.attribute |= 0x80;
+      drawing.blinkOn = true;
+    } else if (v == 7) {
+      drawing.fgColour = 0;
+      drawing.bgColour = 7;
+      setForeground(0);
+      setBackground(7);
+    } else if (v >= 30 && v <= 37) {
+      drawing.fgColour = ansiColourMap[v - 30];
+      composeColour();
+    } else if (v >= 40 && v <= 47) {
+      drawing.bgColour = ansiColourMap[v - 40];
+      composeColour();
+    }
+  }
+}
+
+void drawLoop(int32_t size) {
+  source.exhausted = false;
+  clearScreen();
+  while (readBuffer.bytesConsumed < size) {
+    int c = nextByte();
+    if (c < 0) return;
+    if (c != 0x1B) {
+      putChar(static_cast<uint8_t>(c));
+      continue;
+    }
+    int d = nextByte();
+    if (d < 0) return;
+    if (d == '[') {
+      if (!readControlSequence()) return;
+    } else {
+      putChar(0x1B);
+      putChar(static_cast<uint8_t>(d));
+    }
+  }
+}
+
+// Moves for the cursor commands, computed wide so that nothing wraps.
+void moveBy(int dx, int dy) { moveCursor(cursorColumn() + dx, cursorRow() + dy); }
+
+}  // namespace
+
+int paramValue(int slot) {
+  if (slot < 1 || slot > kParamSlots) return 0;
+  return sequence.paramSlots[slot].value;
+}
+
+void resetDrawing() {
+  screen.attribute = 0x0F;
+  drawing = DrawingState{7, 0, false, false, 1, 1, 0};
+  sequence.paramIndex = 0;
+  sequence.separatorCount = 0;
+  sequence.digitsSeen = false;
+  std::memset(&readBuffer, 0, sizeof readBuffer);
+  int r = rows();
+  drawing.screenRows = static_cast<uint8_t>(r > 255 ? 255 : r);
+}
+
+void putChar(uint8_t c) {
+  int x = cursorColumn(), y = cursorRow();
+  if (c == '\r') return;
+  if (c == '\n') {
+    x = columns();
+  } else {
+    putCell(x, y, c, screen.attribute);
+  }
+  ++x;
+  if (x > columns()) {
+    x = 1;
+    ++y;
+  }
+  moveCursor(x, y);
+}
+
+void runCommand(uint8_t command) {
+  int x = cursorColumn(), y = cursorRow();
+  bool digits = sequence.paramIndex >= 1;
+  int n = paramValue(1);
+  switch (command) {
+    case 'H':
+    case 'f':
+      if (sequence.separatorCount == 0) {
+        moveCursor(1, digits ? n : 1);
+      } else if (sequence.separatorCount == 1) {
+        int k = paramValue(2);
+        moveCursor(k, n == 0 ? 1 : n);
+      }
+      break;
+    case 'A':
+      if (!digits) {
+        if (y > 1) moveCursor(x, y - 1);
+      } else {
+        moveCursor(x, y - n >= 1 ? y - n : 1);
+      }
+      break;
+    case 'B':
+      if (!digits) {
+        if (y < drawing.screenRows) moveCursor(x, y + 1);
+      } else {
+        moveCursor(x, y + n <= drawing.screenRows ? y + n : drawing.screenRows);
+      }
+      break;
+    case 'C':
+      if (!digits) {
+        if (x < columns()) moveBy(1, 0);
+      } else {
+        moveCursor(x + n <= columns() ? x + n : columns(), y);
+      }
+      break;
+    case 'D':
+      if (!digits) {
+        if (x > 1) moveBy(-1, 0);
+      } else {
+        moveCursor(x - n >= 1 ? x - n : 1, y);
+      }
+      break;
+    case 'J': clearScreen(); break;
+    case 'K': clearToLineEnd(); break;
+    case 's':
+      drawing.savedColumn = static_cast<uint8_t>(x);
+      drawing.savedRow = static_cast<uint8_t>(y);
+      break;
+    case 'u': moveCursor(drawing.savedColumn, drawing.savedRow); break;
+    case 'p': tone(2500, 250); break;
+    case 'm': graphicRendition(); break;
+    default: break;
+  }
+}
+
+void drawFile(const PString& name, int32_t size) {
+  if (int err = platform::openForReadWrite(name, &source.fd)) failStop(err, HERE);
+  source.memory = nullptr;
+  drawLoop(size);
+  if (int err = platform::closeFile(source.fd)) failStop(err, HERE);
+}
+
+void drawBytes(const uint8_t* bytes, int32_t size) {
+  source.memory = bytes;
+  source.memorySize = size;
+  source.memoryPos = 0;
+  drawLoop(size);
+  source.memory = nullptr;
+}

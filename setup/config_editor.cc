@@ -1,0 +1,56 @@
+#include "config_editor.h"
+
+#include "ansi_renderer.h"
+#include "failure.h"
+#include "platform.h"
+#include "terminal.h"
+#include "text_screen.h"
+
+namespace {
+
+constexpr uint16_t kSourceFile = 0x0302;
+constexpr uint8_t kPromptColour = 2;  // green
+
+const PString kMenuFile = makeString("install.ans");
+
+}  // namespace
+
+void editValue(PString& value, bool appendBackslash) {
+  setForeground(kPromptColour);
+  writeText("\r");
+  writeText("Current value, ");
+  writeText(view(value));
+  writeText("\r\n");
+  writeText("Enter new value:");
+  writeText("\r\n");
+  PString answer = readLine();
+  if (answer.length > kConfigValueMax) answer.length = kConfigValueMax;
+  if (answer.length > 0) value = answer;
+  if (appendBackslash && value.length < kConfigValueMax &&
+      (value.length == 0 || value.chars[value.length - 1] != '\\'))
+    appendChar(value, '\\');
+}
+
+int runSetup() {
+  Config config = loadConfig();  // a missing file stops the program before the terminal is touched
+  terminalStart();
+  PString* values[] = {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir};
+  for (;;) {
+    resetDrawing();
+    bool found = false;
+    int32_t size = 0;
+    if (int err = platform::findEntry(kMenuFile, &found, &size)) failStop(err, HERE);
+    if (!found) {
+      writeText("File not found.\r\n");
+      // A missing menu is a failure, whatever the editor did before.
+      quietStop(kFileNotFound);
+    }
+    drawFile(kMenuFile, size);
+    uint8_t key = readKey();
+    if (key == '5') break;
+    if (key >= '1' && key <= '4') editValue(*values[key - '1'], key != '2');
+  }
+  saveConfig(config);
+  terminalFlush(screen);
+  quietStop(0);
+}

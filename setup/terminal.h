@@ -1,0 +1,36 @@
+// The terminal piece of the console: brings the user's terminal up to date
+// with the screen model and reads the keyboard. One POSIX implementation
+// (terminal_posix.cc); the tests link a scripted one.
+#pragma once
+
+#include <cstdint>
+
+struct Screen;
+
+struct KeyEvent {
+  uint8_t code;  // character code; 0 for a key without one
+  uint8_t scan;  // the PC scan code when code is 0
+};
+
+enum class KeyWait { kKey, kBreak, kEnd };
+
+// Makes the terminal ready (raw input, signals); safe to call again.
+void terminalStart();
+
+void terminalSize(int* columns, int* rows);
+
+// Sends what changed on the screen since the last call, in one write.
+void terminalFlush(const Screen& screen);
+
+// Waits for a key. kBreak after Ctrl-C, kEnd when the input has ended.
+KeyWait terminalReadKey(KeyEvent* key);
+
+bool terminalBreakPending();
+
+void terminalBell();
+
+// A tone of that frequency; returns when the duration has passed.
+void terminalTone(int frequency, int milliseconds);
+
+// Restores the terminal's modes and shows the cursor.
+void terminalRestore();

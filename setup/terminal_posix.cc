@@ -1,0 +1,253 @@
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "failure.h"
+#include "key_decoder.h"
+#include "platform.h"
+#include "terminal.h"
+#include "terminal_writer.h"
+#include "terminfo_keys.h"
+#include "text_screen.h"
+
+namespace {
+
+constexpr int kEscapeWaitMs = 50;     // how long a lone Esc waits for the rest of a sequence
+constexpr int kPositionWaitMs = 300;  // how long the terminal may take to report the cursor
+
+struct TerminalState {
+  bool started;
+  bool isTerminal;
+  bool raw;
+  bool utf8;
+  struct termios saved;
+  int columns, rows;
+  KeyTable keys;
+  size_t pending;
+  uint8_t input[4096];
+};
+
+TerminalState term;
+TerminalShadow shadow;
+OutputBuffer output;
+
+volatile sig_atomic_t breakRequested = 0;
+volatile sig_atomic_t sizeChanged = 1;
+
+void onBreak() { breakRequested = 1; }
+void onResize(int) { sizeChanged = 1; }
+
+bool localeIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    for (const char* p = v; *p; ++p)
+      if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
+    return false;
+  }
+  return false;
+}
+
+void writeAll(const uint8_t* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(1, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the hangup ends the program
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void sendOutput() {
+  writeAll(output.data, output.length);
+  output.length = 0;
+}
+
+// Reads what is there within timeoutMs; false when the input has ended.
+bool readInput(int timeoutMs, bool* timedOut) {
+  *timedOut = false;
+  pollfd p{0, POLLIN, 0};
+  int ready = poll(&p, 1, timeoutMs);
+  if (ready == 0) {
+    *timedOut = true;
+    return true;
+  }
+  if (ready < 0) return true;  // interrupted: the caller looks at the break flag
+  if (term.pending == sizeof term.input) return true;
+  ssize_t n = read(0, term.input + term.pending, sizeof term.input - term.pending);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  term.pending += static_cast<size_t>(n);
+  return true;
+}
+
+void dropInput(size_t count) {
+  std::memmove(term.input, term.input + count, term.pending - count);
+  term.pending -= count;
+}
+
+// Asks the terminal where its cursor is, so that text written before the
+// first drawing lands where the shell left off.
+void learnCursorPosition() {
+  static const char kQuery[] = "\x1b[6n";
+  writeAll(reinterpret_cast<const uint8_t*>(kQuery), 4);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    for (size_t i = 0; i + 1 < term.pending; ++i) {
+      if (term.input[i] != 0x1B || term.input[i + 1] != '[') continue;
+      int row = 0, column = 0;
+      size_t j = i + 2;
+      while (j < term.pending && isdigit(term.input[j])) row = row * 10 + (term.input[j++] - '0');
+      if (j >= term.pending || term.input[j] != ';') continue;
+      ++j;
+      while (j < term.pending && isdigit(term.input[j])) column = column * 10 + (term.input[j++] - '0');
+      if (j >= term.pending || term.input[j] != 'R') continue;
+      std::memmove(term.input + i, term.input + j + 1, term.pending - j - 1);
+      term.pending -= j + 1 - i;
+      screen.cursorColumn = column;
+      screen.cursorRow = row;
+      return;
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    bool timedOut;
+    if (waited >= kPositionWaitMs || !readInput(static_cast<int>(kPositionWaitMs - waited), &timedOut) || timedOut)
+      return;
+  }
+}
+
+void sleepMs(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void terminalStart() {
+  if (term.started) return;
+  term.started = true;
+  term.isTerminal = isatty(0) && isatty(1);
+  term.utf8 = localeIsUtf8();
+  screen.cursorColumn = screen.cursorRow = 1;
+  platform::installSignalHandlers(onBreak);
+  addStopHook(terminalRestore);
+  if (!term.isTerminal) {
+    addFallbackSequences(term.keys);
+    return;
+  }
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onResize;
+  sigaction(SIGWINCH, &sa, nullptr);
+  addTerminfoSequences(term.keys, 1);
+  addFallbackSequences(term.keys);
+  if (tcgetattr(0, &term.saved) == 0) {
+    struct termios raw = term.saved;
+    // No echo and no line editing; Ctrl-C stays a signal.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(0, TCSAFLUSH, &raw) == 0) term.raw = true;
+  }
+  learnCursorPosition();
+  int c, r;
+  terminalSize(&c, &r);
+  if (screen.cursorColumn > c) screen.cursorColumn = c;
+  if (screen.cursorRow > r) screen.cursorRow = r;
+  // The terminal's cursor is where it said; nothing else of it is known.
+  shadow.columns = c;
+  shadow.rows = r;
+  shadow.cursorKnown = true;
+  shadow.cursorColumn = screen.cursorColumn;
+  shadow.cursorRow = screen.cursorRow;
+}
+
+void terminalSize(int* columns, int* rows) {
+  if (!term.isTerminal) {
+    *columns = 80;
+    *rows = 25;
+    return;
+  }
+  if (sizeChanged) {
+    sizeChanged = 0;
+    winsize ws{};
+    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      term.columns = ws.ws_col > kMaxScreenSide ? kMaxScreenSide : ws.ws_col;
+      term.rows = ws.ws_row > kMaxScreenSide ? kMaxScreenSide : ws.ws_row;
+    } else {
+      term.columns = 80;
+      term.rows = 25;
+    }
+  }
+  *columns = term.columns;
+  *rows = term.rows;
+}
+
+void terminalFlush(const Screen& model) {
+  int c, r;
+  terminalSize(&c, &r);
+  renderUpdate(const_cast<Screen&>(model), c, r, term.utf8, shadow, output);
+  sendOutput();
+}
+
+KeyWait terminalReadKey(KeyEvent* key) {
+  for (;;) {
+    if (breakRequested) return KeyWait::kBreak;
+    bool timedOut = false;
+    if (term.pending > 0) {
+      size_t used = 0;
+      Decoded d = decodeKey(term.keys, term.input, term.pending, false, term.utf8, key, &used);
+      if (d == Decoded::kNeedMore) {
+        if (!readInput(kEscapeWaitMs, &timedOut)) timedOut = true;
+        if (!timedOut) continue;
+        d = decodeKey(term.keys, term.input, term.pending, true, term.utf8, key, &used);
+      }
+      dropInput(used);
+      if (d == Decoded::kKey) return KeyWait::kKey;
+      continue;
+    }
+    if (!readInput(-1, &timedOut)) return KeyWait::kEnd;
+  }
+}
+
+bool terminalBreakPending() { return breakRequested != 0; }
+
+void terminalBell() { appendOutput(output, "\a", 1); }
+
+void terminalTone(int frequency, int milliseconds) {
+  // A Linux virtual console has a speaker to drive; elsewhere the bell.
+  bool sounded = false;
+  if (term.isTerminal && frequency > 0) {
+    unsigned long arg = (static_cast<unsigned long>(milliseconds) << 16) | (1193180UL / static_cast<unsigned>(frequency));
+    sounded = ioctl(1, KDMKTONE, arg) == 0;
+  }
+  if (!sounded) writeAll(reinterpret_cast<const uint8_t*>("\a"), 1);
+  sleepMs(milliseconds);
+}
+
+void terminalRestore() {
+  if (!term.started) return;
+  terminalFlush(screen);
+  if (term.isTerminal) {
+    static const char kReset[] = "\x1b[0m\x1b[?25h";
+    writeAll(reinterpret_cast<const uint8_t*>(kReset), sizeof kReset - 1);
+  }
+  if (term.raw) {
+    tcsetattr(0, TCSAFLUSH, &term.saved);
+    term.raw = false;
+  }
+}

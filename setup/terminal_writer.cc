@@ -1,0 +1,95 @@
+#include "terminal_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cp437.h"
+
+namespace {
+
+// PC colour number to ANSI colour number (the mapping is its own inverse).
+constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendCursorMove(OutputBuffer& out, int column, int row) {
+  char seq[24];
+  int n = std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", row, column);
+  appendOutput(out, seq, static_cast<size_t>(n));
+}
+
+void appendGlyph(OutputBuffer& out, uint8_t c, bool utf8) {
+  uint8_t bytes[4];
+  if (utf8) {
+    appendOutput(out, bytes, encodeGlyph(c, bytes));
+    return;
+  }
+  // Control bytes would act on the terminal: they show as blanks.
+  bytes[0] = (c < 0x20 || c == 0x7F) ? ' ' : c;
+  appendOutput(out, bytes, 1);
+}
+
+}  // namespace
+
+void appendOutput(OutputBuffer& out, const void* bytes, size_t count) {
+  if (count > kTerminalBuffer - out.length) count = kTerminalBuffer - out.length;
+  std::memcpy(out.data + out.length, bytes, count);
+  out.length += count;
+}
+
+void forgetShadow(TerminalShadow& shadow) {
+  std::memset(shadow.cellKnown, 0, sizeof shadow.cellKnown);
+  shadow.attributeKnown = false;
+  shadow.cursorKnown = false;
+}
+
+size_t formatAttribute(uint8_t attribute, char* out) {
+  int n = std::snprintf(out, 32, "\x1b[0;%s%s3%d;4%dm", (attribute & 0x08) ? "1;" : "", (attribute & 0x80) ? "5;" : "",
+                        kAnsiColour[attribute & 7], kAnsiColour[(attribute >> 4) & 7]);
+  return static_cast<size_t>(n);
+}
+
+void renderUpdate(Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out) {
+  if (shadow.columns != columns || shadow.rows != rows) {
+    forgetShadow(shadow);
+    shadow.columns = columns;
+    shadow.rows = rows;
+  }
+  // The terminal scrolls as the model did: an LF on its last row.
+  for (; screen.pendingScrolls > 0; --screen.pendingScrolls) {
+    appendCursorMove(out, 1, rows);
+    appendOutput(out, "\n", 1);
+    std::memmove(&shadow.cell[1], &shadow.cell[2], sizeof shadow.cell[0] * static_cast<size_t>(rows - 1));
+    std::memmove(&shadow.cellKnown[1], &shadow.cellKnown[2], sizeof shadow.cellKnown[0] * static_cast<size_t>(rows - 1));
+    std::memset(&shadow.cellKnown[rows], 0, sizeof shadow.cellKnown[0]);
+    shadow.cursorKnown = false;
+  }
+  for (int y = 1; y <= rows; ++y) {
+    for (int x = 1; x <= columns; ++x) {
+      const Cell& c = screen.cell[y][x];
+      if (!c.written) continue;
+      Cell& shown = shadow.cell[y][x];
+      if (shadow.cellKnown[y][x] && shown.character == c.character && shown.attribute == c.attribute) continue;
+      if (!shadow.cursorKnown || shadow.cursorColumn != x || shadow.cursorRow != y) appendCursorMove(out, x, y);
+      if (!shadow.attributeKnown || shadow.attribute != c.attribute) {
+        char sgr[32];
+        appendOutput(out, sgr, formatAttribute(c.attribute, sgr));
+        shadow.attribute = c.attribute;
+        shadow.attributeKnown = true;
+      }
+      appendGlyph(out, c.character, utf8);
+      shown = c;
+      shadow.cellKnown[y][x] = true;
+      // After the last column the terminal's cursor waits to wrap: its
+      // position is not to be relied on.
+      shadow.cursorKnown = x < columns;
+      shadow.cursorColumn = x + 1;
+      shadow.cursorRow = y;
+    }
+  }
+  int cx = screen.cursorColumn, cy = screen.cursorRow;
+  if (!shadow.cursorKnown || shadow.cursorColumn != cx || shadow.cursorRow != cy) {
+    appendCursorMove(out, cx, cy);
+    shadow.cursorKnown = true;
+    shadow.cursorColumn = cx;
+    shadow.cursorRow = cy;
+  }
+}

@@ -1,0 +1,41 @@
+// Turns the screen model into the escape stream that brings a terminal up
+// to date: only cells that changed, one SGR per change of attribute, the
+// cursor last. Pure: the bytes go to a buffer that the caller writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text_screen.h"
+
+constexpr size_t kTerminalBuffer = 2 * 1024 * 1024;
+
+struct OutputBuffer {
+  size_t length;
+  uint8_t data[kTerminalBuffer];
+};
+
+void appendOutput(OutputBuffer& out, const void* bytes, size_t count);
+
+// What the terminal shows, as far as this program knows.
+struct TerminalShadow {
+  int columns, rows;
+  bool cellKnown[kMaxScreenSide + 1][kMaxScreenSide + 1];
+  Cell cell[kMaxScreenSide + 1][kMaxScreenSide + 1];
+  bool attributeKnown;
+  uint8_t attribute;
+  bool cursorKnown;  // the terminal's cursor is at cursorColumn, cursorRow
+  int cursorColumn, cursorRow;
+};
+
+// Forget everything: the next update sends every written cell.
+void forgetShadow(TerminalShadow& shadow);
+
+// The SGR sequence for an attribute: PC colours as ANSI colours, bright as
+// bold, blink as 5.
+size_t formatAttribute(uint8_t attribute, char* out);
+
+// Appends the bytes that make the terminal show screen (columns x rows) and
+// consumes the screen's pending scrolls. With utf8 off, glyphs go out as
+// their CP437 bytes.
+void renderUpdate(Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out);
