@@ -1,0 +1,51 @@
+#include "terminal_script.h"
+
+#include <cstring>
+
+#include "text_screen.h"
+
+ScriptedTerminal scripted;
+
+void resetScriptedConsole(int columns, int rows) {
+  scripted = ScriptedTerminal{};
+  scripted.columns = columns;
+  scripted.rows = rows;
+  std::memset(&screen, 0, sizeof screen);
+  screen.cursorColumn = screen.cursorRow = 1;
+}
+
+void scriptKeys(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c == 0 && i + 1 < text.size()) scripted.keys.push_back(KeyEvent{0, static_cast<uint8_t>(text[++i])});
+    else scripted.keys.push_back(KeyEvent{c, 0});
+  }
+}
+
+std::string rowText(int row, int width) {
+  if (width < 0) width = scripted.columns;
+  std::string s;
+  for (int x = 1; x <= width; ++x) s += static_cast<char>(screen.cell[row][x].character);
+  return s;
+}
+
+void terminalStart() {}
+
+void terminalSize(int* columns, int* rows) {
+  *columns = scripted.columns;
+  *rows = scripted.rows;
+}
+
+void terminalFlush(const Screen&) { ++scripted.flushes; }
+
+KeyWait terminalReadKey(KeyEvent* key) {
+  if (scripted.breakPending) return KeyWait::kBreak;
+  if (scripted.nextKey >= scripted.keys.size()) return KeyWait::kEnd;
+  *key = scripted.keys[scripted.nextKey++];
+  return KeyWait::kKey;
+}
+
+bool terminalBreakPending() { return scripted.breakPending; }
+void terminalBell() { ++scripted.bells; }
+void terminalTone(int, int) { ++scripted.tones; }
+void terminalRestore() {}

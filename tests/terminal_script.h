@@ -1,0 +1,31 @@
+// The terminal piece for tests: a screen of a set size, keys from a
+// script, and counts of what the program asked of the terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "terminal.h"
+
+struct ScriptedTerminal {
+  int columns = 80;
+  int rows = 25;
+  std::vector<KeyEvent> keys;
+  size_t nextKey = 0;
+  bool breakPending = false;
+  int tones = 0;
+  int bells = 0;
+  int flushes = 0;
+};
+
+extern ScriptedTerminal scripted;
+
+// Resets the terminal and the screen model (blank, unwritten, cursor 1,1).
+void resetScriptedConsole(int columns = 80, int rows = 25);
+
+// Keys from text: each byte one key; "\x00" followed by a byte gives a key
+// without a character code and that scan code.
+void scriptKeys(const std::string& text);
+
+// The characters of a row, columns 1 to width.
+std::string rowText(int row, int width = -1);

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ansi_renderer.h"
+#include "config_editor.h"
+#include "helpers.h"
+#include "terminal_script.h"
+#include "text_screen.h"
+
+namespace {
+
+std::string edit(const std::string& value, const std::string& keys, bool backslash) {
+  resetScriptedConsole();
+  scriptKeys(keys);
+  PString v = makeString(value);
+  editValue(v, backslash);
+  return std::string(asStringView(v));
+}
+
+TEST(EditValue, AnswersAndBackslashes) {
+  const std::string a100(100, 'a'), a80(80, 'a');
+  struct Case {
+    const char* what;
+    std::string value, keys;
+    bool backslash;
+    std::string expected;
+  } cases[] = {
+      {"empty answer keeps a value with its backslash", "D:\\HOST\\", "\r", true, "D:\\HOST\\"},
+      {"empty answer still gains the backslash", "D:\\HOST", "\r", true, "D:\\HOST\\"},
+      {"empty value becomes a backslash", "", "\r", true, "\\"},
+      {"an answer gains the backslash", "old", "D:\\OUT\r", true, "D:\\OUT\\"},
+      {"value 2 stays as typed", "old", "E:\\X\r", false, "E:\\X"},
+      {"value 2 keeps the old value on an empty answer", "old", "\r", false, "old"},
+      {"a 100-character answer is cut to 80, no room for the backslash", "", a100 + "\r", true, a80},
+      {"80 characters already: no backslash", a80, "\r", true, a80},
+      {"blanks are kept", "", "  x y  \r", true, "  x y  \\"},
+      {"backspace removes the last character", "", "abc\bd\r", false, "abd"},
+      {"Esc removes all", "", "abc\x1bxy\r", false, "xy"},
+      {"backspace on an empty line", "", "\b\ba\r", false, "a"},
+      {"function and cursor keys are ignored", "", std::string("a\0;b\0H", 6) + "c\r", false, "abc"},
+      {"control keys are ignored", "", "a\x01\tb\x03\r", false, "ab"},
+      {"8-bit characters are kept", "", "\x84\xE1\r", false, "\x84\xE1"},
+      {"at most 126 characters are stored", "", std::string(130, 'q') + "\b\r", false, std::string(80, 'q')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(edit(c.value, c.keys, c.backslash), c.expected) << c.what;
+}
+
+TEST(EditValue, ReadLineStopsAt126) {
+  resetScriptedConsole();
+  scriptKeys(std::string(130, 'q') + "\b" + "r\r");
+  PString line = readLine();
+  EXPECT_EQ(line.length, 126);
+  EXPECT_EQ(line.chars[125], 'r');
+}
+
+TEST(EditValue, PromptsInGreenFromTheRowTheDrawingLeft) {
+  resetScriptedConsole();
+  resetDrawing();
+  const std::string menu = "menu line\r\n\x1b[7mgrey\x1b[10;30H";
+  drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
+  scriptKeys("new\r");
+  PString v = makeString("C:\\OLD\\");
+  editValue(v, true);
+  EXPECT_EQ(rowText(10, 24), "Current value, C:\\OLD\\  ");
+  EXPECT_EQ(rowText(11, 17), "Enter new value: ");
+  EXPECT_EQ(rowText(12, 4), "new ");
+  EXPECT_EQ(screen.cell[10][1].attribute, 0x72) << "green on the grey the drawing left";
+  EXPECT_EQ(screen.cell[12][1].attribute, 0x72);
+  EXPECT_EQ(screen.cell[10][25].attribute, 0x0F) << "the row is overwritten only as far as the text";
+  EXPECT_EQ(rowText(1, 9), "menu line");
+  EXPECT_EQ(cursorColumn(), 1);
+  EXPECT_EQ(cursorRow(), 13);
+}
+
+TEST(EditValue, OnTheLastRowThePromptsScrollTheMenu) {
+  resetScriptedConsole();
+  resetDrawing();
+  std::string menu;
+  for (int r = 1; r <= 25; ++r) menu += "\x1b[" + std::to_string(r) + ";1Hrow" + std::to_string(r);
+  menu += "\x1b[25;10H";
+  drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
+  scriptKeys("x\r");
+  PString v = makeString("v");
+  editValue(v, false);
+  EXPECT_EQ(rowText(1, 4), "row4") << "three lines scrolled off";
+  EXPECT_EQ(rowText(21, 5), "row24");
+  EXPECT_EQ(rowText(22, 16), "Current value, v");
+  EXPECT_EQ(rowText(23, 16), "Enter new value:");
+  EXPECT_EQ(rowText(24, 2), "x ");
+  EXPECT_EQ(rowText(25, 5), "     ");
+  EXPECT_EQ(screen.cell[25][1].attribute, 0x02) << "the new row is blank in the current attribute";
+  EXPECT_EQ(cursorRow(), 25);
+}
+
+// Runs the whole program in a child process, in a host directory.
+class SetupRun : public ::testing::Test {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    writeFileBytes(dir / "top10.cfg", "C:\\HOST\nmore\r\n" + std::string(90, 'o') + "\r\n\r\nline 5\r\n");
+    writeFileBytes(dir / "install.ans", "\x1b[1;33mMENU\r\n");
+  }
+  void run(const std::string& keys, int status) {
+    ChangeDirectory in(dir.path);
+    EXPECT_EXIT(
+        {
+          resetScriptedConsole();
+          scriptKeys(keys);
+          runSetup();
+        },
+        ::testing::ExitedWithCode(status), "");
+  }
+  std::string config() { return readFileBytes(dir / "top10.cfg"); }
+};
+
+const std::string kNormalised = "C:\\HOST\nmore\r\n" + std::string(80, 'o') + "\r\n\r\nline 5\r\n";
+
+TEST_F(SetupRun, FiveAtOnceNormalisesTheFile) {
+  run("5", 0);
+  EXPECT_EQ(config(), kNormalised);
+}
+
+TEST_F(SetupRun, EditsThenSaves) {
+  run("1/srv/bbs\r2\r4 tpl\r5", 0);
+  EXPECT_EQ(config(), "/srv/bbs\\\r\n" + std::string(80, 'o') + "\r\n\r\n tpl\\\r\n");
+}
+
+TEST_F(SetupRun, AFunctionKeyCountsAsTwoKeys) {
+  run(std::string("\0\x31", 2) + "X\r5", 0);  // Alt+N: 0, then 49, the code of "1"
+  EXPECT_EQ(config(), "X\\\r\n" + std::string(80, 'o') + "\r\n\r\nline 5\r\n");
+  run(std::string("\0\x35", 2), 0);  // scan code 53 acts as "5"
+}
+
+TEST_F(SetupRun, OtherKeysOnlyDrawAgain) {
+  run("\x03x9\x1b\r5", 0);
+  EXPECT_EQ(config(), kNormalised);
+}
+
+TEST_F(SetupRun, MissingMenuEndsWith2AndSavesNothing) {
+  unlink((dir / "install.ans").c_str());
+  std::string before = config();
+  run("1new\r5", 2);
+  EXPECT_EQ(config(), before);
+}
+
+TEST_F(SetupRun, MenuFileFoundButNotOpenable) {
+  std::string before = config();
+  chmod((dir / "install.ans").c_str(), 0444);
+  run("5", 5);
+  unlink((dir / "install.ans").c_str());
+  mkdir((dir / "install.ans").c_str(), 0777);
+  run("5", 5);
+  EXPECT_EQ(config(), before);
+}
+
+TEST_F(SetupRun, MenuFileInAnotherLetterCase) {
+  rename((dir / "install.ans").c_str(), (dir / "INSTALL.ANS").c_str());
+  run("5", 0);
+  EXPECT_EQ(config(), kNormalised);
+}
+
+TEST_F(SetupRun, BreakAndEndOfInputSaveNothing) {
+  std::string before = config();
+  run("1abc", 255);  // the script ends inside the answer
+  EXPECT_EQ(config(), before);
+  {
+    ChangeDirectory in(dir.path);
+    EXPECT_EXIT(
+        {
+          resetScriptedConsole();
+          scripted.breakPending = true;
+          runSetup();
+        },
+        ::testing::ExitedWithCode(255), "");
+  }
+  EXPECT_EQ(config(), before);
+}
+
+TEST_F(SetupRun, MissingConfigurationIsError2) {
+  unlink((dir / "top10.cfg").c_str());
+  run("5", 2);
+  EXPECT_FALSE(fileExists(dir / "top10.cfg"));
+}
+
+TEST_F(SetupRun, ReadOnlyConfigurationAtSave) {
+  chmod((dir / "top10.cfg").c_str(), 0444);
+  std::string before = config();
+  run("1x\r5", 5);
+  EXPECT_EQ(config(), before);
+}
+
+}  // namespace
