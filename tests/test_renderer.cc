@@ -166,3 +166,27 @@ TEST(Renderer, OtherScreenSizes) {
 }
 
 }  // namespace
+
+#include "helpers.h"
+
+namespace {
+
+TEST(Renderer, RealArtDrawsAndEnds) {
+  std::vector<std::string> names = listDirectory(ANSI_CORPUS_DIR);
+  int drawn = 0;
+  for (const std::string& name : names) {
+    if (name == "README.md") continue;
+    std::string art = readFileBytes(std::string(ANSI_CORPUS_DIR) + "/" + name);
+    for (auto [w, h] : {std::pair{80, 25}, std::pair{40, 10}, std::pair{132, 50}}) {
+      draw(art, w, h);
+      EXPECT_LE(readBuffer.bytesConsumed, static_cast<int32_t>(art.size())) << name;
+      EXPECT_GE(cursorColumn(), 1) << name;
+      EXPECT_LE(cursorColumn(), w) << name;
+      EXPECT_LE(cursorRow(), h) << name;
+    }
+    ++drawn;
+  }
+  if (drawn == 0) GTEST_SKIP() << "no art corpus at " << ANSI_CORPUS_DIR;
+}
+
+}  // namespace

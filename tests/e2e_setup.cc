@@ -1,0 +1,200 @@
+// setup in a real terminal (tmux, 80 x 25): the screen compared with the
+// screen model's, characters and colours; keys, exits and terminal modes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "ansi_renderer.h"
+#include "cp437.h"
+#include "helpers.h"
+#include "terminal_script.h"
+#include "text_screen.h"
+#include "tmux_session.h"
+
+namespace {
+
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+TerminalScreen modelScreen(const std::string& bytes) {
+  resetScriptedConsole(80, 25);
+  resetDrawing();
+  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  TerminalScreen s(25, std::vector<TerminalCell>(80));
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const Cell& c = screen.cell[y][x];
+      uint8_t utf8[4];
+      size_t n = encodeGlyph(c.character, utf8);
+      s[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)] =
+          TerminalCell{std::string(reinterpret_cast<char*>(utf8), n), kAnsiOfPc[c.attribute & 7],
+                       kAnsiOfPc[(c.attribute >> 4) & 7], (c.attribute & 8) != 0, (c.attribute & 0x80) != 0};
+    }
+  }
+  return s;
+}
+
+// The differing cells, at most a few, as text.
+std::string differences(const TerminalScreen& expected, const TerminalScreen& actual) {
+  std::string out;
+  int count = 0;
+  for (size_t y = 0; y < expected.size(); ++y) {
+    for (size_t x = 0; x < expected[y].size(); ++x) {
+      const TerminalCell &e = expected[y][x], &a = actual[y][x];
+      if (e.glyph == a.glyph && e.foreground == a.foreground && e.background == a.background && e.bold == a.bold &&
+          e.blink == a.blink)
+        continue;
+      if (++count <= 5)
+        out += "row " + std::to_string(y + 1) + " col " + std::to_string(x + 1) + ": expected '" + e.glyph + "' " +
+               std::to_string(e.foreground) + "/" + std::to_string(e.background) + (e.bold ? " bold" : "") +
+               (e.blink ? " blink" : "") + ", got '" + a.glyph + "' " + std::to_string(a.foreground) + "/" +
+               std::to_string(a.background) + (a.bold ? " bold" : "") + (a.blink ? " blink" : "") + "\n";
+    }
+  }
+  if (count) out += std::to_string(count) + " cells differ\n";
+  return out;
+}
+
+class SetupTerminal : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<TmuxSession> session;
+
+  void SetUp() override {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+    writeFileBytes(dir / "install.ans", readFileBytes(std::string(SOURCE_DIR) + "/examples/install.ans"));
+  }
+  void start() {
+    session = std::make_unique<TmuxSession>(
+        dir.path, "'" + setupProgram() + "'; s=$?; stty -a > stty.txt; echo $s > status.txt");
+  }
+  int status() {
+    EXPECT_TRUE(session->waitForFile(dir / "status.txt")) << session->text();
+    return std::stoi(readFileBytes(dir / "status.txt"));
+  }
+  void expectTerminalRestored() {
+    std::string modes = readFileBytes(dir / "stty.txt");
+    EXPECT_TRUE(std::regex_search(modes, std::regex("(^|\\s)icanon(\\s|$)"))) << modes;
+    EXPECT_TRUE(std::regex_search(modes, std::regex("(^|\\s)echo(\\s|$)"))) << modes;
+  }
+  void expectScreenLikeModel(const std::string& bytes) {
+    TerminalScreen expected = modelScreen(bytes);
+    std::string diff;
+    for (int tries = 0; tries < 250; ++tries) {
+      diff = differences(expected, session->cells());
+      if (diff.empty()) return;
+      usleep(20000);
+    }
+    ADD_FAILURE() << diff << session->text();
+  }
+};
+
+TEST_F(SetupTerminal, DrawsTheMenuLikeTheModel) {
+  start();
+  expectScreenLikeModel(readFileBytes(dir / "install.ans"));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, DrawsRealArtLikeTheModel) {
+  std::string corpus = ANSI_CORPUS_DIR;
+  int drawn = 0;
+  for (const char* name : {"beer.ans", "fortress.ans", "anarchy.ans", "US-CIA.LGO.ans", "itm-move.ans"}) {
+    std::string art = readFileBytes(corpus + "/" + name);
+    if (art.empty()) continue;
+    writeFileBytes(dir / "install.ans", art);
+    start();
+    SCOPED_TRACE(name);
+    expectScreenLikeModel(art);
+    session->sendKeys({"5"});
+    EXPECT_EQ(status(), 0);
+    unlink((dir / "status.txt").c_str());
+    ++drawn;
+  }
+  if (drawn == 0) GTEST_SKIP() << "no art corpus at " << corpus;
+}
+
+TEST_F(SetupTerminal, EditsAValueAndSaves) {
+  start();
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  session->sendKeys({"1"});
+  ASSERT_TRUE(session->waitForText("Enter new value:"));
+  EXPECT_TRUE(session->waitForText("Current value, C:\\HOST\\"));
+  session->sendText("D:\\NEW");
+  session->sendKeys({"BSpace", "W", "Enter"});
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  session->sendKeys({"F1", "Up", "2"});
+  ASSERT_TRUE(session->waitForText("Current value, extra"));
+  session->sendText("  é  ");
+  session->sendKeys({"Enter", "5"});
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "D:\\NEW\\\r\n  \x82  \r\nout\\\r\ntpl\\\r\n");
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, MissingMenuFile) {
+  unlink((dir / "install.ans").c_str());
+  start();
+  EXPECT_EQ(status(), 2);
+  EXPECT_NE(session->text().find("File not found."), std::string::npos);
+  EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, MissingConfigurationDrawsNothing) {
+  unlink((dir / "top10.cfg").c_str());
+  start();
+  EXPECT_EQ(status(), 2);
+  std::string text = session->text();
+  EXPECT_TRUE(std::regex_search(text, std::regex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\."))) << text;
+  EXPECT_EQ(text.find("Save and quit"), std::string::npos);
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, BreakAtTheKeyWait) {
+  start();
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  session->sendKeys({"C-c"});
+  EXPECT_EQ(status(), 255);
+  EXPECT_NE(session->text().find("^C"), std::string::npos);
+  EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, BreakInsideTheAnswer) {
+  start();
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  session->sendKeys({"3"});
+  ASSERT_TRUE(session->waitForText("Enter new value:"));
+  session->sendText("half");
+  ASSERT_TRUE(session->waitForText("half"));
+  session->sendKeys({"C-c"});
+  EXPECT_EQ(status(), 255);
+  EXPECT_NE(session->text().find("half^C"), std::string::npos) << session->text();
+  EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, ReadOnlyConfigurationAtSave) {
+  chmod((dir / "top10.cfg").c_str(), 0444);
+  start();
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 5);
+  EXPECT_TRUE(std::regex_search(session->text(), std::regex("Runtime error 005 at")));
+  EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, TerminatedRestoresTheTerminal) {
+  start();
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  std::system(("pkill -TERM -f '^" + setupProgram() + "$'").c_str());
+  EXPECT_EQ(status(), 128 + SIGTERM);
+  expectTerminalRestored();
+}
+
+}  // namespace
