@@ -395,7 +395,12 @@ void onSignal(int sig) {
     return;
   }
   runStopHooks();
+  // End by the signal itself, so the parent sees what ended the program.
   signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
   _exit(128 + sig);
 }

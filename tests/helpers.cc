@@ -85,7 +85,7 @@ ChangeDirectory::~ChangeDirectory() {
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                     const std::string& input) {
+                     const std::string& input, const std::vector<std::string>& environment) {
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -96,6 +96,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(120);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

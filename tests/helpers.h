@@ -36,8 +36,9 @@ struct RunResult {
 };
 
 // Runs program with the arguments in cwd, standard input from input.
+// environment: extra NAME=value entries.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                     const std::string& input = "");
+                     const std::string& input = "", const std::vector<std::string>& environment = {});
 
 // Builds a host from a description into dir (dies on a bad description).
 void makeHost(const std::string& dir, const std::string& description);
