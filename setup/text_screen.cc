@@ -106,8 +106,9 @@ void setBackground(uint8_t colour) {
 }
 
 void clearScreen() {
-  for (int y = 1; y <= kMaxScreenSide; ++y)
-    for (int x = 1; x <= kMaxScreenSide; ++x) screen.cell[y][x] = Cell{' ', screen.attribute, true};
+  Cell* first = screen.cell[1];
+  for (int x = 1; x <= kMaxScreenSide; ++x) first[x] = Cell{' ', screen.attribute, true};
+  for (int y = 2; y <= kMaxScreenSide; ++y) std::memcpy(screen.cell[y], first, sizeof screen.cell[0]);
   screen.cursorColumn = 1;
   screen.cursorRow = 1;
 }

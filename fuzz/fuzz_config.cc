@@ -1,0 +1,26 @@
+// "top10.cfg" of any bytes: loadConfig keeps its bounds, and what
+// saveConfig writes loads back as the same four values.
+#include <cstring>
+
+#include "config.h"
+#include "fuzz_host.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  enterFuzzHost();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  writeWholeFile("top10.cfg", data, size);
+  Config first = loadConfig();
+  for (const PString* v : {&first.systemDir, &first.extraValue, &first.outputDir, &first.templateDir}) {
+    if (v->length > kConfigValueMax) __builtin_trap();
+    if (std::memchr(v->chars, '\r', v->length) || std::memchr(v->chars, 0x1A, v->length)) __builtin_trap();
+  }
+  saveConfig(first);
+  Config second = loadConfig();
+  if (!sameString(first.systemDir, second.systemDir) || !sameString(first.extraValue, second.extraValue) ||
+      !sameString(first.outputDir, second.outputDir) || !sameString(first.templateDir, second.templateDir))
+    __builtin_trap();
+  return 0;
+}

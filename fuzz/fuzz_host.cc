@@ -1,0 +1,70 @@
+#include "fuzz_host.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "entry_lookup.h"
+#include "history.h"
+#include "host.h"
+#include "rankings.h"
+#include "records.h"
+
+void writeWholeFile(const char* path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
+namespace {
+
+void writeRecords(const char* path, const uint8_t* data, size_t size, size_t recordSize, size_t minimum) {
+  size_t records = (size + recordSize - 1) / recordSize;
+  if (records < minimum) records = minimum;
+  std::vector<uint8_t> bytes(records * recordSize, 0);
+  for (size_t i = 0; i < size && i < bytes.size(); ++i) bytes[i] = data[i];
+  writeWholeFile(path, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+namespace {
+
+char hostDir[] = "/tmp/bbs-fuzz-XXXXXX";
+
+void removeFuzzHost() {
+  std::string command = std::string("rm -rf '") + hostDir + "'";
+  if (std::system(command.c_str()) != 0) std::perror("rm");
+}
+
+}  // namespace
+
+void enterFuzzHost() {
+  if (!mkdtemp(hostDir) || chdir(hostDir) != 0) std::abort();
+  std::atexit(removeFuzzHost);
+  mkdir("data", 0777);
+  mkdir("tpl", 0777);
+  static const uint8_t config[] = "\r\n\r\n\r\ntpl\\\r\n";
+  writeWholeFile("top10.cfg", config, sizeof config - 1);
+}
+
+void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
+                    const uint8_t* history, size_t historySize) {
+  writeRecords("data/Users.dat", users, usersSize, kUserRecordSize, 1);
+  writeRecords("data/laston.dat", callers, callersSize, kCallerRecordSize, 10);
+  writeRecords("data/history.dat", history, historySize, kHistoryRecordSize, 1);
+}
+
+void prepareBulletinRun() {
+  config = loadConfig();
+  openHostFiles();
+  prepareEntryLookup();
+  buildRankings(observeUserForEntries);
+  sumHistory();
+}
+
+void finishBulletinRun() { closeRecordFile(usersFile); }

@@ -1,0 +1,20 @@
+// A small host in a temporary directory for the bulletin fuzz targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Creates the directory with top10.cfg, data\ and tpl\ and changes into it.
+void enterFuzzHost();
+
+void writeWholeFile(const char* path, const uint8_t* data, size_t size);
+
+// Host files from bytes: each file padded with zeros to whole records and
+// to the fewest records the run needs.
+void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
+                    const uint8_t* history, size_t historySize);
+
+// The run of bulletin up to the mode switch, without ending the process.
+void prepareBulletinRun();
+void finishBulletinRun();

@@ -1,0 +1,17 @@
+// Any file drawn by the ANSI renderer on the screen model: the first byte
+// picks the screen size. The drawing must end with the cursor on the screen.
+#include "ansi_renderer.h"
+#include "terminal_script.h"
+#include "text_screen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static const int kSizes[4][2] = {{80, 25}, {1, 1}, {40, 10}, {255, 255}};
+  const int* s = kSizes[data[0] & 3];
+  resetScriptedConsole(s[0], s[1]);
+  resetDrawing();
+  drawBytes(data + 1, static_cast<int32_t>(size - 1));
+  if (cursorColumn() < 1 || cursorColumn() > s[0] || cursorRow() < 1 || cursorRow() > s[1]) __builtin_trap();
+  if (readBuffer.bytesConsumed > static_cast<int32_t>(size - 1)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The body of a user list expanded for one user: the first 1567 bytes are
+// the user's record, the rest the body template.
+#include <cstring>
+
+#include "records.h"
+#include "text_file.h"
+#include "user_list.h"
+
+namespace {
+OutputFile sink;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  createOutput(sink, makeString("/dev/null"));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static UserRecord user;
+  size_t head = size < kUserRecordSize ? size : kUserRecordSize;
+  std::memset(user.bytes, 0, sizeof user.bytes);
+  std::memcpy(user.bytes, data, head);
+  bool ended = false;
+  size_t used = expandBodyBytes(sink, user.bytes, data + head, size - head, &ended);
+  if (used > size - head || (ended && data[head + used] != kTextEnd)) __builtin_trap();
+  return 0;
+}
