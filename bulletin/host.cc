@@ -67,8 +67,15 @@ int runBulletin(int argc, const char* const* argv) {
   config = loadConfig();
   openHostFiles();
   bool userList = isUserListMode();
-  if (!userList) prepareEntryLookup();
-  buildRankings(userList ? nullptr : observeUserForEntries);
+  if (userList) {
+    // The listing shows no ranking and reads every user itself: of the
+    // ranking pass only its failures would show, and the size tells them.
+    requireWholeRecords(usersFile);
+    loadRecentCallers();
+  } else {
+    prepareEntryLookup();
+    buildRankings(observeUserForEntries);
+  }
   sumHistory();
   if (userList) writeUserList();
   else expandBulletin();

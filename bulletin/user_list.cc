@@ -72,9 +72,13 @@ void writeUserList() {
   bool bodyOpen = false;
   while (!atEndOfRecords(usersFile)) {
     const uint8_t* user = readNextRecord(usersFile);
-    if (bodyOpen) closeText(listTemplate);
-    openText(listTemplate, bodyPath);
-    bodyOpen = true;
+    if (bodyOpen) {
+      closeText(listTemplate);
+      reopenText(listTemplate, bodyPath);
+    } else {
+      openText(listTemplate, bodyPath);
+      bodyOpen = true;
+    }
     expandBody(user);
     writeBytes(listOutput, kEndOfUser, sizeof kEndOfUser);
   }

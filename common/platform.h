@@ -16,6 +16,10 @@ constexpr size_t kMaxPath = 4096;
 // regular tells whether a short read means the end of the file.
 int openForReading(const PString& path, int* fd, bool* regular);
 
+// Opens again a file that openForReading opened before, without asking
+// again what kind of file it is (a template read once per user).
+int reopenForReading(const PString& path, int* fd);
+
 // Opens an existing file that the host would open for reading and writing.
 // Only reads are ever made, but a file without write permission or without
 // any write bit (the read-only attribute, also for root) is refused with 5.

@@ -172,6 +172,18 @@ int openForReading(const PString& path, int* fd, bool* regular) {
   return 0;
 }
 
+int reopenForReading(const PString& path, int* fd) {
+  if (path.length == 0) {
+    *fd = 0;
+    return 0;
+  }
+  char used[kMaxPath];
+  int f = openResolved(path, O_RDONLY, used);
+  if (f < 0) return openError(errno, used);
+  *fd = f;
+  return 0;
+}
+
 int openForReadWrite(const PString& path, int* fd) {
   char used[kMaxPath];
   // Opened for reading only: nothing is ever written to these files, but

@@ -49,6 +49,10 @@ const uint8_t* readNextRecord(RecordFile& f) {
   return record;
 }
 
+void requireWholeRecords(const RecordFile& f) {
+  if (f.size == 0 || f.size % f.recordSize != 0) failStop(kShortRecord, HERE);
+}
+
 void closeRecordFile(RecordFile& f) {
   if (!f.isOpen) return;
   f.isOpen = false;

@@ -36,6 +36,10 @@ inline bool atEndOfRecords(const RecordFile& f) { return f.position >= f.size; }
 
 void closeRecordFile(RecordFile& f);
 
+// Fails as a pass over the whole file would, from its size alone: with 100
+// when it holds no record or ends in a partial one.
+void requireWholeRecords(const RecordFile& f);
+
 // Copies up to count bytes from the start of the open file without moving
 // its position and without failing: a look ahead, never a read that counts.
 size_t peekFromStart(const RecordFile& f, void* buffer, size_t count);

@@ -47,6 +47,12 @@ void openText(TextReader& r, const PString& path) {
   if (int err = platform::openForReading(path, &r.fd, &r.regular)) failStop(err, HERE);
 }
 
+void reopenText(TextReader& r, const PString& path) {
+  r.pos = r.filled = 0;
+  r.lastBlock = false;
+  if (int err = platform::reopenForReading(path, &r.fd)) failStop(err, HERE);
+}
+
 void closeText(TextReader& r) {
   if (int err = platform::closeFile(r.fd)) failStop(err, HERE);
   r.fd = -1;

@@ -24,6 +24,9 @@ struct TextReader {
 
 // Opens for reading only; a failure ends the program.
 void openText(TextReader& r, const PString& path);
+
+// Opens the file that r read last again, at its first byte.
+void reopenText(TextReader& r, const PString& path);
 void closeText(TextReader& r);
 
 // True when no byte is left.

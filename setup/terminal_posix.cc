@@ -161,7 +161,7 @@ void terminalStart() {
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(0, TCSAFLUSH, &raw) == 0) term.raw = true;
+    if (tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
   }
   learnCursorPosition();
   int c, r;
@@ -247,7 +247,7 @@ void terminalRestore() {
     writeAll(reinterpret_cast<const uint8_t*>(kReset), sizeof kReset - 1);
   }
   if (term.raw) {
-    tcsetattr(0, TCSAFLUSH, &term.saved);
+    tcsetattr(0, TCSADRAIN, &term.saved);
     term.raw = false;
   }
 }

@@ -1,0 +1,37 @@
+// draw_cost FILE: what drawing FILE on an 80 x 25 screen must send at the
+// least: the UTF-8 bytes of every cell's glyph plus one SGR sequence per
+// change of attribute in reading order. Prints "glyph_bytes sgr_bytes".
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ansi_renderer.h"
+#include "cp437.h"
+#include "terminal_script.h"
+#include "terminal_writer.h"
+#include "text_screen.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  std::ifstream in(argv[1], std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  resetScriptedConsole(80, 25);
+  resetDrawing();
+  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  size_t glyphs = 0, sgr = 0;
+  int last = -1;
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      uint8_t utf8[4];
+      glyphs += encodeGlyph(screen.cell[y][x].character, utf8);
+      if (screen.cell[y][x].attribute != last) {
+        char seq[32];
+        sgr += formatAttribute(screen.cell[y][x].attribute, seq);
+        last = screen.cell[y][x].attribute;
+      }
+    }
+  }
+  std::printf("%zu %zu\n", glyphs, sgr);
+  return 0;
+}
