@@ -30,7 +30,7 @@ struct TerminalState {
   bool isTerminal;
   bool raw;
   bool utf8;
-  struct termios saved;
+  struct termios saved, rawModes;
   int columns, rows;
   KeyTable keys;
   size_t pending;
@@ -43,9 +43,34 @@ OutputBuffer output;
 
 volatile sig_atomic_t breakRequested = 0;
 volatile sig_atomic_t sizeChanged = 1;
+volatile sig_atomic_t repaintRequested = 0;
 
 void onBreak() { breakRequested = 1; }
 void onResize(int) { sizeChanged = 1; }
+
+// Ctrl-Z: the shell gets its terminal back while the program is stopped;
+// when it continues, raw input returns and the whole screen is drawn again.
+void onSuspend(int) {
+  static const char kReset[] = "\x1b[0m\x1b[?25h";
+  if (term.raw) tcsetattr(0, TCSADRAIN, &term.saved);
+  if (write(1, kReset, sizeof kReset - 1) < 0) {
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onSuspend;
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (term.raw) tcsetattr(0, TCSADRAIN, &term.rawModes);
+  sizeChanged = 1;
+  repaintRequested = 1;
+}
 
 bool localeIsUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -152,6 +177,8 @@ void terminalStart() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onResize;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = onSuspend;
+  sigaction(SIGTSTP, &sa, nullptr);
   addTerminfoSequences(term.keys, 1);
   addFallbackSequences(term.keys);
   if (tcgetattr(0, &term.saved) == 0) {
@@ -161,6 +188,7 @@ void terminalStart() {
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    term.rawModes = raw;
     if (tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
   }
   learnCursorPosition();
@@ -207,6 +235,11 @@ void terminalFlush(const Screen& model) {
 KeyWait terminalReadKey(KeyEvent* key) {
   for (;;) {
     if (breakRequested) return KeyWait::kBreak;
+    if (repaintRequested) {
+      repaintRequested = 0;
+      forgetShadow(shadow);
+      terminalFlush(screen);
+    }
     bool timedOut = false;
     if (term.pending > 0) {
       size_t used = 0;

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+#include "host_text.h"
+
+namespace {
+
+TEST(HostText, DescriptionsRoundTrip) {
+  const std::string description =
+      "user name=\"JO\\\"HN\\\\\" textA=\"a\" textB=\"\\x01\\xFF\" pipeText=\"|07Hi\" markChar=42 keyU=-1 keyD=7 "
+      "keyP=65535 byte@1000=9\n"
+      "user name=\"\" byte@0=200 byte@5=1\n"
+      "caller callerName=\"Jane\" callerTextC=\"Town\" callerTextB=\"12:00\" callerTextT=\"fast\" byte@0=3\n"
+      "history counterA=1 counterC=2 counterN=3 counterP=4 counterE=5 counterF=6 counterU=7 counterD=65535 byte@31=4\n";
+  HostDescription host;
+  std::string error;
+  ASSERT_TRUE(parseHost(description, host, error)) << error;
+  ASSERT_EQ(host.users.size(), 2u);
+  EXPECT_EQ(host.users[0][409], 0xFF);
+  EXPECT_EQ(host.users[0][412], 0xFF) << "keyU -1 is FFFFFFFFh";
+  EXPECT_EQ(host.users[0][1000], 9);
+  EXPECT_EQ(host.users[1][0], 200);
+  std::string again;
+  for (const auto& u : host.users) again += describeRecord(kUserKind, u.data()) + "\n";
+  for (const auto& c : host.callers) again += describeRecord(kCallerKind, c.data()) + "\n";
+  for (const auto& h : host.history) again += describeRecord(kHistoryKind, h.data()) + "\n";
+  HostDescription reread;
+  ASSERT_TRUE(parseHost(again, reread, error)) << error << "\n" << again;
+  EXPECT_EQ(reread.users, host.users);
+  EXPECT_EQ(reread.callers, host.callers);
+  EXPECT_EQ(reread.history, host.history);
+}
+
+TEST(HostText, ErrorsNameTheLine) {
+  HostDescription host;
+  std::string error;
+  EXPECT_FALSE(parseHost("user name=\"a\"\nuser nmae=\"b\"\n", host, error));
+  EXPECT_EQ(error, "line 2: unknown field 'nmae' for user");
+  EXPECT_FALSE(parseHost("caller callerName=\"open\n", host, error));
+  EXPECT_EQ(error, "line 1: unterminated string");
+}
+
+TEST(HostText, ToolsWriteAndDumpAHost) {
+  TempDir dir;
+  writeFileBytes(dir / "host.txt",
+                 "config systemDir=\"C:\\\\H\\\\\" extraValue=\"\" outputDir=\"o\\\\\" templateDir=\"\"\n"
+                 "user name=\"SYSOP\" keyU=3\ncaller callerName=\"X\"\nhistory counterP=9\n");
+  RunResult made = runProgram(TOOLS_DIR "/mkhost", {"host.txt", "h"}, dir.path);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(readFileBytes(dir / "h/top10.cfg"), "C:\\H\\\r\n\r\no\\\r\n\r\n");
+  EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat").size(), 1567u);
+  RunResult dumped = runProgram(TOOLS_DIR "/dumphost", {"h"}, dir.path);
+  ASSERT_EQ(dumped.status, 0);
+  EXPECT_EQ(dumped.out,
+            "config systemDir=\"C:\\\\H\\\\\" extraValue=\"\" outputDir=\"o\\\\\" templateDir=\"\"\n"
+            "user name=\"SYSOP\" textA=\"\" textB=\"\" pipeText=\"\" markChar=0 keyU=3 keyD=0 keyP=0\n"
+            "caller callerName=\"X\" callerTextC=\"\" callerTextB=\"\" callerTextT=\"\"\n"
+            "history counterA=0 counterC=0 counterN=0 counterP=9 counterE=0 counterF=0 counterU=0 counterD=0\n");
+}
+
+}  // namespace
