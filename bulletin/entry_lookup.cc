@@ -12,16 +12,27 @@ struct EntryLookup {
   bool settled;       // keys are known to be those of recentCallers
   int remaining;      // slots not yet found
   PString key[kRecentCallers + 1];
+  uint64_t keyTag[kRecentCallers + 1];
   bool found[kRecentCallers + 1];
   PString text[kRecentCallers + 1];
 };
 
 EntryLookup lookup;
 
+// The length and the last seven bytes of a name: most names that differ
+// differ here, so whole names are compared only when the tags agree.
+uint64_t nameTag(TextView name) {
+  uint64_t tag = name.length;
+  int from = name.length > 7 ? name.length - 7 : 0;
+  for (int i = from; i < name.length; ++i) tag = (tag << 8) | name.chars[i];
+  return tag ^ (static_cast<uint64_t>(name.length) << 56);
+}
+
 void setKeys(const uint8_t* callers) {
   lookup.remaining = kRecentCallers;
   for (int k = 1; k <= kRecentCallers; ++k) {
     lookup.key[k] = upperString(callerName(callers + (k - 1) * kCallerRecordSize));
+    lookup.keyTag[k] = nameTag(view(lookup.key[k]));
     lookup.found[k] = false;
     clearString(lookup.text[k]);
   }
@@ -29,8 +40,9 @@ void setKeys(const uint8_t* callers) {
 
 void matchRecord(const uint8_t* record) {
   TextView name = userName(record);
+  uint64_t tag = nameTag(name);
   for (int k = 1; k <= kRecentCallers; ++k) {
-    if (lookup.found[k] || !sameText(name, view(lookup.key[k]))) continue;
+    if (lookup.found[k] || lookup.keyTag[k] != tag || !sameText(name, view(lookup.key[k]))) continue;
     lookup.found[k] = true;
     clearString(lookup.text[k]);
     TextView pipe = userPipeText(record);
