@@ -71,6 +71,9 @@ void writeStandardOutput(const void* bytes, size_t count);
 // run the stop hooks and then end the program by that signal.
 void installSignalHandlers(void (*onInterrupt)());
 
+// Raises sig with its default action, from inside its own handler too.
+void raiseWithDefaultAction(int sig);
+
 // Resolves a host path to the name to use on this system: backslashes
 // become slashes, and a component that does not exist as written is taken
 // in another letter case when exactly such an entry exists. Exposed for tests.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "posix_files.h"
 
 namespace platform {
 
@@ -55,11 +56,6 @@ void slashPath(const PString& path, char* out) {
   out[n] = '\0';
 }
 
-bool endsInSlash(const char* path) {
-  size_t n = std::strlen(path);
-  return n > 0 && path[n - 1] == '/';
-}
-
 // ENOENT for an existing file's open: 2 when the directory holding it
 // exists, 3 when a directory on the way is missing.
 int missingError(const char* path) {
@@ -80,8 +76,6 @@ int openError(int err, const char* path) {
   if (err == ENOENT) return missingError(path);
   return errorForErrno(err, false);
 }
-
-bool noWriteBit(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 // Opens with the name as written, then with the name resolved for letter case.
 int openResolved(const PString& path, int flags, char* used) {
@@ -264,112 +258,6 @@ int closeFile(int fd) {
   return 0;
 }
 
-int beginReplace(const PString& path, Replacement* r) {
-  r->fd = -1;
-  r->direct = false;
-  r->isStdout = false;
-  r->keepMode = false;
-  r->tempPath[0] = '\0';
-  if (path.length == 0) {
-    r->fd = 1;
-    r->direct = true;
-    r->isStdout = true;
-    r->targetPath[0] = '\0';
-    return 0;
-  }
-  resolvePath(path, r->targetPath);
-  struct stat st;
-  bool exists = lstat(r->targetPath, &st) == 0;
-  if (!exists && errno != ENOENT) return errorForErrno(errno, true);
-  if (exists && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (stat(r->targetPath, &st) != 0 || !realpath(r->targetPath, real)) {
-      exists = false;  // a dangling link: the file it names is created through it
-      r->direct = true;
-    } else {
-      std::snprintf(r->targetPath, kMaxPath, "%s", real);
-    }
-  }
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return kAccessDenied;
-    if (!S_ISREG(st.st_mode)) r->direct = true;  // devices and pipes
-    else if (noWriteBit(st)) return kAccessDenied;
-    if (faccessat(AT_FDCWD, r->targetPath, W_OK, AT_EACCESS) != 0) return errorForErrno(errno, true);
-    r->keepMode = true;
-    r->mode = st.st_mode & 07777;
-    r->owner = st.st_uid;
-    r->group = st.st_gid;
-  } else if (endsInSlash(r->targetPath)) {
-    return kPathNotFound;
-  }
-  if (!r->direct) {
-    const char* slash = std::strrchr(r->targetPath, '/');
-    size_t dirLength = slash ? static_cast<size_t>(slash - r->targetPath) + 1 : 0;
-    std::snprintf(r->tempPath, kMaxPath, "%.*s.%s.XXXXXX", static_cast<int>(dirLength), r->targetPath,
-                  r->targetPath + dirLength);
-    int f = mkostemp(r->tempPath, O_CLOEXEC);
-    if (f >= 0) {
-      r->fd = f;
-      mode_t mode;
-      if (r->keepMode) {
-        mode = r->mode;
-        if (fchown(f, r->owner, r->group) != 0) mode &= 0777;  // never hand set-id bits to another owner
-      } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-      }
-      if (fchmod(f, mode) != 0) {
-        int err = errno;
-        abandonReplace(r);
-        return errorForErrno(err, true);
-      }
-      return 0;
-    }
-    r->tempPath[0] = '\0';
-    int err = errno;
-    // A directory we may not add to: an existing writable target is
-    // still written in place, as the host would.
-    if (!(exists && (err == EACCES || err == EPERM))) return errorForErrno(err, true);
-    r->direct = true;
-  }
-  int f = open(r->targetPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (f < 0) return errorForErrno(errno, true);
-  r->fd = f;
-  return 0;
-}
-
-int commitReplace(Replacement* r) {
-  if (r->isStdout) return 0;
-  int fd = r->fd;
-  if (!r->direct && fsync(fd) != 0) {
-    int err = errno;
-    abandonReplace(r);
-    return errorForErrno(err, true);
-  }
-  r->fd = -1;
-  if (close(fd) != 0 && errno != EINTR) {
-    int err = errno;
-    abandonReplace(r);
-    return errorForErrno(err, true);
-  }
-  if (r->direct) return 0;
-  if (rename(r->tempPath, r->targetPath) != 0) {
-    int err = errno;
-    abandonReplace(r);
-    return errorForErrno(err, true);
-  }
-  r->tempPath[0] = '\0';
-  return 0;
-}
-
-void abandonReplace(Replacement* r) {
-  if (r->tempPath[0]) {
-    unlink(r->tempPath);
-    r->tempPath[0] = '\0';
-  }
-}
-
 int findEntry(const PString& name, bool* found, int32_t* size) {
   char used[kMaxPath];
   resolvePath(name, used);
@@ -408,16 +296,20 @@ void onSignal(int sig) {
   }
   runStopHooks();
   // End by the signal itself, so the parent sees what ended the program.
+  raiseWithDefaultAction(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
+
+void raiseWithDefaultAction(int sig) {
   signal(sig, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
-  _exit(128 + sig);
 }
-
-}  // namespace
 
 void installSignalHandlers(void (*onInterrupt)()) {
   interruptAction = onInterrupt;

@@ -55,13 +55,11 @@ void onSuspend(int) {
   if (term.raw) tcsetattr(0, TCSADRAIN, &term.saved);
   if (write(1, kReset, sizeof kReset - 1) < 0) {
   }
-  signal(SIGTSTP, SIG_DFL);
+  platform::raiseWithDefaultAction(SIGTSTP);
+  // Continued: SIGTSTP is blocked again while this handler ends.
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(SIGTSTP);
-  // Continued.
   sigprocmask(SIG_BLOCK, &only, nullptr);
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -122,8 +120,8 @@ void dropInput(size_t count) {
 }
 
 // Asks the terminal where its cursor is, so that text written before the
-// first drawing lands where the shell left off.
-void learnCursorPosition() {
+// first drawing lands where the shell left off; false without an answer.
+bool learnCursorPosition() {
   static const char kQuery[] = "\x1b[6n";
   writeAll(reinterpret_cast<const uint8_t*>(kQuery), 4);
   timespec start;
@@ -142,14 +140,14 @@ void learnCursorPosition() {
       term.pending -= j + 1 - i;
       screen.cursorColumn = column;
       screen.cursorRow = row;
-      return;
+      return true;
     }
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
     bool timedOut;
     if (waited >= kPositionWaitMs || !readInput(static_cast<int>(kPositionWaitMs - waited), &timedOut) || timedOut)
-      return;
+      return false;
   }
 }
 
@@ -191,7 +189,7 @@ void terminalStart() {
     term.rawModes = raw;
     if (tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
   }
-  learnCursorPosition();
+  bool answered = learnCursorPosition();
   int c, r;
   terminalSize(&c, &r);
   if (screen.cursorColumn > c) screen.cursorColumn = c;
@@ -199,7 +197,7 @@ void terminalStart() {
   // The terminal's cursor is where it said; nothing else of it is known.
   shadow.columns = c;
   shadow.rows = r;
-  shadow.cursorKnown = true;
+  shadow.cursorKnown = answered;
   shadow.cursorColumn = screen.cursorColumn;
   shadow.cursorRow = screen.cursorRow;
 }
