@@ -17,10 +17,8 @@ namespace {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-TerminalScreen modelScreen(const std::string& bytes) {
-  resetScriptedConsole(80, 25);
-  resetDrawing();
-  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+// The model's screen as the terminal should show it.
+TerminalScreen shownScreen() {
   TerminalScreen s(25, std::vector<TerminalCell>(80));
   for (int y = 1; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
@@ -33,6 +31,13 @@ TerminalScreen modelScreen(const std::string& bytes) {
     }
   }
   return s;
+}
+
+TerminalScreen modelScreen(const std::string& bytes) {
+  resetScriptedConsole(80, 25);
+  resetDrawing();
+  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  return shownScreen();
 }
 
 // The differing cells, at most a few, as text.
@@ -79,8 +84,8 @@ class SetupTerminal : public ::testing::Test {
     EXPECT_TRUE(std::regex_search(modes, std::regex("(^|\\s)icanon(\\s|$)"))) << modes;
     EXPECT_TRUE(std::regex_search(modes, std::regex("(^|\\s)echo(\\s|$)"))) << modes;
   }
-  void expectScreenLikeModel(const std::string& bytes) {
-    TerminalScreen expected = modelScreen(bytes);
+  void expectScreenLikeModel(const std::string& bytes) { expectScreen(modelScreen(bytes)); }
+  void expectScreen(const TerminalScreen& expected) {
     std::string diff;
     for (int tries = 0; tries < 250; ++tries) {
       diff = differences(expected, session->cells());
@@ -115,6 +120,25 @@ TEST_F(SetupTerminal, DrawsRealArtLikeTheModel) {
     ++drawn;
   }
   if (drawn == 0) GTEST_SKIP() << "no art corpus at " << corpus;
+}
+
+TEST_F(SetupTerminal, PromptsOnTheLastRowScrollTheMenuAsInTheModel) {
+  std::string menu = "\x1b[0;1;33;44mTOP ROW\x1b[0m\r\n";
+  for (int r = 2; r <= 24; ++r) menu += "\x1b[3" + std::to_string(r % 8) + "mrow " + std::to_string(r) + "\r\n";
+  menu += "\x1b[7mlast row, the cursor waits at its end";
+  writeFileBytes(dir / "install.ans", menu);
+  start();
+  ASSERT_TRUE(session->waitForText("the cursor waits"));
+  session->sendKeys({"1"});
+  ASSERT_TRUE(session->waitForText("Enter new value:"));
+  modelScreen(menu);
+  setForeground(2);
+  writeText("\r");
+  writeText("Current value, C:\\HOST\\\r\n");
+  writeText("Enter new value:\r\n");
+  expectScreen(shownScreen());
+  session->sendKeys({"C-c"});
+  EXPECT_EQ(status(), 255);
 }
 
 TEST_F(SetupTerminal, EditsAValueAndSaves) {
