@@ -45,16 +45,30 @@ volatile sig_atomic_t breakRequested = 0;
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t repaintRequested = 0;
 
+void writeAll(const uint8_t* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(1, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the hangup ends the program
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Colours back to the terminal's own, the cursor shown.
+void sendResetModes() {
+  static const char kReset[] = "\x1b[0m\x1b[?25h";
+  writeAll(reinterpret_cast<const uint8_t*>(kReset), sizeof kReset - 1);
+}
+
 void onBreak() { breakRequested = 1; }
 void onResize(int) { sizeChanged = 1; }
 
 // Ctrl-Z: the shell gets its terminal back while the program is stopped;
 // when it continues, raw input returns and the whole screen is drawn again.
 void onSuspend(int) {
-  static const char kReset[] = "\x1b[0m\x1b[?25h";
   if (term.raw) tcsetattr(0, TCSADRAIN, &term.saved);
-  if (write(1, kReset, sizeof kReset - 1) < 0) {
-  }
+  sendResetModes();
   platform::raiseWithDefaultAction(SIGTSTP);
   // Continued: SIGTSTP is blocked again while this handler ends.
   sigset_t only;
@@ -79,16 +93,6 @@ bool localeIsUtf8() {
     return false;
   }
   return false;
-}
-
-void writeAll(const uint8_t* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(1, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; the hangup ends the program
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
 }
 
 void sendOutput() {
@@ -273,10 +277,7 @@ void terminalTone(int frequency, int milliseconds) {
 void terminalRestore() {
   if (!term.started) return;
   terminalFlush(screen);
-  if (term.isTerminal) {
-    static const char kReset[] = "\x1b[0m\x1b[?25h";
-    writeAll(reinterpret_cast<const uint8_t*>(kReset), sizeof kReset - 1);
-  }
+  if (term.isTerminal) sendResetModes();
   if (term.raw) {
     tcsetattr(0, TCSADRAIN, &term.saved);
     term.raw = false;
