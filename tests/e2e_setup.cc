@@ -213,6 +213,23 @@ TEST_F(SetupTerminal, ReadOnlyConfigurationAtSave) {
   expectTerminalRestored();
 }
 
+TEST_F(SetupTerminal, SuspendGivesTheTerminalBackAndResumeRedraws) {
+  // A shell with job control: Ctrl-Z stops setup, the shell notes the
+  // modes and brings it back with fg.
+  session = std::make_unique<TmuxSession>(
+      dir.path, "bash -c \"set -m; '" + setupProgram() +
+                    "'; stty -a > stopped.txt; clear; fg; s=\\$?; stty -a > stty.txt; echo \\$s > status.txt\"");
+  ASSERT_TRUE(session->waitForText("Save and quit"));
+  session->sendKeys({"C-z"});
+  ASSERT_TRUE(session->waitForFile(dir / "stopped.txt"));
+  std::string modes = readFileBytes(dir / "stopped.txt");
+  EXPECT_TRUE(std::regex_search(modes, std::regex("(^|\\s)icanon(\\s|$)"))) << modes;
+  expectScreenLikeModel(readFileBytes(dir / "install.ans"));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+  expectTerminalRestored();
+}
+
 TEST_F(SetupTerminal, TerminatedRestoresTheTerminal) {
   start();
   ASSERT_TRUE(session->waitForText("Save and quit"));
