@@ -18,10 +18,10 @@ namespace {
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The model's screen as the terminal should show it.
-TerminalScreen shownScreen() {
-  TerminalScreen s(25, std::vector<TerminalCell>(80));
-  for (int y = 1; y <= 25; ++y) {
-    for (int x = 1; x <= 80; ++x) {
+TerminalScreen shownScreen(int columns = 80, int rows = 25) {
+  TerminalScreen s(static_cast<size_t>(rows), std::vector<TerminalCell>(static_cast<size_t>(columns)));
+  for (int y = 1; y <= rows; ++y) {
+    for (int x = 1; x <= columns; ++x) {
       const Cell& c = screen.cell[y][x];
       uint8_t utf8[4];
       size_t n = encodeGlyph(c.character, utf8);
@@ -33,11 +33,11 @@ TerminalScreen shownScreen() {
   return s;
 }
 
-TerminalScreen modelScreen(const std::string& bytes) {
-  resetScriptedConsole(80, 25);
+TerminalScreen modelScreen(const std::string& bytes, int columns = 80, int rows = 25) {
+  resetScriptedConsole(columns, rows);
   resetDrawing();
   drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
-  return shownScreen();
+  return shownScreen(columns, rows);
 }
 
 // The differing cells, at most a few, as text.
@@ -71,9 +71,9 @@ class SetupTerminal : public ::testing::Test {
     writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
     writeFileBytes(dir / "install.ans", readFileBytes(std::string(SOURCE_DIR) + "/examples/install.ans"));
   }
-  void start() {
+  void start(int columns = 80, int rows = 25) {
     session = std::make_unique<TmuxSession>(
-        dir.path, "'" + setupProgram() + "'; s=$?; stty -a > stty.txt; echo $s > status.txt");
+        dir.path, "'" + setupProgram() + "'; s=$?; stty -a > stty.txt; echo $s > status.txt", columns, rows);
   }
   int status() {
     EXPECT_TRUE(session->waitForFile(dir / "status.txt")) << session->text();
@@ -139,6 +139,29 @@ TEST_F(SetupTerminal, PromptsOnTheLastRowScrollTheMenuAsInTheModel) {
   expectScreen(shownScreen());
   session->sendKeys({"C-c"});
   EXPECT_EQ(status(), 255);
+}
+
+TEST_F(SetupTerminal, DrawsForTheTerminalsOwnSize) {
+  std::string art = readFileBytes(std::string(ANSI_CORPUS_DIR) + "/beer.ans");
+  if (art.empty()) art = readFileBytes(dir / "install.ans");
+  writeFileBytes(dir / "install.ans", art);
+  start(100, 30);
+  expectScreen(modelScreen(art, 100, 30));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+}
+
+TEST_F(SetupTerminal, ResizedTerminalIsDrawnAtItsNewSize) {
+  start();
+  std::string menu = readFileBytes(dir / "install.ans");
+  expectScreenLikeModel(menu);
+  std::system(("tmux -L " + session->socket + " resize-window -t s -x 60 -y 20").c_str());
+  session->columns = 60;
+  session->rows = 20;
+  session->sendKeys({"x"});
+  expectScreen(modelScreen(menu, 60, 20));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
 }
 
 TEST_F(SetupTerminal, EditsAValueAndSaves) {
