@@ -44,7 +44,6 @@ void matchRecord(const uint8_t* record) {
   for (int k = 1; k <= kRecentCallers; ++k) {
     if (lookup.found[k] || lookup.keyTag[k] != tag || !sameText(name, view(lookup.key[k]))) continue;
     lookup.found[k] = true;
-    clearString(lookup.text[k]);
     TextView pipe = userPipeText(record);
     appendBytes(lookup.text[k], pipe.chars, pipe.length);
     --lookup.remaining;
@@ -67,7 +66,7 @@ void prepareEntryLookup() {
   if (lookup.prepared) setKeys(ahead);
 }
 
-void observeUserForEntries(const uint8_t* record, int64_t) {
+void observeUserForEntries(const uint8_t* record) {
   if (lookup.prepared && lookup.remaining > 0) matchRecord(record);
 }
 
@@ -82,6 +81,5 @@ TextView entryText(int slot) {
       scanUsers();
     }
   }
-  if (!lookup.found[slot]) return TextView{lookup.text[slot].chars, 0};
-  return view(lookup.text[slot]);
+  return view(lookup.text[slot]);  // empty for a caller no user matches
 }

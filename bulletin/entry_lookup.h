@@ -12,7 +12,7 @@
 void prepareEntryLookup();
 
 // Observer for the ranking pass.
-void observeUserForEntries(const uint8_t* record, int64_t index);
+void observeUserForEntries(const uint8_t* record);
 
 // The text for caller slot 1..10; empty when no user matches. If the look
 // ahead did not hold the callers that were then loaded, scans "Users.dat".

@@ -44,13 +44,13 @@ void buildRankings(RecordObserver observer) {
   clearRankList(listP, kKeyP);
   rewindRecordFile(usersFile);
   const uint8_t* record = readNextRecord(usersFile);
-  if (observer) observer(record, 0);
-  for (int64_t index = 1; !atEndOfRecords(usersFile); ++index) {
+  if (observer) observer(record);
+  while (!atEndOfRecords(usersFile)) {
     record = readNextRecord(usersFile);
     insertRanked(listU, record);
     insertRanked(listD, record);
     insertRanked(listP, record);
-    if (observer) observer(record, index);
+    if (observer) observer(record);
   }
   loadRecentCallers();
 }

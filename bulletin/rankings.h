@@ -24,7 +24,7 @@ extern CallerRecord recentCallers[kRecentCallers + 1];  // slots 1..10
 
 // Called for every record that the ranking pass reads, record 0 included
 // (so that code E can be answered from the same pass); may be null.
-using RecordObserver = void (*)(const uint8_t* record, int64_t index);
+using RecordObserver = void (*)(const uint8_t* record);
 
 void clearRankList(RankList& list, RankKey key);
 

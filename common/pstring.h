@@ -39,10 +39,6 @@ inline void appendText(PString& s, std::string_view text) {
   appendBytes(s, text.data(), text.size());
 }
 
-inline void appendString(PString& s, const PString& other) {
-  appendBytes(s, other.chars, other.length);
-}
-
 inline bool appendChar(PString& s, uint8_t c) {
   if (s.length == 255) return false;
   s.chars[s.length++] = c;

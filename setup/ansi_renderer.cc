@@ -151,9 +151,6 @@ void drawLoop(int32_t size) {
   }
 }
 
-// Moves for the cursor commands, computed wide so that nothing wraps.
-void moveBy(int dx, int dy) { moveCursor(cursorColumn() + dx, cursorRow() + dy); }
-
 }  // namespace
 
 int paramValue(int slot) {
@@ -218,14 +215,14 @@ void runCommand(uint8_t command) {
       break;
     case 'C':
       if (!digits) {
-        if (x < columns()) moveBy(1, 0);
+        if (x < columns()) moveCursor(x + 1, y);
       } else {
         moveCursor(x + n <= columns() ? x + n : columns(), y);
       }
       break;
     case 'D':
       if (!digits) {
-        if (x > 1) moveBy(-1, 0);
+        if (x > 1) moveCursor(x - 1, y);
       } else {
         moveCursor(x - n >= 1 ? x - n : 1, y);
       }

@@ -19,8 +19,9 @@ void terminalStart();
 
 void terminalSize(int* columns, int* rows);
 
-// Sends what changed on the screen since the last call, in one write.
-void terminalFlush(const Screen& screen);
+// Sends what changed on the screen since the last call, in one write, and
+// takes over the screen's pending scrolls.
+void terminalFlush(Screen& screen);
 
 // Waits for a key. kBreak after Ctrl-C, kEnd when the input has ended.
 KeyWait terminalReadKey(KeyEvent* key);

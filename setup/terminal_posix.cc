@@ -227,10 +227,10 @@ void terminalSize(int* columns, int* rows) {
   *rows = term.rows;
 }
 
-void terminalFlush(const Screen& model) {
+void terminalFlush(Screen& model) {
   int c, r;
   terminalSize(&c, &r);
-  renderUpdate(const_cast<Screen&>(model), c, r, term.utf8, shadow, output);
+  renderUpdate(model, c, r, term.utf8, shadow, output);
   sendOutput();
 }
 

@@ -123,16 +123,15 @@ void tone(int frequency, int milliseconds) {
   terminalTone(frequency, milliseconds);
 }
 
-void writeText(std::string_view text) {
-  checkBreak();
-  keepCursorOnScreen();
-  outputBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
 void writeText(TextView text) {
   checkBreak();
   keepCursorOnScreen();
   outputBytes(text.chars, text.length);
+}
+
+// The program's own texts, all far shorter than 255 characters.
+void writeText(std::string_view text) {
+  writeText(TextView{reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size())});
 }
 
 uint8_t readKey() {

@@ -36,7 +36,7 @@ void terminalSize(int* columns, int* rows) {
   *rows = scripted.rows;
 }
 
-void terminalFlush(const Screen&) { ++scripted.flushes; }
+void terminalFlush(Screen&) { ++scripted.flushes; }
 
 KeyWait terminalReadKey(KeyEvent* key) {
   if (scripted.breakPending) return KeyWait::kBreak;
