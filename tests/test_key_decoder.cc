@@ -22,7 +22,11 @@ std::string decodeAll(const std::string& bytes, bool utf8 = true) {
     EXPECT_GT(used, 0u);
     pos += used;
     if (d != Decoded::kKey) continue;
-    if (key.code == 0) out += "<" + std::to_string(key.scan) + ">";
+    if (key.code == 0) {
+      out += '<';
+      out += std::to_string(key.scan);
+      out += '>';
+    }
     else out += static_cast<char>(key.code);
   }
   return out;
