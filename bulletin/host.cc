@@ -52,8 +52,6 @@ void openHostFiles() {
 
 namespace {
 
-void onBreak() { quietStop(255); }
-
 bool isUserListMode() {
   const PString& p1 = commandLine.parameter[1];
   return p1.length == 3 && p1.chars[0] == '/' && p1.chars[1] == 'u' && p1.chars[2] == 's';
@@ -62,7 +60,7 @@ bool isUserListMode() {
 }  // namespace
 
 int runBulletin(int argc, const char* const* argv) {
-  platform::installSignalHandlers(onBreak);
+  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   commandLine = splitCommandLine(argc, argv);
   config = loadConfig();
   openHostFiles();

@@ -1,5 +1,6 @@
 #include "failure.h"
 
+#include "diagnostic.h"
 #include "platform.h"
 
 namespace {
@@ -24,10 +25,10 @@ void addStopHook(StopHook hook) {
   if (hookCount < kMaxHooks) hooks[hookCount++] = hook;
 }
 
-void runStopHooks() {
+void runStopHooks(bool inSignal) {
   // Take each hook off the table first, so a hook that fails again
   // cannot run twice.
-  while (hookCount > 0) hooks[--hookCount]();
+  while (hookCount > 0) hooks[--hookCount](inSignal);
 }
 
 int formatFailureLine(int errorNumber, SourceLocation where, char* out) {
@@ -51,14 +52,17 @@ int formatFailureLine(int errorNumber, SourceLocation where, char* out) {
 }
 
 void failStop(int errorNumber, SourceLocation where) {
-  runStopHooks();
+  runStopHooks(false);
   char line[40];
   int n = formatFailureLine(errorNumber, where, line);
   platform::writeStandardOutput(line, static_cast<size_t>(n));
+  char reason[4096];
+  size_t length = diagnostic::format(reason, sizeof reason);
+  platform::writeStandardError(reason, length);
   platform::exitNow(errorNumber);
 }
 
 void quietStop(int status) {
-  runStopHooks();
+  runStopHooks(false);
   platform::exitNow(status);
 }

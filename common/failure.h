@@ -30,13 +30,17 @@ enum ErrorNumber : int {
 
 // Work that must happen on every way out: removing unfinished temporary
 // files, restoring the terminal. Hooks run in reverse order of adding.
-using StopHook = void (*)();
+// Inside a signal handler (inSignal) a hook does only async-signal-safe
+// work: no formatting, no buffers that the signal may have interrupted.
+using StopHook = void (*)(bool inSignal);
 void addStopHook(StopHook hook);
-void runStopHooks();
+void runStopHooks(bool inSignal);
 
 // Formats the failure line into out (at least 32 bytes); returns its length.
 int formatFailureLine(int errorNumber, SourceLocation where, char* out);
 
+// Runs the hooks, writes the line on standard output and the noted reason
+// (diagnostic.h) on standard error, and exits with errorNumber.
 [[noreturn]] void failStop(int errorNumber, SourceLocation where);
 
 // Ends the program after the hooks have run, with no message.

@@ -3,13 +3,14 @@
 
 #include "pstring.h"
 
-// Only the first 79 characters of a composed name are used.
-constexpr int kPathMax = 79;
+// Only the first 79 characters of a composed host name are used (the
+// name on this system may be longer: platform::kLinuxPathMax).
+constexpr int kHostPathMax = 79;
 
 // Plain concatenation: the directory carries its own trailing backslash.
 inline PString composePath(const PString& dir, TextView name) {
   PString path = dir;
   appendBytes(path, name.chars, name.length);
-  if (path.length > kPathMax) path.length = kPathMax;
+  if (path.length > kHostPathMax) path.length = kHostPathMax;
   return path;
 }

@@ -1,6 +1,9 @@
 // The seam to the operating system. Paths arrive in the host's spelling
-// (backslashes, any letter case); every call returns one of the programs'
-// error numbers, 0 on success. One POSIX implementation: platform_posix.cc.
+// (backslashes, any letter case). Calls that can fail return one of the
+// programs' error numbers, 0 on success, and note the reason for the
+// failure stop's second line (diagnostic.h). One POSIX implementation:
+// platform_posix.cc (reading), platform_replace_posix.cc and
+// safe_walk_posix.cc (creating), platform_signals_posix.cc (signals).
 #pragma once
 
 #include <cstddef>
@@ -10,26 +13,32 @@
 
 namespace platform {
 
-constexpr size_t kMaxPath = 4096;
+// Room for a path on this system, its NUL included.
+constexpr size_t kLinuxPathMax = 4096;
 
-// Opens an existing file for reading only. An empty path is standard input.
-// regular tells whether a short read means the end of the file.
+// Opens a template or "top10.cfg" for reading only. Any file but a
+// directory will do, as for a Unix filter: the open of a FIFO waits for its
+// writer. An empty path is standard input. *regular tells whether one short
+// read means the end of the file.
 int openForReading(const PString& path, int* fd, bool* regular);
 
 // Opens again a file that openForReading opened before, without asking
 // again what kind of file it is (a template read once per user).
 int reopenForReading(const PString& path, int* fd);
 
-// Opens an existing file that the host would open for reading and writing.
+// Opens a host file or "install.ans": files of records or of a known size,
+// so only a regular file is taken (5 otherwise) and the open never waits.
 // Only reads are ever made, but a file without write permission or without
 // any write bit (the read-only attribute, also for root) is refused with 5.
 int openForReadWrite(const PString& path, int* fd);
 
 int fileSize(int fd, int64_t* size);
 
-// Reads up to count bytes; *got below count means the end was reached
-// (after one read for a regular file, after a read of 0 bytes otherwise).
-int readBytes(int fd, void* buffer, size_t count, bool regular, size_t* got);
+// One read of up to count bytes (a regular file gives fewer only at its end).
+int readOnce(int fd, void* buffer, size_t count, size_t* got);
+
+// Reads until count bytes or the end (a read of 0 bytes): pipes and devices.
+int readFull(int fd, void* buffer, size_t count, size_t* got);
 
 // Writes all count bytes or fails: 101 when fewer bytes could be stored.
 int writeBytes(int fd, const void* buffer, size_t count);
@@ -39,23 +48,29 @@ int closeFile(int fd);
 // Reads up to count bytes at offset without moving the file position.
 int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got);
 
-// A created file. A regular target is written as a temporary file beside
-// it and renamed over it by commitReplace, so the former content survives
-// every failure; standard output and devices are written directly.
+// A created file. A regular target gets a new file beside it (unnamed where
+// the file system allows) that commitReplace puts in its place once it is
+// complete, so the former content survives every failure and every signal;
+// standard output, devices, FIFOs and targets that cannot be renamed over
+// are written in place. Symbolic links on the way are followed only when
+// trusted (safe_walk_posix.cc).
 struct Replacement {
   int fd;
-  bool direct;     // no temporary file: written in place
+  int dirFd;         // the directory that holds the target; -1 for standard output
   bool isStdout;
-  bool keepMode;   // target existed: its mode and owner go to the new file
+  bool inPlace;      // no new file: the target itself is written
+  bool unnamed;      // the new file has no name yet (O_TMPFILE)
+  bool keepMode;     // target existed: its mode, group and owner go to the new file
   uint32_t mode;
   uint32_t owner, group;
-  char tempPath[kMaxPath];
-  char targetPath[kMaxPath];
+  char tempName[256];    // the new file's name in dirFd while it has one
+  char targetName[256];  // the target's name in dirFd
+  char shownPath[kLinuxPathMax];
 };
 
 int beginReplace(const PString& path, Replacement* r);
 int commitReplace(Replacement* r);
-// Removes the temporary file. Safe inside a signal handler.
+// Removes the new file. Async-signal-safe.
 void abandonReplace(Replacement* r);
 
 // Looks for an entry of any kind in the current directory, in the same
@@ -63,13 +78,22 @@ void abandonReplace(Replacement* r);
 int findEntry(const PString& name, bool* found, int32_t* size);
 
 void writeStandardOutput(const void* bytes, size_t count);
+void writeStandardError(const void* bytes, size_t count);
 
 [[noreturn]] void exitNow(int status);
 
-// Ctrl-C runs onInterrupt, which ends the program or notes the break and
-// returns (a blocked read then returns early); SIGTERM and SIGHUP
-// run the stop hooks and then end the program by that signal.
-void installSignalHandlers(void (*onInterrupt)());
+// What Ctrl-C does: bulletin ends at once with 255; setup notes the break,
+// which its console acts on, and actOnBreak runs when a break interrupts a
+// wait inside this layer (the open of a FIFO, say).
+enum class BreakAction { kEndAtOnce, kNote };
+
+// Every signal whose default action ends the program runs the stop hooks
+// (in their signal-safe form) and then ends the program by that signal;
+// SIGXFSZ is ignored, so that a write beyond the file size limit fails
+// with EFBIG. The table is in platform_signals_posix.cc.
+void installSignalHandlers(BreakAction action, void (*actOnBreak)());
+
+bool breakPending();
 
 // Raises sig with its default action, from inside its own handler too.
 void raiseWithDefaultAction(int sig);

@@ -1,8 +1,6 @@
-#include "platform.h"
-
+// Reading on POSIX: names, the error table, opening and reading.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostic.h"
 #include "failure.h"
+#include "platform.h"
 #include "posix_files.h"
 
 namespace platform {
@@ -27,12 +27,68 @@ bool sameNameIgnoringCase(const char* a, const char* b, size_t bLength) {
   return a[i] == '\0';
 }
 
-// Finds, in directory dir ("" for the current one), the entry whose name
-// equals name[0..length) but for letter case; the smallest such name wins
-// so that the choice does not depend on the order of the directory.
-bool findInOtherCase(const char* dir, const char* name, size_t length, char* found) {
-  DIR* d = opendir(dir[0] ? dir : ".");
-  if (!d) return false;
+// ENOENT for an existing file's open: 2 when the directory holding it
+// exists, 3 when a directory on the way is missing.
+int missingError(const char* path) {
+  if (endsInSlash(path)) return kPathNotFound;
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return kFileNotFound;
+  char parent[kLinuxPathMax];
+  size_t n = static_cast<size_t>(slash - path);
+  if (n == 0) return kFileNotFound;  // the root directory always exists
+  std::memcpy(parent, path, n);
+  parent[n] = '\0';
+  struct stat st;
+  if (stat(parent, &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+  return kPathNotFound;
+}
+
+int openError(int err, const char* path) {
+  diagnostic::note("open", path, err);
+  if (err == ENOENT) return missingError(path);
+  return errorForErrno(err, false);
+}
+
+// Opens with the name as written, then with the name resolved for letter
+// case. A break while the open waits (a FIFO) is acted on.
+int openResolved(const PString& path, int flags, char* used) {
+  slashPath(path, used);
+  int fd;
+  while ((fd = open(used, flags | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR && retryAfterInterrupt()) {
+  }
+  if (fd >= 0 || errno != ENOENT) return fd;
+  resolvePath(path, used);
+  while ((fd = open(used, flags | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR && retryAfterInterrupt()) {
+  }
+  return fd;
+}
+
+int refuse(int fd, const char* path, int err, const char* reason) {
+  close(fd);
+  diagnostic::note("open", path, err, reason);
+  return err == 0 ? kAccessDenied : errorForErrno(err, false);
+}
+
+}  // namespace
+
+void slashPath(const PString& path, char* out) {
+  size_t n = 0;
+  // A NUL cannot be part of a name here; the name ends there.
+  while (n < path.length && path.chars[n] != 0) {
+    out[n] = path.chars[n] == '\\' ? '/' : static_cast<char>(path.chars[n]);
+    ++n;
+  }
+  out[n] = '\0';
+}
+
+bool findInOtherCase(int dirFd, const char* name, size_t length, char* found) {
+  int listing = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return false;
+  DIR* d = fdopendir(listing);
+  if (!d) {
+    close(listing);
+    return false;
+  }
   bool any = false;
   while (dirent* e = readdir(d)) {
     if (!sameNameIgnoringCase(e->d_name, name, length)) continue;
@@ -45,48 +101,6 @@ bool findInOtherCase(const char* dir, const char* name, size_t length, char* fou
   closedir(d);
   return any;
 }
-
-void slashPath(const PString& path, char* out) {
-  size_t n = 0;
-  // A NUL cannot be part of a name here; the name ends there.
-  while (n < path.length && path.chars[n] != 0) {
-    out[n] = path.chars[n] == '\\' ? '/' : static_cast<char>(path.chars[n]);
-    ++n;
-  }
-  out[n] = '\0';
-}
-
-// ENOENT for an existing file's open: 2 when the directory holding it
-// exists, 3 when a directory on the way is missing.
-int missingError(const char* path) {
-  if (endsInSlash(path)) return kPathNotFound;
-  const char* slash = std::strrchr(path, '/');
-  if (!slash) return kFileNotFound;
-  char parent[kMaxPath];
-  size_t n = static_cast<size_t>(slash - path);
-  if (n == 0) return kFileNotFound;  // the root directory always exists
-  std::memcpy(parent, path, n);
-  parent[n] = '\0';
-  struct stat st;
-  if (stat(parent, &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
-  return kPathNotFound;
-}
-
-int openError(int err, const char* path) {
-  if (err == ENOENT) return missingError(path);
-  return errorForErrno(err, false);
-}
-
-// Opens with the name as written, then with the name resolved for letter case.
-int openResolved(const PString& path, int flags, char* used) {
-  slashPath(path, used);
-  int fd = open(used, flags | O_CLOEXEC);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  resolvePath(path, used);
-  return open(used, flags | O_CLOEXEC);
-}
-
-}  // namespace
 
 int errorForErrno(int err, bool writing) {
   switch (err) {
@@ -110,7 +124,7 @@ int errorForErrno(int err, bool writing) {
 }
 
 void resolvePath(const PString& path, char* out) {
-  char in[kMaxPath];
+  char in[kLinuxPathMax];
   slashPath(path, in);
   size_t length = std::strlen(in);
   size_t o = 0, i = 0;
@@ -128,11 +142,15 @@ void resolvePath(const PString& path, char* out) {
     bool special = c == 0 || (c == 1 && in[i] == '.') || (c == 2 && in[i] == '.' && in[i + 1] == '.');
     struct stat st;
     if (!special && lstat(out, &st) != 0 && errno == ENOENT) {
-      char dir[kMaxPath];
+      char dir[kLinuxPathMax];
       std::memcpy(dir, out, o);
       dir[o] = '\0';
+      int dirFd = open(dir[0] ? dir : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
       char found[256];
-      if (c < sizeof found && findInOtherCase(dir, in + i, c, found)) std::memcpy(out + o, found, c);
+      if (dirFd >= 0) {
+        if (c < sizeof found && findInOtherCase(dirFd, in + i, c, found)) std::memcpy(out + o, found, c);
+        close(dirFd);
+      }
     }
     o += c;
     if (j < length) out[o++] = '/';
@@ -148,19 +166,13 @@ int openForReading(const PString& path, int* fd, bool* regular) {
     *regular = fstat(0, &st) == 0 && S_ISREG(st.st_mode);
     return 0;
   }
-  char used[kMaxPath];
+  char used[kLinuxPathMax];
   int f = openResolved(path, O_RDONLY, used);
   if (f < 0) return openError(errno, used);
   struct stat st;
-  if (fstat(f, &st) != 0) {
-    int err = errno;
-    close(f);
-    return errorForErrno(err, false);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(f);
-    return kAccessDenied;
-  }
+  if (fstat(f, &st) != 0) return refuse(f, used, errno, nullptr);
+  if (S_ISDIR(st.st_mode)) return refuse(f, used, EISDIR, nullptr);
+  diagnostic::nameFile(f, used);
   *fd = f;
   *regular = S_ISREG(st.st_mode);
   return 0;
@@ -171,51 +183,71 @@ int reopenForReading(const PString& path, int* fd) {
     *fd = 0;
     return 0;
   }
-  char used[kMaxPath];
+  char used[kLinuxPathMax];
   int f = openResolved(path, O_RDONLY, used);
   if (f < 0) return openError(errno, used);
+  diagnostic::nameFile(f, used);
   *fd = f;
   return 0;
 }
 
 int openForReadWrite(const PString& path, int* fd) {
-  char used[kMaxPath];
+  char used[kLinuxPathMax];
   // Opened for reading only: nothing is ever written to these files, but
-  // they must be files that could be opened for writing.
-  int f = openResolved(path, O_RDONLY, used);
+  // they must be files that could be opened for writing. O_NONBLOCK: a
+  // FIFO must not hold the run until a writer comes; it is refused below.
+  int f = openResolved(path, O_RDONLY | O_NONBLOCK, used);
   if (f < 0) return openError(errno, used);
   struct stat st;
-  int err = 0;
-  if (fstat(f, &st) != 0) err = errorForErrno(errno, false);
-  else if (S_ISDIR(st.st_mode) || noWriteBit(st)) err = kAccessDenied;
-  else if (faccessat(AT_FDCWD, used, W_OK, AT_EACCESS) != 0) err = errorForErrno(errno, true);
-  if (err) {
+  if (fstat(f, &st) != 0) return refuse(f, used, errno, nullptr);
+  if (S_ISDIR(st.st_mode)) return refuse(f, used, EISDIR, nullptr);
+  if (!S_ISREG(st.st_mode)) return refuse(f, used, 0, "not a regular file");
+  if (noWriteBit(st)) return refuse(f, used, 0, "read-only: no write permission bit is set");
+  if (faccessat(AT_FDCWD, used, W_OK, AT_EACCESS) != 0) {
+    int err = errno;
     close(f);
-    return err;
+    diagnostic::note("open", used, err);
+    return errorForErrno(err, true);
   }
+  // Reads of a regular file never wait; the flag only matters for the open.
+  fcntl(f, F_SETFL, fcntl(f, F_GETFL) & ~O_NONBLOCK);
+  diagnostic::nameFile(f, used);
   *fd = f;
   return 0;
 }
 
 int fileSize(int fd, int64_t* size) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return errorForErrno(errno, false);
+  if (fstat(fd, &st) != 0) {
+    diagnostic::noteOnFile("examine", fd, errno);
+    return errorForErrno(errno, false);
+  }
   *size = st.st_size;
   return 0;
 }
 
-int readBytes(int fd, void* buffer, size_t count, bool regular, size_t* got) {
+int readOnce(int fd, void* buffer, size_t count, size_t* got) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, count);
+    if (n >= 0) {
+      *got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (errno == EINTR && retryAfterInterrupt()) continue;
+    int err = errno;
+    diagnostic::noteOnFile("read", fd, err);
+    return errorForErrno(err, false);
+  }
+}
+
+int readFull(int fd, void* buffer, size_t count, size_t* got) {
   size_t total = 0;
   char* p = static_cast<char*>(buffer);
   while (total < count) {
-    ssize_t n = read(fd, p + total, count - total);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errorForErrno(errno, false);
-    }
+    size_t n = 0;
+    if (int err = readOnce(fd, p + total, count - total, &n)) return err;
     if (n == 0) break;
-    total += static_cast<size_t>(n);
-    if (regular) break;
+    total += n;
   }
   *got = total;
   return 0;
@@ -226,10 +258,15 @@ int writeBytes(int fd, const void* buffer, size_t count) {
   while (count > 0) {
     ssize_t n = write(fd, p, count);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return errorForErrno(errno, true);
+      if (errno == EINTR && retryAfterInterrupt()) continue;
+      int err = errno;
+      diagnostic::noteOnFile("write", fd, err);
+      return errorForErrno(err, true);
     }
-    if (n == 0) return kDiskFull;
+    if (n == 0) {
+      diagnostic::noteOnFile("write", fd, ENOSPC);
+      return kDiskFull;
+    }
     p += n;
     count -= static_cast<size_t>(n);
   }
@@ -242,7 +279,8 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got) {
   while (total < count) {
     ssize_t n = pread(fd, p + total, count - total, static_cast<off_t>(offset + static_cast<int64_t>(total)));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && retryAfterInterrupt()) continue;
+      diagnostic::noteOnFile("read", fd, errno);
       return errorForErrno(errno, false);
     }
     if (n == 0) break;
@@ -254,17 +292,24 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got) {
 
 int closeFile(int fd) {
   if (fd <= 2) return 0;  // standard streams stay open
-  if (close(fd) != 0 && errno != EINTR) return errorForErrno(errno, true);
+  if (close(fd) != 0 && errno != EINTR) {
+    int err = errno;
+    diagnostic::noteOnFile("close", fd, err);
+    diagnostic::forgetFile(fd);
+    return errorForErrno(err, true);
+  }
+  diagnostic::forgetFile(fd);
   return 0;
 }
 
 int findEntry(const PString& name, bool* found, int32_t* size) {
-  char used[kMaxPath];
+  char used[kLinuxPathMax];
   resolvePath(name, used);
   struct stat st;
   *found = false;
   if (stat(used, &st) != 0 && lstat(used, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
+    diagnostic::note("look for", used, errno);
     return errorForErrno(errno, false);
   }
   *found = true;
@@ -272,10 +317,12 @@ int findEntry(const PString& name, bool* found, int32_t* size) {
   return 0;
 }
 
-void writeStandardOutput(const void* bytes, size_t count) {
+namespace {
+
+void writeAllTo(int fd, const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
   while (count > 0) {
-    ssize_t n = write(1, p, count);
+    ssize_t n = write(fd, p, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     p += n;
@@ -283,46 +330,11 @@ void writeStandardOutput(const void* bytes, size_t count) {
   }
 }
 
-void exitNow(int status) { _exit(status); }
-
-namespace {
-
-void (*interruptAction)() = nullptr;
-
-void onSignal(int sig) {
-  if (sig == SIGINT && interruptAction) {
-    interruptAction();  // may end the program, or note the break and return
-    return;
-  }
-  runStopHooks();
-  // End by the signal itself, so the parent sees what ended the program.
-  raiseWithDefaultAction(sig);
-  _exit(128 + sig);
-}
-
 }  // namespace
 
-void raiseWithDefaultAction(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
-}
+void writeStandardOutput(const void* bytes, size_t count) { writeAllTo(1, bytes, count); }
+void writeStandardError(const void* bytes, size_t count) { writeAllTo(2, bytes, count); }
 
-void installSignalHandlers(void (*onInterrupt)()) {
-  interruptAction = onInterrupt;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
-  sigaddset(&sa.sa_mask, SIGHUP);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-}
+void exitNow(int status) { _exit(status); }
 
 }  // namespace platform

@@ -1,13 +1,25 @@
 #include "record_file.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "diagnostic.h"
 #include "failure.h"
 #include "platform.h"
 
 namespace {
 
 constexpr uint16_t kSourceFile = 0x0103;
+
+[[noreturn]] void shortRecord(const RecordFile& f, uint32_t got, SourceLocation where) {
+  char path[platform::kLinuxPathMax];
+  platform::resolvePath(f.path, path);
+  char reason[96];
+  if (got == 0) std::snprintf(reason, sizeof reason, "the file ends where a record of %u bytes should be", f.recordSize);
+  else std::snprintf(reason, sizeof reason, "the file ends inside a record (%u of its %u bytes)", got, f.recordSize);
+  diagnostic::note("read a whole record of", path, 0, reason);
+  failStop(kShortRecord, where);
+}
 
 void openAtStart(RecordFile& f) {
   if (int err = platform::openForReadWrite(f.path, &f.fd)) failStop(err, HERE);
@@ -38,10 +50,10 @@ const uint8_t* readNextRecord(RecordFile& f) {
     // Whole records only, so a block ends on a record boundary.
     size_t want = kRecordBlock - kRecordBlock % f.recordSize - kept;
     size_t got = 0;
-    if (int err = platform::readBytes(f.fd, f.block + kept, want, false, &got)) failStop(err, HERE);
+    if (int err = platform::readFull(f.fd, f.block + kept, want, &got)) failStop(err, HERE);
     f.blockPos = 0;
     f.blockFilled = kept + static_cast<uint32_t>(got);
-    if (f.blockFilled < f.recordSize) failStop(kShortRecord, HERE);
+    if (f.blockFilled < f.recordSize) shortRecord(f, f.blockFilled, HERE);
   }
   const uint8_t* record = f.block + f.blockPos;
   f.blockPos += f.recordSize;
@@ -50,7 +62,8 @@ const uint8_t* readNextRecord(RecordFile& f) {
 }
 
 void requireWholeRecords(const RecordFile& f) {
-  if (f.size == 0 || f.size % f.recordSize != 0) failStop(kShortRecord, HERE);
+  if (f.size == 0 || f.size % f.recordSize != 0)
+    shortRecord(f, static_cast<uint32_t>(f.size % f.recordSize), HERE);
 }
 
 void closeRecordFile(RecordFile& f) {

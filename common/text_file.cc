@@ -17,13 +17,14 @@ void forget(OutputFile* out) {
 }
 
 // On the failure stop: unfinished temporary files go; what a direct output
-// (standard output, a device) was given so far is still delivered.
-void abandonOutputs() {
+// (standard output, a device) was given so far is still delivered, but not
+// from a signal handler, which may have interrupted the buffer's update.
+void abandonOutputs(bool inSignal) {
   for (auto& slot : activeOutputs) {
     if (!slot) continue;
     OutputFile* out = slot;
     slot = nullptr;
-    if (out->target.direct) platform::writeBytes(out->target.fd, out->buffer, out->filled);
+    if (out->target.inPlace && !inSignal) platform::writeBytes(out->target.fd, out->buffer, out->filled);
     out->filled = 0;
     platform::abandonReplace(&out->target);
   }
@@ -62,7 +63,9 @@ bool atPhysicalEnd(TextReader& r) {
   if (r.pos < r.filled) return false;
   if (r.lastBlock) return true;
   size_t got = 0;
-  if (int err = platform::readBytes(r.fd, r.buffer, kTextBlock, r.regular, &got)) failStop(err, HERE);
+  int err = r.regular ? platform::readOnce(r.fd, r.buffer, kTextBlock, &got)
+                     : platform::readFull(r.fd, r.buffer, kTextBlock, &got);
+  if (err) failStop(err, HERE);
   r.pos = 0;
   r.filled = static_cast<uint32_t>(got);
   // A regular file that gave less than asked has nothing more to give.

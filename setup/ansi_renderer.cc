@@ -34,7 +34,7 @@ void fillBlock() {
     got = static_cast<size_t>(left < kReadBlockSize ? left : kReadBlockSize);
     std::memcpy(readBuffer.readBlock, source.memory + source.memoryPos, got);
     source.memoryPos += static_cast<int32_t>(got);
-  } else if (int err = platform::readBytes(source.fd, readBuffer.readBlock, kReadBlockSize, true, &got)) {
+  } else if (int err = platform::readOnce(source.fd, readBuffer.readBlock, kReadBlockSize, &got)) {
     failStop(err, HERE);
   }
   readBuffer.blockFilled = static_cast<uint16_t>(got);

@@ -13,6 +13,13 @@ constexpr uint8_t kPromptColour = 2;  // green
 
 const PString kMenuFile = makeString("install.ans");
 
+// Ctrl-C while "top10.cfg" is waited for (a FIFO) before the console has
+// started: the break as the console would show it.
+void breakBeforeConsole() {
+  platform::writeStandardOutput("^C\r\n", 4);
+  quietStop(255);
+}
+
 }  // namespace
 
 void editValue(PString& value, bool appendBackslash) {
@@ -32,8 +39,10 @@ void editValue(PString& value, bool appendBackslash) {
 }
 
 int runSetup() {
+  platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config = loadConfig();  // a missing file stops the program before the terminal is touched
   terminalStart();
+  platform::installSignalHandlers(platform::BreakAction::kNote, breakProgram);
   PString* values[] = {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir};
   for (;;) {
     resetDrawing();

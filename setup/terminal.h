@@ -33,5 +33,6 @@ void terminalBell();
 // A tone of that frequency; returns when the duration has passed.
 void terminalTone(int frequency, int milliseconds);
 
-// Restores the terminal's modes and shows the cursor.
-void terminalRestore();
+// Restores the terminal's modes and colours and shows the cursor; brings
+// the screen up to date first unless called from a signal handler.
+void terminalRestore(bool inSignal);

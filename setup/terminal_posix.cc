@@ -41,7 +41,6 @@ TerminalState term;
 TerminalShadow shadow;
 OutputBuffer output;
 
-volatile sig_atomic_t breakRequested = 0;
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t repaintRequested = 0;
 
@@ -55,13 +54,12 @@ void writeAll(const uint8_t* data, size_t length) {
   }
 }
 
-// Colours back to the terminal's own, the cursor shown.
+// Colours back to the terminal's own, the cursor shown. Async-signal-safe.
 void sendResetModes() {
   static const char kReset[] = "\x1b[0m\x1b[?25h";
   writeAll(reinterpret_cast<const uint8_t*>(kReset), sizeof kReset - 1);
 }
 
-void onBreak() { breakRequested = 1; }
 void onResize(int) { sizeChanged = 1; }
 
 // Ctrl-Z: the shell gets its terminal back while the program is stopped;
@@ -169,7 +167,6 @@ void terminalStart() {
   term.isTerminal = isatty(0) && isatty(1);
   term.utf8 = localeIsUtf8();
   screen.cursorColumn = screen.cursorRow = 1;
-  platform::installSignalHandlers(onBreak);
   addStopHook(terminalRestore);
   if (!term.isTerminal) {
     addFallbackSequences(term.keys);
@@ -236,12 +233,15 @@ void terminalFlush(Screen& model) {
 
 KeyWait terminalReadKey(KeyEvent* key) {
   for (;;) {
-    if (breakRequested) return KeyWait::kBreak;
+    if (platform::breakPending()) return KeyWait::kBreak;
     if (repaintRequested) {
       repaintRequested = 0;
       forgetShadow(shadow);
       terminalFlush(screen);
     }
+    // A resize interrupts the wait: the terminal gets the screen at its new
+    // size at once, not at the next key.
+    if (sizeChanged) terminalFlush(screen);
     bool timedOut = false;
     if (term.pending > 0) {
       size_t used = 0;
@@ -259,7 +259,7 @@ KeyWait terminalReadKey(KeyEvent* key) {
   }
 }
 
-bool terminalBreakPending() { return breakRequested != 0; }
+bool terminalBreakPending() { return platform::breakPending(); }
 
 void terminalBell() { appendOutput(output, "\a", 1); }
 
@@ -274,9 +274,11 @@ void terminalTone(int frequency, int milliseconds) {
   sleepMs(milliseconds);
 }
 
-void terminalRestore() {
+void terminalRestore(bool inSignal) {
   if (!term.started) return;
-  terminalFlush(screen);
+  // A signal may have come in the middle of a flush: the screen is not
+  // touched then, only the modes and the colours are given back.
+  if (!inSignal) terminalFlush(screen);
   if (term.isTerminal) sendResetModes();
   if (term.raw) {
     tcsetattr(0, TCSADRAIN, &term.saved);

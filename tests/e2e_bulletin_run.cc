@@ -106,7 +106,12 @@ TEST(BulletinRun, FailuresStopWithTheirNumberAndKeepFiles) {
     RunResult r = host.run(c.args);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_TRUE(isFailureLine(r.out, c.status)) << c.what << ": " << r.out;
-    EXPECT_EQ(r.err, "") << c.what;
+    // One line on standard error that names the program and the file's full path.
+    EXPECT_EQ(r.err.rfind("bulletin: cannot ", 0), 0u) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": " << r.err;
+    if (c.args.size() > 0) {
+      EXPECT_NE(r.err.find(host.dir.path), std::string::npos) << c.what << ": " << r.err;
+    }
     expectUnchanged(users, host.dir / "data/Users.dat");
     EXPECT_EQ(host.output("o.ans"), kFormer) << c.what;
     EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"}) << c.what;
@@ -198,9 +203,8 @@ TEST(BulletinRun, BreakEndsWith255AndKeepsTheFormerOutput) {
   int fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, "%N1 partial", 11), 11);
-  // Wait until the output's temporary file exists, then break.
-  for (int i = 0; i < 500 && listDirectory(host.dir / "out").size() < 2; ++i) usleep(10000);
-  EXPECT_EQ(listDirectory(host.dir / "out").size(), 2u);
+  // Wait until the new output is open, then break.
+  EXPECT_GE(waitForOpenFile(pid, host.dir / "out/", 5000), 0);
   kill(pid, SIGINT);
   int status = 0;
   waitpid(pid, &status, 0);

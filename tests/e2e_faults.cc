@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <random>
 
 #include "bulletin_fixture.h"
@@ -56,7 +57,7 @@ TEST(Faults, FullDiskWhileWritingAnOutput) {
   };
   for (const Case& c : cases) {
     FaultHost host;
-    RunResult r = host.runWith(c.args, {"FAULT_WRITE_PATH=/out/.o.ans.", std::string("FAULT_WRITE_LIMIT=") + c.limit});
+    RunResult r = host.runWith(c.args, {"FAULT_WRITE_PATH=/out/.o.ans.|/out/#", std::string("FAULT_WRITE_LIMIT=") + c.limit});
     EXPECT_EQ(r.status, 101) << c.what << r.err;
     EXPECT_TRUE(isFailureLine(r.out, 101)) << c.what << r.out;
     host.expectIntact(c.what);
@@ -162,11 +163,9 @@ void signalDuringALargeList(int sig, int expectedStatus, bool signalled) {
   }
   int fifo = open((host.dir / "tpl/f.ans").c_str(), O_WRONLY);  // returns once the footer is being opened
   ASSERT_GE(fifo, 0);
-  std::vector<std::string> names = listDirectory(host.dir / "out");
-  ASSERT_EQ(names.size(), 2u);
-  struct stat st;
-  stat((host.dir / ("out/" + (names[0] == "o.ans" ? names[1] : names[0]))).c_str(), &st);
-  EXPECT_GT(st.st_size, 0) << "the users are written";
+  // The new listing is open in the program, unnamed or beside the target.
+  long long written = waitForOpenFile(pid, host.dir / "out/", 0);
+  EXPECT_GT(written, 0) << "the users are written";
   kill(pid, sig);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -198,7 +197,7 @@ struct SetupHost {
 
 TEST(Faults, SetupFullDiskKeepsTheConfiguration) {
   SetupHost host;
-  RunResult r = host.run("1D:\\NEW\r5", {"FAULT_WRITE_PATH=/.top10.cfg.", "FAULT_WRITE_LIMIT=3"});
+  RunResult r = host.run("1D:\\NEW\r5", {"FAULT_WRITE_PATH=/.top10.cfg.|/#", "FAULT_WRITE_LIMIT=3"});
   EXPECT_EQ(r.status, 101) << r.err;
   EXPECT_NE(r.out.find("Runtime error 101 at "), std::string::npos);
   EXPECT_EQ(readFileBytes(host.dir / "top10.cfg"), "C:\\HOST\\\r\n\r\nout\\\r\ntpl\\\r\n");

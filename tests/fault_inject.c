@@ -2,6 +2,8 @@
  *   FAULT_WRITE_PATH=s FAULT_WRITE_LIMIT=n  writes to files whose path holds s
  *                                           fail with ENOSPC after n bytes
  *   FAULT_READ_EIO_PATH=s                   reads of files whose path holds s fail with EIO
+ * A pattern may name alternatives separated by "|": a new output is
+ * "/dir/.name.XXXXXX" or, unnamed, "/dir/#inode (deleted)".
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,7 +23,13 @@ static int fdMatches(int fd, const char* variable) {
   ssize_t n = readlink(link, path, sizeof path - 1);
   if (n < 0) return 0;
   path[n] = '\0';
-  return strstr(path, pattern) != NULL;
+  for (const char* p = pattern;;) {
+    const char* bar = strchr(p, '|');
+    size_t length = bar ? (size_t)(bar - p) : strlen(p);
+    if (length > 0 && memmem(path, (size_t)n, p, length)) return 1;
+    if (!bar) return 0;
+    p = bar + 1;
+  }
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {

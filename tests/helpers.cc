@@ -182,3 +182,19 @@ bool isFailureLine(const std::string& out, int errorNumber) {
 
 std::string bulletinProgram() { return BULLETIN_PROGRAM; }
 std::string setupProgram() { return SETUP_PROGRAM; }
+
+long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    for (const std::string& fd : listDirectory(fds)) {
+      char target[4096];
+      ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = '\0';
+      struct stat st;
+      if (std::strstr(target, fragment.c_str()) && stat((fds + "/" + fd).c_str(), &st) == 0) return st.st_size;
+    }
+    usleep(10000);
+  }
+  return -1;
+}

@@ -54,5 +54,10 @@ std::string quoted(const std::string& s);
 // The failure line for an error number, without the location.
 bool isFailureLine(const std::string& out, int errorNumber);
 
+// Waits up to timeoutMs until process pid has a file open whose path holds
+// fragment (an unnamed new output shows as "/dir/#inode (deleted)");
+// returns its size then, or -1.
+long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs);
+
 std::string bulletinProgram();
 std::string setupProgram();

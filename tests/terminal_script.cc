@@ -48,4 +48,4 @@ KeyWait terminalReadKey(KeyEvent* key) {
 bool terminalBreakPending() { return scripted.breakPending; }
 void terminalBell() { ++scripted.bells; }
 void terminalTone(int, int) { ++scripted.tones; }
-void terminalRestore() {}
+void terminalRestore(bool) {}

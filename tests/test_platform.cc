@@ -13,7 +13,7 @@
 namespace {
 
 std::string resolved(const std::string& dosPath) {
-  char out[platform::kMaxPath];
+  char out[platform::kLinuxPathMax];
   platform::resolvePath(makeString(dosPath), out);
   return out;
 }

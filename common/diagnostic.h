@@ -1,0 +1,38 @@
+// The line on standard error that follows the failure stop's line: what
+// was tried, on which file, and why it failed, in the form Unix tools use:
+//   bulletin: cannot open data/Users.dat (/srv/bbs/data/Users.dat): No such file or directory
+#pragma once
+
+#include <cstddef>
+
+namespace diagnostic {
+
+// The name the line starts with (the program's base name).
+void setProgramName(const char* argv0);
+const char* programName();
+
+// Notes the failure the next failure stop reports. path is the name as
+// tried on this system ("" for a standard stream of the direction given by
+// operation); err is an errno value, or 0 when reason says why.
+void note(const char* operation, const char* path, int err, const char* reason = nullptr);
+
+// Names an open file for later notes on it (a temporary file is named by
+// its target); forgetFile when it is closed.
+void nameFile(int fd, const char* path);
+void forgetFile(int fd);
+
+// Like note, for an operation on an open file or a standard stream.
+void noteOnFile(const char* operation, int fd, int err, const char* reason = nullptr);
+
+// Puts the name of the file behind the noted failure in place of what
+// the system could tell (a temporary file, a descriptor).
+void setPath(const char* path);
+
+// Forgets the noted failure (it was handled, not a stop).
+void clear();
+
+// Formats the noted failure as one line with its line end into out;
+// returns 0 when nothing was noted.
+size_t format(char* out, size_t room);
+
+}  // namespace diagnostic
