@@ -1,3 +1,20 @@
+#include "diagnostic.h"
 #include "host.h"
+#include "program_info.h"
 
-int main(int argc, char** argv) { return runBulletin(argc, argv); }
+namespace {
+
+const char kUsage[] =
+    "Usage: bulletin TEMPLATE OUTPUT\n"
+    "       bulletin /us HEADER BODY FOOTER OUTPUT\n"
+    "Writes the top-ten bulletin from TEMPLATE, or with /us the user listing,\n"
+    "from the host files and directories named in ./top10.cfg.\n"
+    "See bulletin(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  diagnostic::setProgramName(argv[0]);
+  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  return runBulletin(argc, argv);
+}

@@ -1,3 +1,20 @@
 #include "config_editor.h"
+#include "diagnostic.h"
+#include "program_info.h"
 
-int main() { return runSetup(); }
+namespace {
+
+const char kUsage[] =
+    "Usage: bulletin-setup\n"
+    "Edits ./top10.cfg in a full-screen menu drawn from ./install.ans:\n"
+    "keys 1 to 4 edit a value, 5 saves and ends, Ctrl-C ends without saving.\n"
+    "Without a terminal it reads keys from standard input.\n"
+    "See bulletin-setup(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  diagnostic::setProgramName(argv[0]);
+  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  return runSetup();
+}

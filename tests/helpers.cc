@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -86,6 +88,11 @@ ChangeDirectory::~ChangeDirectory() {
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& input, const std::vector<std::string>& environment) {
+  return runProgramAs(nullptr, program, args, cwd, input, environment);
+}
+
+RunResult runProgramAs(const Identity* who, const std::string& program, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::string& input, const std::vector<std::string>& environment) {
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -95,6 +102,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    if (who && (setgroups(who->groups.size(), who->groups.data()) != 0 || setgid(who->gid) != 0 ||
+                setuid(who->uid) != 0))
+      _exit(119);
     if (chdir(cwd.c_str()) != 0) _exit(120);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
@@ -197,4 +207,33 @@ long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs) {
     usleep(10000);
   }
   return -1;
+}
+
+const Identity* otherAccount(std::string* why) {
+  static Identity other;
+  static bool made = false;
+  if (made) return &other;
+  if (geteuid() != 0) {
+    *why = "needs root to create and become a second, unprivileged account";
+    return nullptr;
+  }
+  // A system account without a home: nothing of it stays on the machine
+  // but its line in /etc/passwd; the files it makes live in the test's
+  // temporary directories.
+  const char* name = "bbs-test-other";
+  if (!getpwnam(name) && std::system("useradd --system --no-create-home --shell /usr/sbin/nologin bbs-test-other "
+                                     ">/dev/null 2>&1") != 0) {
+    *why = "useradd could not create the account bbs-test-other";
+    return nullptr;
+  }
+  passwd* pw = getpwnam(name);
+  if (!pw) {
+    *why = "no account bbs-test-other";
+    return nullptr;
+  }
+  other.uid = pw->pw_uid;
+  other.gid = pw->pw_gid;
+  other.groups = {pw->pw_gid};
+  made = true;
+  return &other;
 }

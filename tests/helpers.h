@@ -40,6 +40,20 @@ struct RunResult {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& input = "", const std::vector<std::string>& environment = {});
 
+// Who a program runs as: a user, its group and its supplementary groups.
+struct Identity {
+  unsigned uid, gid;
+  std::vector<unsigned> groups;
+};
+
+RunResult runProgramAs(const Identity* who, const std::string& program, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::string& input = "",
+                       const std::vector<std::string>& environment = {});
+
+// A second, unprivileged account, created when the tests run as root;
+// nullptr (with the reason) where that cannot be done.
+const Identity* otherAccount(std::string* why);
+
 // Builds a host from a description into dir (dies on a bad description).
 void makeHost(const std::string& dir, const std::string& description);
 

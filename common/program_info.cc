@@ -1,0 +1,32 @@
+#include "program_info.h"
+
+#include <cstring>
+
+#include "diagnostic.h"
+#include "platform.h"
+
+#ifndef BULLETIN_VERSION
+#define BULLETIN_VERSION "unknown"
+#endif
+
+bool answerInfoRequest(int argc, const char* const* argv, const char* usage) {
+  if (argc != 2) return false;
+  char text[2048];
+  size_t n = 0;
+  auto put = [&](const char* s) {
+    size_t length = std::strlen(s);
+    if (length > sizeof text - n) length = sizeof text - n;
+    std::memcpy(text + n, s, length);
+    n += length;
+  };
+  if (std::strcmp(argv[1], "--version") == 0) {
+    put(diagnostic::programName());
+    put(" " BULLETIN_VERSION "\n");
+  } else if (std::strcmp(argv[1], "--help") == 0) {
+    put(usage);
+  } else {
+    return false;
+  }
+  platform::writeStandardOutput(text, n);
+  return true;
+}

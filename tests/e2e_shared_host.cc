@@ -1,0 +1,377 @@
+// On a host shared with other accounts: symbolic links planted by another
+// account, FIFOs and devices in place of files, signals of every kind,
+// SIGKILL at any moment, groups, sticky directories and file size limits.
+// Where an item needs a second account, the test runs as root and creates
+// it (and skips with the reason otherwise).
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "bulletin_fixture.h"
+
+namespace {
+
+const std::string kFormer = "former";
+
+#define NEED_OTHER_ACCOUNT(var)                         \
+  std::string why;                                      \
+  const Identity* var = otherAccount(&why);             \
+  if (!var) GTEST_SKIP() << "second account: " << why
+
+// Everyone may look into the test's directory; the account's own
+// directories are handed to it.
+void openUp(const BulletinHost& host) { chmod(host.dir.path.c_str(), 0755); }
+
+void giveTo(const std::string& path, const Identity& who) {
+  ASSERT_EQ(lchown(path.c_str(), who.uid, who.gid), 0) << path;
+}
+
+// A file only root may read or write, as /etc/shadow is.
+std::string rootOnlyFile(const TempDir& dir) {
+  std::string path = dir / "secret";
+  writeFileBytes(path, "root's own");
+  chmod(path.c_str(), 0600);
+  return path;
+}
+
+TEST(SharedHost, LinksOfAnotherAccountAreNotFollowedByRoot) {
+  NEED_OTHER_ACCOUNT(other);
+  struct Case {
+    const char* what;
+    // Arranges out/ (owned by the other account) and returns the path of
+    // the file that must stay as it was.
+    std::string (*arrange)(const BulletinHost& host, const Identity& other, const std::string& secret);
+    bool followed;
+  } cases[] = {
+      {"the output is another account's link to a root-only file",
+       [](const BulletinHost& h, const Identity& o, const std::string& secret) {
+         unlink((h.dir / "out/o.ans").c_str());
+         symlink(secret.c_str(), (h.dir / "out/o.ans").c_str());
+         giveTo(h.dir / "out/o.ans", o);
+         return secret;
+       },
+       false},
+      {"the output is another account's dangling link into a root directory",
+       [](const BulletinHost& h, const Identity& o, const std::string&) {
+         mkdir((h.dir / "rootdir").c_str(), 0755);
+         unlink((h.dir / "out/o.ans").c_str());
+         symlink((h.dir / "rootdir/new").c_str(), (h.dir / "out/o.ans").c_str());
+         giveTo(h.dir / "out/o.ans", o);
+         return h.dir / "rootdir/new";
+       },
+       false},
+      {"the output directory is another account's link to a root directory",
+       [](const BulletinHost& h, const Identity& o, const std::string&) {
+         mkdir((h.dir / "rootdir").c_str(), 0755);
+         writeFileBytes(h.dir / "rootdir/o.ans", "root's own");
+         std::string mine = h.dir / "mine";
+         rename((h.dir / "out").c_str(), mine.c_str());
+         symlink((h.dir / "rootdir").c_str(), (h.dir / "out").c_str());
+         giveTo(h.dir / "out", o);
+         return h.dir / "rootdir/o.ans";
+       },
+       false},
+      {"a link of root's own is followed",
+       [](const BulletinHost& h, const Identity&, const std::string&) {
+         writeFileBytes(h.dir / "target", kFormer);
+         unlink((h.dir / "out/o.ans").c_str());
+         symlink((h.dir / "target").c_str(), (h.dir / "out/o.ans").c_str());
+         return h.dir / "target";
+       },
+       true},
+      {"another account's link to its own file is followed",
+       [](const BulletinHost& h, const Identity& o, const std::string&) {
+         writeFileBytes(h.dir / "out/theirs", kFormer);
+         giveTo(h.dir / "out/theirs", o);
+         unlink((h.dir / "out/o.ans").c_str());
+         symlink("theirs", (h.dir / "out/o.ans").c_str());
+         giveTo(h.dir / "out/o.ans", o);
+         return h.dir / "out/theirs";
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    openUp(host);
+    host.templateFile("t.ans", "%N1");
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    giveTo(host.dir / "out", *other);
+    std::string secret = rootOnlyFile(host.dir);
+    std::string guarded = c.arrange(host, *other, secret);
+    std::string before = fileExists(guarded) ? readFileBytes(guarded) : "(none)";
+    RunResult r = host.run({"t.ans", "o.ans"});
+    if (c.followed) {
+      EXPECT_EQ(r.status, 0) << c.what << r.out << r.err;
+      EXPECT_EQ(readFileBytes(guarded), "JANE\x1b[1D%PA") << c.what;
+      continue;
+    }
+    EXPECT_EQ(r.status, 5) << c.what;
+    EXPECT_TRUE(isFailureLine(r.out, 5)) << c.what << r.out;
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << c.what << r.err;
+    EXPECT_EQ(fileExists(guarded) ? readFileBytes(guarded) : "(none)", before) << c.what;
+    EXPECT_EQ(readFileBytes(secret), "root's own") << c.what;
+  }
+}
+
+TEST(SharedHost, SetupDoesNotFollowAnotherAccountsLinkAsTopTenConfig) {
+  NEED_OTHER_ACCOUNT(other);
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  std::string secret = rootOnlyFile(dir);
+  mkdir((dir / "board").c_str(), 0755);
+  giveTo(dir / "board", *other);
+  writeFileBytes(dir / "board/install.ans", "MENU");
+  writeFileBytes(secret, "a\\\r\n\r\n\r\n\r\n");
+  symlink(secret.c_str(), (dir / "board/top10.cfg").c_str());
+  giveTo(dir / "board/top10.cfg", *other);
+  RunResult r = runProgram(setupProgram(), {}, dir / "board", "5");
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+  EXPECT_EQ(readFileBytes(secret), "a\\\r\n\r\n\r\n\r\n");
+}
+
+// Runs with a time limit, so that a run that waits for ever fails the test.
+RunResult runLimited(const BulletinHost& host, std::vector<std::string> args) {
+  args.insert(args.begin(), {"-s", "KILL", "20", bulletinProgram()});
+  return runProgram("/usr/bin/timeout", args, host.dir.path);
+}
+
+TEST(SharedHost, HostFilesThatAreNotRegularFilesAreRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool fifo;  // else a link to /dev/zero
+  } cases[] = {
+      {"Users.dat a FIFO", "data/Users.dat", true},
+      {"laston.dat a FIFO", "data/laston.dat", true},
+      {"history.dat a FIFO", "data/history.dat", true},
+      {"Users.dat is /dev/zero", "data/Users.dat", false},
+      {"history.dat is /dev/zero", "data/history.dat", false},
+  };
+  for (const Case& c : cases) {
+    for (const auto& args : {std::vector<std::string>{"t.ans", "o.ans"},
+                             std::vector<std::string>{"/us", "h.ans", "b.ans", "f.ans", "o.ans"}}) {
+      BulletinHost host(standardHost());
+      for (const char* t : {"t.ans", "h.ans", "b.ans", "f.ans"}) host.templateFile(t, "x");
+      writeFileBytes(host.dir / "out/o.ans", kFormer);
+      std::string path = host.dir / c.file;
+      unlink(path.c_str());
+      if (c.fifo) ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+      else ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+      RunResult r = runLimited(host, args);
+      EXPECT_EQ(r.status, 5) << c.what << " " << args[0] << r.out;
+      EXPECT_TRUE(isFailureLine(r.out, 5)) << c.what << r.out;
+      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << c.what << r.err;
+      EXPECT_EQ(host.output("o.ans"), kFormer) << c.what;
+    }
+  }
+}
+
+TEST(SharedHost, MenuThatIsAFifoIsRefusedAtOnce) {
+  TempDir dir;
+  writeFileBytes(dir / "top10.cfg", "a\\\r\n\r\n\r\n\r\n");
+  ASSERT_EQ(mkfifo((dir / "install.ans").c_str(), 0666), 0);
+  RunResult r = runProgram("/usr/bin/timeout", {"-s", "KILL", "20", setupProgram()}, dir.path, "5");
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("Runtime error 005"), std::string::npos) << r.out;
+}
+
+// Starts program in dir and gives it time to block on the open of a FIFO.
+pid_t startBlocked(const std::string& dir, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  usleep(300000);
+  return pid;
+}
+
+int waitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(SharedHost, BreakWhileAnOpenWaitsIsABreak) {
+  {
+    BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n");
+    ASSERT_EQ(mkfifo((host.dir / "t.fifo").c_str(), 0600), 0);
+    pid_t pid = startBlocked(host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"});
+    kill(pid, SIGINT);
+    EXPECT_EQ(waitStatus(pid), 255) << "bulletin, template FIFO";
+  }
+  {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "top10.cfg").c_str(), 0600), 0);
+    pid_t pid = startBlocked(dir.path, {setupProgram()});
+    kill(pid, SIGINT);
+    EXPECT_EQ(waitStatus(pid), 255) << "setup, top10.cfg FIFO";
+  }
+}
+
+// A bulletin run held inside its expansion by a template FIFO that has
+// been given a part of its bytes.
+struct HeldRun {
+  BulletinHost host{standardHost(), "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n"};
+  pid_t pid = -1;
+  int fifo = -1;
+  HeldRun() {
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    mkfifo((host.dir / "t.fifo").c_str(), 0600);
+    pid = fork();
+    if (pid == 0) {
+      if (chdir(host.dir.path.c_str()) != 0) _exit(120);
+      execl(bulletinProgram().c_str(), "bulletin", "t.fifo", "o.ans", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
+    std::string part(300000, 'x');
+    for (size_t done = 0; done < part.size();) {
+      ssize_t n = write(fifo, part.data() + done, part.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    waitForOpenFile(pid, host.dir / "out/", 5000);
+  }
+  ~HeldRun() {
+    if (fifo >= 0) close(fifo);
+  }
+};
+
+TEST(SharedHost, EverySignalThatEndsTheRunLeavesNoFileBehind) {
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGHUP, SIGXCPU, SIGRTMIN + 3}) {
+    HeldRun run;
+    kill(run.pid, sig);
+    EXPECT_EQ(waitStatus(run.pid), 128 + sig) << strsignal(sig);
+    EXPECT_EQ(run.host.output("o.ans"), kFormer) << strsignal(sig);
+    EXPECT_EQ(listDirectory(run.host.dir / "out"), std::vector<std::string>{"o.ans"}) << strsignal(sig);
+  }
+}
+
+TEST(SharedHost, FileSizeLimitIsADiskFull) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", std::string(200000, 'x'));
+  writeFileBytes(host.dir / "out/o.ans", kFormer);
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    execl(bulletinProgram().c_str(), "bulletin", "t.ans", "o.ans", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  EXPECT_EQ(waitStatus(pid), 101);
+  EXPECT_EQ(host.output("o.ans"), kFormer);
+  EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"});
+}
+
+TEST(SharedHost, KilledAtAnyMomentTheOutputIsOldOrNewAndNothingIsLeft) {
+  std::string users = userLine("SYSOP");
+  for (int i = 0; i < 3000; ++i) users += userLine("USER" + std::to_string(i), i, 0, 0, "pipeText=\"|07x\"");
+  BulletinHost host(users + tenCallers() + historyLine(""));
+  host.templateFile("h.ans", "head");
+  host.templateFile("b.ans", "\xF1 \xFD " + std::string(200, 'b'));
+  host.templateFile("f.ans", "foot");
+  const std::vector<std::string> args = {"/us", "h.ans", "b.ans", "f.ans", "o.ans"};
+  ASSERT_EQ(host.run(args).status, 0);
+  std::string complete = host.output("o.ans");
+  std::mt19937 random(7);
+  for (int round = 0; round < 30; ++round) {
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(host.dir.path.c_str()) != 0) _exit(120);
+      execl(bulletinProgram().c_str(), "bulletin", "/us", "h.ans", "b.ans", "f.ans", "o.ans",
+            static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    usleep(std::uniform_int_distribution<int>(0, 60000)(random));
+    kill(pid, SIGKILL);
+    waitStatus(pid);
+    std::string now = host.output("o.ans");
+    EXPECT_TRUE(now == kFormer || now == complete) << "round " << round << ": " << now.size() << " bytes";
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"}) << "round " << round;
+  }
+}
+
+TEST(SharedHost, ReplacedFilesKeepTheirGroupForAMemberOfIt) {
+  NEED_OTHER_ACCOUNT(other);
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const unsigned boardGroup = 4242;  // a group the account is a member of, as the board's group
+  std::string board = dir / "board";
+  mkdir(board.c_str(), 0775);
+  ASSERT_EQ(chown(board.c_str(), 0, boardGroup), 0);
+  chmod(board.c_str(), 0775);
+  writeFileBytes(board + "/top10.cfg", "a\\\r\n\r\n\r\n\r\n");
+  writeFileBytes(board + "/install.ans", "MENU");
+  for (const char* f : {"/top10.cfg", "/install.ans"}) {
+    ASSERT_EQ(chown((board + f).c_str(), 0, boardGroup), 0);
+    chmod((board + f).c_str(), 0664);
+  }
+  Identity member = *other;
+  member.groups.push_back(boardGroup);
+  RunResult r = runProgramAs(&member, setupProgram(), {}, board, "2NEW\r5");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  struct stat st;
+  ASSERT_EQ(stat((board + "/top10.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, boardGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(readFileBytes(board + "/top10.cfg"), "a\\\r\nNEW\r\n\r\n\r\n");
+}
+
+TEST(SharedHost, RootKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another owner";
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "%N1");
+  writeFileBytes(host.dir / "out/o.ans", kFormer);
+  ASSERT_EQ(chown((host.dir / "out/o.ans").c_str(), 4343, 4242), 0);
+  chmod((host.dir / "out/o.ans").c_str(), 0640);
+  ASSERT_EQ(host.run({"t.ans", "o.ans"}).status, 0);
+  struct stat st;
+  ASSERT_EQ(stat((host.dir / "out/o.ans").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4343u);
+  EXPECT_EQ(st.st_gid, 4242u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(SharedHost, StickyDirectoryWritesAnotherUsersWritableFileInPlace) {
+  NEED_OTHER_ACCOUNT(other);
+  BulletinHost host(standardHost());
+  openUp(host);
+  host.templateFile("t.ans", "%N1");
+  chmod((host.dir / "out").c_str(), 01777);
+  writeFileBytes(host.dir / "out/o.ans", kFormer);
+  chmod((host.dir / "out/o.ans").c_str(), 0666);
+  for (const char* f : {"top10.cfg", "data/Users.dat", "data/laston.dat", "data/history.dat"})
+    chmod((host.dir / f).c_str(), 0666);
+  chmod((host.dir / "data").c_str(), 0755);
+  chmod((host.dir / "tpl").c_str(), 0755);
+  chmod((host.dir / "tpl/t.ans").c_str(), 0644);
+  RunResult r = runProgramAs(other, bulletinProgram(), {"t.ans", "o.ans"}, host.dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(host.output("o.ans"), "JANE\x1b[1D%PA");
+  struct stat st;
+  ASSERT_EQ(stat((host.dir / "out/o.ans").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u) << "written in place, still root's file";
+  EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"});
+}
+
+}  // namespace
