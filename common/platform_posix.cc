@@ -53,14 +53,10 @@ int openError(int err, const char* path) {
 // case. A break while the open waits (a FIFO) is acted on.
 int openResolved(const PString& path, int flags, char* used) {
   slashPath(path, used);
-  int fd;
-  while ((fd = open(used, flags | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR && retryAfterInterrupt()) {
-  }
+  int fd = openAt(AT_FDCWD, used, flags | O_CLOEXEC | O_NOCTTY);
   if (fd >= 0 || errno != ENOENT) return fd;
   resolvePath(path, used);
-  while ((fd = open(used, flags | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR && retryAfterInterrupt()) {
-  }
-  return fd;
+  return openAt(AT_FDCWD, used, flags | O_CLOEXEC | O_NOCTTY);
 }
 
 int refuse(int fd, const char* path, int err, const char* reason) {
@@ -82,7 +78,7 @@ void slashPath(const PString& path, char* out) {
 }
 
 bool findInOtherCase(int dirFd, const char* name, size_t length, char* found) {
-  int listing = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int listing = openAt(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return false;
   DIR* d = fdopendir(listing);
   if (!d) {
@@ -145,7 +141,7 @@ void resolvePath(const PString& path, char* out) {
       char dir[kLinuxPathMax];
       std::memcpy(dir, out, o);
       dir[o] = '\0';
-      int dirFd = open(dir[0] ? dir : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      int dirFd = openAt(AT_FDCWD, dir[0] ? dir : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
       char found[256];
       if (dirFd >= 0) {
         if (c < sizeof found && findInOtherCase(dirFd, in + i, c, found)) std::memcpy(out + o, found, c);

@@ -62,11 +62,8 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
 // Opens the target itself. O_NOFOLLOW and the check of what was opened
 // keep a link or another file swapped in meanwhile from being written.
 int openInPlace(Replacement* r, const WalkedTarget& t) {
-  int f;
-  while ((f = openat(r->dirFd, r->targetName, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY |
-                                                    (S_ISREG(t.st.st_mode) ? O_TRUNC : 0))) < 0 &&
-         errno == EINTR && retryAfterInterrupt()) {
-  }
+  int f = openAt(r->dirFd, r->targetName,
+                 O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0));
   if (f < 0) return noteFailure(r, "create", errno == ELOOP ? EACCES : errno);
   struct stat now;
   if (fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {
@@ -92,7 +89,7 @@ void randomName(const char* target, char* out, size_t room) {
 int createNamed(Replacement* r) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     randomName(r->targetName, r->tempName, sizeof r->tempName);
-    int f = openat(r->dirFd, r->tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int f = openAt(r->dirFd, r->tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (f >= 0) {
       r->fd = f;
       diagnostic::nameFile(f, r->shownPath);
@@ -112,7 +109,7 @@ int createNamed(Replacement* r) {
 int createNewFile(Replacement* r) {
   static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
   if (procMounted) {
-    int f = openat(r->dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int f = openAt(r->dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (f >= 0) {
       r->fd = f;
       r->unnamed = true;
@@ -249,7 +246,7 @@ int commitReplace(Replacement* r) {
   }
   r->tempName[0] = '\0';
   // The new name is durable only once the directory is.
-  int dir = openat(r->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = openAt(r->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     int err = fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
     close(dir);

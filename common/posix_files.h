@@ -30,6 +30,9 @@ bool findInOtherCase(int dirFd, const char* name, size_t length, char* found);
 // program) and otherwise tells the caller to try again.
 bool retryAfterInterrupt();
 
+// openat that tries again after a signal (acting on a pending break).
+int openAt(int dir, const char* path, int flags, unsigned mode = 0);
+
 }  // namespace platform
 
 namespace platform {

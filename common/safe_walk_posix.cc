@@ -104,7 +104,7 @@ int followLink(const char* path, const char* name) {
   std::snprintf(linkPath, sizeof linkPath, "%s%s%s", walk.walked,
                 walk.walked[0] && walk.walked[std::strlen(walk.walked) - 1] != '/' ? "/" : "", name);
   if (++walk.links > kMaxLinks) return fail(path, ELOOP);
-  int fd = openat(walk.dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  int fd = openAt(walk.dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return fail(path, errno);
   struct stat st;
   char text[kLinuxPathMax];
@@ -128,7 +128,7 @@ int followLink(const char* path, const char* name) {
   std::memcpy(walk.rest, text, textLength);
   if (tail) walk.rest[textLength] = '/';
   if (text[0] == '/') {
-    int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int root = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) return fail(path, errno);
     replaceDir(root);
     std::snprintf(walk.walked, sizeof walk.walked, "/");
@@ -145,7 +145,7 @@ int walkToTarget(const char* path, WalkedTarget* t) {
   walk.links = 0;
   std::snprintf(walk.rest, sizeof walk.rest, "%s", path);
   std::snprintf(walk.walked, sizeof walk.walked, "%s", path[0] == '/' ? "/" : "");
-  int start = open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int start = openAt(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (start < 0) return fail(path, errno);
   walk.dir = start;
   char name[256];
@@ -190,7 +190,7 @@ int walkToTarget(const char* path, WalkedTarget* t) {
       return 0;
     }
     if (last) return fail(path, EISDIR);
-    int fd = openat(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = openAt(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return fail(path, errno == ELOOP ? EAGAIN : errno);  // swapped for a link meanwhile
     if (fstat(fd, &st) != 0) {
       int err = errno;

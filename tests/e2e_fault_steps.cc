@@ -1,0 +1,128 @@
+// A fault at every step: each mode of bulletin, and setup's draw and save,
+// run once with each of their file operations in turn made to fail (and
+// once with each interrupted where a retry is right). Every run ends with
+// a documented status and line; the host files stay unchanged; the former
+// output is intact or completely replaced; nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "bulletin_fixture.h"
+
+namespace {
+
+const std::string kFormer = "former";
+const std::set<int> kDocumented = {2, 3, 4, 5, 100, 101, 150, 160, 161, 162};
+
+std::vector<std::string> stepSettings(long long step, const char* mode, const std::string& countFile = "") {
+  std::vector<std::string> settings = {"LD_PRELOAD=" FAULT_INJECT_LIBRARY,
+                                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+  if (step > 0) settings.push_back("FAULT_STEP=" + std::to_string(step));
+  settings.push_back(std::string("FAULT_STEP_MODE=") + mode);
+  if (!countFile.empty()) settings.push_back("FAULT_COUNT_FILE=" + countFile);
+  return settings;
+}
+
+struct Scenario {
+  const char* what;
+  bool setup;  // else bulletin
+  std::vector<std::string> args;
+  std::string keys;
+  std::string target;  // the file written, relative to the host
+};
+
+const Scenario kScenarios[] = {
+    {"bulletin mode", false, {"t.ans", "o.ans"}, "", "out/o.ans"},
+    {"user list mode", false, {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}, "", "out/o.ans"},
+    {"setup, draw and save", true, {}, "1NEW\r5", "top10.cfg"},
+};
+
+struct StepHost {
+  BulletinHost host{standardHost()};
+  std::string users, config;
+  StepHost() {
+    host.templateFile("t.ans", "%N1 %U1 %E1 %TP %L1");
+    host.templateFile("h.ans", "head");
+    host.templateFile("b.ans", "\xF1 \xFD");
+    host.templateFile("f.ans", "foot");
+    writeFileBytes(host.dir / "install.ans", "\x1b[1;31mMENU\x1b[0m 1 2 3 4 5");
+    users = readFileBytes(host.dir / "data/Users.dat");
+    config = readFileBytes(host.dir / "top10.cfg");
+  }
+  void reset(const Scenario& s) const {
+    writeFileBytes(host.dir / "top10.cfg", config);
+    if (!s.setup) writeFileBytes(host.dir / s.target, kFormer);
+  }
+  std::string former(const Scenario& s) const { return s.setup ? config : kFormer; }
+  RunResult run(const Scenario& s, const std::vector<std::string>& settings) const {
+    return runProgram(s.setup ? setupProgram() : bulletinProgram(), s.args, host.dir.path, s.keys, settings);
+  }
+};
+
+long long countSteps(const StepHost& h, const Scenario& s) {
+  std::string countFile = h.host.dir.path + ".count";
+  h.reset(s);
+  RunResult r = h.run(s, stepSettings(0, "fail", countFile));
+  EXPECT_EQ(r.status, 0) << s.what << r.out << r.err;
+  long long steps = std::atoll(readFileBytes(countFile).c_str());
+  std::remove(countFile.c_str());
+  return steps;
+}
+
+TEST(FaultSteps, EachOperationFailingInTurn) {
+  for (const Scenario& s : kScenarios) {
+    StepHost h;
+    h.reset(s);
+    ASSERT_EQ(h.run(s, {}).status, 0) << s.what;
+    std::string complete = readFileBytes(h.host.dir / s.target);
+    long long steps = countSteps(h, s);
+    ASSERT_GT(steps, 5) << s.what;
+    std::vector<std::string> expectedFiles = listDirectory(h.host.dir / (s.setup ? "." : "out"));
+    for (long long k = 1; k <= steps; ++k) {
+      h.reset(s);
+      RunResult r = h.run(s, stepSettings(k, "fail"));
+      std::string at = std::string(s.what) + ", operation " + std::to_string(k) + " of " + std::to_string(steps);
+      std::string now = readFileBytes(h.host.dir / s.target);
+      EXPECT_TRUE(now == h.former(s) || now == complete) << at;
+      EXPECT_EQ(readFileBytes(h.host.dir / "data/Users.dat"), h.users) << at;
+      EXPECT_EQ(listDirectory(h.host.dir / (s.setup ? "." : "out")), expectedFiles) << at;
+      if (r.status == 0) {
+        EXPECT_EQ(now, complete) << at;
+        if (!s.setup) {
+          EXPECT_EQ(r.out, "") << at;
+        }
+        continue;
+      }
+      if (s.setup && r.status == 255) {
+        // The key read failed: the end of the keys, as a break.
+        EXPECT_NE(r.out.find("^C"), std::string::npos) << at;
+        continue;
+      }
+      EXPECT_TRUE(kDocumented.count(r.status)) << at << ": status " << r.status;
+      std::string line = "Runtime error ";
+      EXPECT_NE(r.out.find(line), std::string::npos) << at << ": " << r.out;
+      EXPECT_EQ(r.err.find(": cannot "), r.err.find(':')) << at << ": " << r.err;
+    }
+  }
+}
+
+TEST(FaultSteps, EachOperationInterruptedInTurnChangesNothing) {
+  for (const Scenario& s : kScenarios) {
+    StepHost h;
+    h.reset(s);
+    RunResult clean = h.run(s, {});
+    ASSERT_EQ(clean.status, 0) << s.what;
+    std::string complete = readFileBytes(h.host.dir / s.target);
+    long long steps = countSteps(h, s);
+    for (long long k = 1; k <= steps; ++k) {
+      h.reset(s);
+      RunResult r = h.run(s, stepSettings(k, "eintr"));
+      std::string at = std::string(s.what) + ", operation " + std::to_string(k);
+      EXPECT_EQ(r.status, 0) << at << r.out << r.err;
+      EXPECT_EQ(readFileBytes(h.host.dir / s.target), complete) << at;
+      EXPECT_EQ(r.out, clean.out) << at;
+    }
+  }
+}
+
+}  // namespace
