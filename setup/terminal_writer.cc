@@ -22,8 +22,10 @@ void appendGlyph(OutputBuffer& out, uint8_t c, bool utf8) {
     appendOutput(out, bytes, encodeGlyph(c, bytes));
     return;
   }
-  // Control bytes would act on the terminal: they show as blanks.
-  bytes[0] = (c < 0x20 || c == 0x7F) ? ' ' : c;
+  // Control bytes would act on the terminal, C1 ones (9Bh is CSI) on
+  // terminals that honour 8-bit controls: they show as blanks.
+  bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  bytes[0] = control ? ' ' : c;
   appendOutput(out, bytes, 1);
 }
 

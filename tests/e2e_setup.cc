@@ -1,6 +1,9 @@
 // setup in a real terminal (tmux, 80 x 25): the screen compared with the
 // screen model's, characters and colours; keys, exits and terminal modes.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,9 +74,25 @@ class SetupTerminal : public ::testing::Test {
     writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
     writeFileBytes(dir / "install.ans", readFileBytes(std::string(SOURCE_DIR) + "/examples/install.ans"));
   }
+  // After setup the shell writes "AFTER" in whatever colours setup left.
   void start(int columns = 80, int rows = 25) {
     session = std::make_unique<TmuxSession>(
-        dir.path, "'" + setupProgram() + "'; s=$?; stty -a > stty.txt; echo $s > status.txt", columns, rows);
+        dir.path, "'" + setupProgram() + "'; s=$?; stty -a > stty.txt; printf AFTER; echo $s > status.txt", columns,
+        rows);
+  }
+  void expectDefaultColoursAfterwards() {
+    ASSERT_TRUE(session->waitForText("AFTER")) << session->text();
+    TerminalScreen screen = session->cells();
+    for (const auto& row : screen) {
+      for (size_t x = 0; x + 4 < row.size(); ++x) {
+        if (row[x].glyph != "A" || row[x + 1].glyph != "F" || row[x + 4].glyph != "R") continue;
+        EXPECT_EQ(row[x].foreground, 7);
+        EXPECT_EQ(row[x].background, 0);
+        EXPECT_FALSE(row[x].bold);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no AFTER on the screen";
   }
   int status() {
     EXPECT_TRUE(session->waitForFile(dir / "status.txt")) << session->text();
@@ -160,6 +179,23 @@ TEST_F(SetupTerminal, ResizedTerminalIsDrawnAtItsNewSize) {
   session->rows = 20;
   session->sendKeys({"x"});
   expectScreen(modelScreen(menu, 60, 20));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+}
+
+TEST_F(SetupTerminal, ResizeRedrawsAtOnceWithoutAKey) {
+  start();
+  std::string menu = readFileBytes(dir / "install.ans");
+  expectScreenLikeModel(menu);
+  // Made smaller, the terminal keeps the rows around its cursor; the
+  // program paints the model's top left corner again at once.
+  std::system(("tmux -L " + session->socket + " resize-window -t s -x 30 -y 6").c_str());
+  session->columns = 30;
+  session->rows = 6;
+  TerminalScreen corner = modelScreen(menu);
+  corner.resize(6);
+  for (auto& row : corner) row.resize(30);
+  expectScreen(corner);
   session->sendKeys({"5"});
   EXPECT_EQ(status(), 0);
 }
@@ -259,6 +295,36 @@ TEST_F(SetupTerminal, TerminatedRestoresTheTerminal) {
   std::system(("pkill -TERM -f '^" + setupProgram() + "$'").c_str());
   EXPECT_EQ(status(), 128 + SIGTERM);
   expectTerminalRestored();
+}
+
+TEST_F(SetupTerminal, EndingSignalsAtThePromptRestoreModesAndColours) {
+  for (int sig : {SIGQUIT, SIGHUP, SIGUSR1, SIGALRM}) {
+    std::remove((dir / "status.txt").c_str());
+    start();
+    ASSERT_TRUE(session->waitForText("Save and quit"));
+    session->sendKeys({"1"});  // the prompt is written in green
+    ASSERT_TRUE(session->waitForText("Enter new value:"));
+    std::system(("pkill -" + std::to_string(sig) + " -f '^" + setupProgram() + "$'").c_str());
+    EXPECT_EQ(status(), 128 + sig) << strsignal(sig);
+    expectTerminalRestored();
+    expectDefaultColoursAfterwards();
+  }
+}
+
+TEST_F(SetupTerminal, TerminatedDuringARunOfTonesEndsAtOnce) {
+  // 200 tones of 250 ms: fifty seconds of drawing.
+  std::string tones;
+  for (int i = 0; i < 200; ++i) tones += "\x1b[p";
+  writeFileBytes(dir / "install.ans", "\x1b[1;32mTONES" + tones + "Save and quit");
+  start();
+  ASSERT_TRUE(session->waitForText("TONES"));
+  usleep(300000);
+  auto began = std::chrono::steady_clock::now();
+  std::system(("pkill -TERM -f '^" + setupProgram() + "$'").c_str());
+  EXPECT_EQ(status(), 128 + SIGTERM);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(25)) << "not after the tones";
+  expectTerminalRestored();
+  expectDefaultColoursAfterwards();
 }
 
 }  // namespace

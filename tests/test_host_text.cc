@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "helpers.h"
 #include "host_text.h"
@@ -38,6 +39,33 @@ TEST(HostText, ErrorsNameTheLine) {
   EXPECT_EQ(error, "line 2: unknown field 'nmae' for user");
   EXPECT_FALSE(parseHost("caller callerName=\"open\n", host, error));
   EXPECT_EQ(error, "line 1: unterminated string");
+  struct {
+    const char* text;
+    const char* error;
+  } outOfRange[] = {
+      {"user\nuser keyU=99999999999\n", "line 2: number out of range for keyU: 99999999999"},
+      {"user keyP=65536\n", "line 1: number out of range for keyP: 65536"},
+      {"history counterA=-1\n", "line 1: number out of range for counterA: -1"},
+      {"user markChar=256\n", "line 1: number out of range for markChar: 256"},
+      {"user keyD=99999999999999999999\n", "line 1: bad number for keyD"},
+      {"user byte@500=300\n", "line 1: bad byte@500"},
+  };
+  for (const auto& c : outOfRange) {
+    EXPECT_FALSE(parseHost(c.text, host, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_TRUE(parseHost("user keyU=-2147483648 keyD=0xFFFFFFFF keyP=65535\n", host, error)) << error;
+}
+
+TEST(HostText, DumpOfAMissingHostFails) {
+  TempDir dir;
+  RunResult r = runProgram(TOOLS_DIR "/dumphost", {"nothing-here"}, dir.path);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("nothing-here"), std::string::npos) << r.err;
+  mkdir((dir / "empty").c_str(), 0755);
+  r = runProgram(TOOLS_DIR "/dumphost", {"empty"}, dir.path);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("Users.dat"), std::string::npos) << r.err;
 }
 
 TEST(HostText, ToolsWriteAndDumpAHost) {

@@ -48,6 +48,12 @@ TEST(TerminalWriter, GlyphsAndAttributes) {
   put(1, 1, 0x01, 0x07);
   put(2, 1, 0xB0, 0x07);
   EXPECT_EQ(update(4, 2, false), "\x1b[1;1H\x1b[0;37;40m \xb0\x1b[1;1H") << "no UTF-8: bytes, controls blank";
+  start();
+  put(1, 1, 0x9B, 0x07);  // CSI on a terminal of 8-bit controls
+  put(2, 1, 0x80, 0x07);
+  put(3, 1, 0x9F, 0x07);
+  put(4, 1, 0xA0, 0x07);
+  EXPECT_EQ(update(4, 2, false), "\x1b[1;1H\x1b[0;37;40m   \xa0\x1b[1;1H") << "no UTF-8: C1 bytes blank too";
 }
 
 TEST(TerminalWriter, ScrollsLikeTheModel) {

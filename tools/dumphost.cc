@@ -1,5 +1,7 @@
 // dumphost DIR: prints DIR/top10.cfg and the records of DIR/data/ in the
 // description that mkhost reads, so a host's files can be read and rebuilt.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -24,12 +26,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::cerr << "dumphost: " << dir << ": no such directory\n";
+    return 1;
+  }
+  int status = 0;
   std::vector<uint8_t> bytes;
   if (readFile(dir + "/top10.cfg", bytes)) {
-    static const char* const names[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
     std::cout << "config";
     size_t i = 0;
-    for (const char* name : names) {
+    for (const char* name : kConfigNames) {
       size_t start = i;
       while (i < bytes.size() && bytes[i] != '\r') ++i;
       std::cout << ' ' << name << '=' << quoteBytes(bytes.data() + start, i - start);
@@ -42,6 +49,8 @@ int main(int argc, char** argv) {
     std::string path = dir + "/data/" + kind->fileName;
     if (!readFile(path, bytes)) {
       std::cout << "# " << kind->fileName << ": missing\n";
+      std::cerr << "dumphost: " << path << ": cannot be read\n";
+      status = 1;
       continue;
     }
     size_t whole = bytes.size() / kind->size;
@@ -49,5 +58,5 @@ int main(int argc, char** argv) {
     if (bytes.size() % kind->size)
       std::cout << "# " << kind->fileName << ": " << bytes.size() % kind->size << " bytes of a partial record\n";
   }
-  return 0;
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,6 @@ const FieldSpec kHistoryFields[] = {
     {"counterE", FieldSpec::kU16, 27, 2}, {"counterF", FieldSpec::kU16, 29, 2},
     {"counterU", FieldSpec::kU16, 33, 2}, {"counterD", FieldSpec::kU16, 35, 2},
 };
-
-const char* const kConfigNames[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
 
 // Reads a quoted string at text[i] (the opening quote); moves i past it.
 bool readQuoted(const std::string& text, size_t& i, std::string& out, std::string& error) {
@@ -101,8 +100,20 @@ bool splitPairs(const std::string& text, std::vector<Pair>& pairs, std::string& 
 bool parseNumber(const std::string& s, long long& v) {
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   v = std::strtoll(s.c_str(), &end, 0);
-  return *end == '\0';
+  return *end == '\0' && errno == 0;
+}
+
+// A number must fit its field: a byte, an unsigned 16-bit counter, or a
+// 32-bit key given signed or as its unsigned bit pattern.
+bool fitsField(FieldSpec::Kind kind, long long v) {
+  switch (kind) {
+    case FieldSpec::kByte: return v >= 0 && v <= 255;
+    case FieldSpec::kU16: return v >= 0 && v <= 65535;
+    case FieldSpec::kS32: return v >= -2147483648LL && v <= 4294967295LL;
+    default: return true;
+  }
 }
 
 void put16(uint8_t* p, unsigned v) {
@@ -111,6 +122,8 @@ void put16(uint8_t* p, unsigned v) {
 }
 
 }  // namespace
+
+const char* const kConfigNames[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
 
 const RecordKind kUserKind = {"user", "Users.dat", 1567, kUserFields, 8};
 const RecordKind kCallerKind = {"caller", "laston.dat", 92, kCallerFields, 4};
@@ -142,7 +155,7 @@ bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<
     if (p.name.rfind("byte@", 0) == 0) {
       long long offset, value;
       if (!parseNumber(p.name.substr(5), offset) || !parseNumber(p.value, value) || offset < 0 ||
-          offset >= static_cast<long long>(kind.size)) {
+          offset >= static_cast<long long>(kind.size) || !fitsField(FieldSpec::kByte, value)) {
         error = "bad " + p.name;
         return false;
       }
@@ -170,6 +183,10 @@ bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<
     if (f->kind == FieldSpec::kByte && p.quoted && p.value.size() == 1) v = static_cast<uint8_t>(p.value[0]);
     else if (!parseNumber(p.value, v)) {
       error = "bad number for " + p.name;
+      return false;
+    }
+    if (!fitsField(f->kind, v)) {
+      error = "number out of range for " + p.name + ": " + p.value;
       return false;
     }
     if (f->kind == FieldSpec::kByte) at[0] = static_cast<uint8_t>(v);

@@ -31,6 +31,9 @@ struct RecordKind {
 
 extern const RecordKind kUserKind, kCallerKind, kHistoryKind;
 
+// The names of the four configuration values, in the file's order.
+extern const char* const kConfigNames[4];
+
 struct HostDescription {
   bool hasConfig = false;
   std::string config[4];
