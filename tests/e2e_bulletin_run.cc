@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <regex>
 
 #include "bulletin_fixture.h"
 
@@ -213,6 +214,70 @@ TEST(BulletinRun, BreakEndsWith255AndKeepsTheFormerOutput) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(host.output("o.ans"), kFormer);
   EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BulletinRun, ReasonLinesNameTheFileAndTheCause) {
+  struct Case {
+    const char* what;
+    void (*arrange)(const BulletinHost&);
+    std::vector<std::string> args;
+    std::vector<std::string> settings;
+    const char* line;  // with @ for the host's directory
+  } cases[] = {
+      {"a missing host file", [](const BulletinHost& h) { unlink((h.dir / "data/laston.dat").c_str()); },
+       {"t.ans", "o.ans"}, {},
+       "bulletin: cannot open data/laston.dat (@/data/laston.dat): No such file or directory\n"},
+      {"a missing directory on the way", [](const BulletinHost&) {}, {"t.ans", "nodir\\o.ans"}, {},
+       "bulletin: cannot create out/nodir/o.ans (@/out/nodir/o.ans): No such file or directory\n"},
+      {"a read-only output", [](const BulletinHost& h) { chmod((h.dir / "out/o.ans").c_str(), 0444); },
+       {"t.ans", "o.ans"}, {},
+       "bulletin: cannot create out/o.ans (@/out/o.ans): read-only: no write permission bit is set\n"},
+      {"a short record",
+       [](const BulletinHost& h) {
+         writeFileBytes(h.dir / "data/history.dat", readFileBytes(h.dir / "data/history.dat") + "12345");
+       },
+       {"t.ans", "o.ans"}, {},
+       "bulletin: cannot read a whole record of data/history.dat (@/data/history.dat): the file ends inside a "
+       "record (5 of its 45 bytes)\n"},
+      {"a full disk", [](const BulletinHost&) {}, {"t.ans", "o.ans"},
+       {"LD_PRELOAD=" FAULT_INJECT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+        "FAULT_WRITE_PATH=/out/", "FAULT_WRITE_LIMIT=2"},
+       "bulletin: cannot write out/o.ans (@/out/o.ans): No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    host.templateFile("t.ans", "%N1 %U1");
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    c.arrange(host);
+    RunResult r = runProgram(bulletinProgram(), c.args, host.dir.path, "", c.settings);
+    std::string expected = c.line;
+    expected.replace(expected.find('@'), 1, host.dir.path);
+    EXPECT_EQ(r.err, expected) << c.what;
+    EXPECT_NE(r.status, 0) << c.what;
+  }
+}
+
+TEST(BulletinRun, HelpAndVersionOnlyAsTheWholeCommandLine) {
+  BulletinHost host(standardHost());
+  RunResult help = host.run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: bulletin TEMPLATE OUTPUT\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("bulletin(1)"), std::string::npos);
+  RunResult version = host.run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("bulletin [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  // Anything else keeps its meaning: here a template called --help and an output.
+  host.templateFile("--help", "%N1");
+  RunResult asTemplate = host.run({"--help", "o.ans"});
+  EXPECT_EQ(asTemplate.status, 0) << asTemplate.out;
+  EXPECT_EQ(host.output("o.ans"), "JANE\x1b[1D%PA");
+  RunResult setupHelp = runProgram(setupProgram(), {"--help"}, host.dir.path);
+  EXPECT_EQ(setupHelp.status, 0);
+  EXPECT_NE(setupHelp.out.find("bulletin-setup(1)"), std::string::npos) << setupHelp.out;
 }
 
 }  // namespace

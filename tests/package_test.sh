@@ -1,0 +1,42 @@
+#!/bin/sh
+# package_test.sh BUILD_DIR SOURCE_DIR: installs into a temporary prefix,
+# builds the Debian package, unpacks it into a temporary root and runs the
+# unpacked programs on a copy of the example host.
+set -eu
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for f in bin/bulletin bin/bulletin-setup bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1 \
+  share/man/man1/bulletin-setup.1 share/man/man5/top10.cfg.5 share/doc/bulletin-screens/examples/top10.cfg; do
+  [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"
+done
+[ ! -e "$work/prefix/bin/setup" ] || fail "installed a program called setup"
+
+(cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
+deb=$(ls "$work"/deb/*.deb)
+dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dpkg-shlibdeps"
+dpkg-deb -x "$deb" "$work/root"
+bin=$work/root/usr/bin
+examples=$work/root/usr/share/doc/bulletin-screens/examples
+for f in bulletin-render.1 bulletin.1 bulletin-setup.1; do
+  [ -e "$work/root/usr/share/man/man1/$f" ] || [ "$f" = bulletin-render.1 ] || fail "no $f in the package"
+done
+
+host=$work/host
+"$bin/bulletin-mkhost" "$examples/host.txt" "$host" >/dev/null
+cp -r "$examples/templates" "$examples/install.ans" "$examples/top10.cfg" "$host/"
+mkdir "$host/output"
+cd "$host"
+"$bin/bulletin" bulletin.ans bulletin.ans || fail "bulletin mode ended with $?"
+"$bin/bulletin" /us userhdr.ans userbody.ans userftr.ans users.ans || fail "user list mode ended with $?"
+tail -c 3 output/bulletin.ans | grep -q '%PA' || fail "the bulletin does not end in %PA"
+[ -s output/users.ans ] || fail "no user listing"
+printf '2Packaged\r5' | "$bin/bulletin-setup" >/dev/null || fail "bulletin-setup ended with $?"
+[ "$(sed -n 2p top10.cfg)" = "$(printf 'Packaged\r')" ] || fail "bulletin-setup did not save"
+"$bin/bulletin" --version | grep -q '^bulletin [0-9]' || fail "no version"
+"$bin/bulletin-setup" --help | grep -q 'bulletin-setup(1)' || fail "no usage"
+echo "package test passed: $(basename "$deb")"
