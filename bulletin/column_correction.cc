@@ -11,11 +11,23 @@ int visibleLength(TextView value, bool pipeCoded) {
 
 namespace {
 
+// ESC "[" amount direction, put together in place and written at once:
+// this runs after every field of every user.
 void writeMove(OutputFile& out, int amount, uint8_t direction) {
-  writeByte(out, 0x1B);
-  writeByte(out, '[');
-  writeNumber(out, amount);
-  writeByte(out, direction);
+  uint8_t move[16];
+  uint8_t digits[12];
+  int n = 0;
+  unsigned value = static_cast<unsigned>(amount);
+  do {
+    digits[n++] = static_cast<uint8_t>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  size_t length = 0;
+  move[length++] = 0x1B;
+  move[length++] = '[';
+  while (n) move[length++] = digits[--n];
+  move[length++] = direction;
+  writeBytes(out, move, length);
 }
 
 }  // namespace

@@ -20,13 +20,22 @@ struct EntryLookup {
 EntryLookup lookup;
 
 // The length and the last seven bytes of a name: most names that differ
-// differ here, so whole names are compared only when the tags agree.
+// differ here, so whole names are compared only when the tags agree. A
+// record's name is tagged for every user, so a long name is read with one
+// load of its last eight bytes.
 uint64_t nameTag(TextView name) {
-  uint64_t tag = name.length;
-  int from = name.length > 7 ? name.length - 7 : 0;
-  for (int i = from; i < name.length; ++i) tag = (tag << 8) | name.chars[i];
-  return tag ^ (static_cast<uint64_t>(name.length) << 56);
+  uint64_t tail = 0;
+  if (name.length >= 8) {
+    std::memcpy(&tail, name.chars + name.length - 8, 8);
+    tail >>= 8;  // little-endian: the last seven bytes stay
+  } else {
+    for (int i = name.length - 1; i >= 0; --i) tail = (tail << 8) | name.chars[i];
+  }
+  return tail | (static_cast<uint64_t>(name.length) << 56);
 }
+
+// A found slot's tag matches no name again.
+constexpr uint64_t kFoundTag = ~uint64_t{0} >> 8;
 
 void setKeys(const uint8_t* callers) {
   lookup.remaining = kRecentCallers;
@@ -41,9 +50,13 @@ void setKeys(const uint8_t* callers) {
 void matchRecord(const uint8_t* record) {
   TextView name = userName(record);
   uint64_t tag = nameTag(name);
+  bool any = false;
+  for (int k = 1; k <= kRecentCallers; ++k) any |= lookup.keyTag[k] == tag;
+  if (!any) return;
   for (int k = 1; k <= kRecentCallers; ++k) {
     if (lookup.found[k] || lookup.keyTag[k] != tag || !sameText(name, view(lookup.key[k]))) continue;
     lookup.found[k] = true;
+    lookup.keyTag[k] = kFoundTag;
     TextView pipe = userPipeText(record);
     appendBytes(lookup.text[k], pipe.chars, pipe.length);
     --lookup.remaining;

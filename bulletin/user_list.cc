@@ -12,12 +12,14 @@ namespace {
 TextReader listTemplate;
 OutputFile listOutput;
 
-// Cursor to the start of the line, then one line down.
-constexpr uint8_t kEndOfUser[] = {0x1B, '[', '2', '5', '5', 'D', 0x1B, '[', '1', 'B'};
+// Cursor to the start of the line, then one line down: ten bytes, in
+// sixteen for writeShort.
+constexpr size_t kEndOfUserLength = 10;
+constexpr uint8_t kEndOfUser[16] = {0x1B, '[', '2', '5', '5', 'D', 0x1B, '[', '1', 'B'};
 
-void writeField(OutputFile& out, TextView value, bool pipeCoded) {
-  writeText(out, value);
-  writeColumnCorrection(out, visibleLength(value, pipeCoded), CorrectionVariant::kUserList);
+inline void writeField(OutputFile& out, TextView value, bool pipeCoded) {
+  writeShort(out, value.chars, value.length);  // a field inside its record
+  writeUserListCorrection(out, visibleLength(value, pipeCoded));
 }
 
 // Header and footer: copied up to their end, placeholders included.
@@ -44,20 +46,108 @@ void expandBody(const uint8_t* user) {
   }
 }
 
+// The body as the first user read it. A regular file that one read gave
+// whole (less than a block, 64 KiB) gives the same bytes to every further
+// user, so they are kept, split once into runs of text each followed by a
+// placeholder; anything else is read again for every user.
+constexpr int kMaxPieces = 1024;  // more placeholders than that: expanded byte by byte
+
+struct BodyPiece {
+  uint16_t start, length;  // text in the reader's buffer
+  uint8_t placeholder;     // 0 after the last run of text
+};
+
+struct BodyCache {
+  bool valid;
+  size_t length;  // up to the 1Ah or the end
+  int pieces;     // 0: too many placeholders to split
+  BodyPiece piece[kMaxPieces];
+};
+
+BodyCache bodyCache;
+
+bool isPlaceholder(uint8_t b) {
+  return b == kPlaceName || b == kPlaceMark || b == kPlaceTextB || b == kPlaceTextA || b == kPlacePipeText;
+}
+
+void splitBody(const uint8_t* bytes, size_t length) {
+  int n = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i < length && !isPlaceholder(bytes[i])) continue;
+    if (n == kMaxPieces) {
+      bodyCache.pieces = 0;
+      return;
+    }
+    bodyCache.piece[n++] = BodyPiece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start),
+                                     static_cast<uint8_t>(i < length ? bytes[i] : 0)};
+    start = i + 1;
+  }
+  bodyCache.pieces = n;
+}
+
+void keepBodyIfWhole(const PString& path) {
+  const TextReader& r = listTemplate;
+  bodyCache.valid = path.length > 0 && r.regular && r.lastBlock && r.fills == 1;
+  if (!bodyCache.valid) return;
+  const void* stop = std::memchr(r.buffer, kTextEnd, r.filled);
+  bodyCache.length = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - r.buffer) : r.filled;
+  splitBody(r.buffer, bodyCache.length);
+}
+
+void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
+  switch (placeholder) {
+    case kPlaceName: writeField(out, userName(user), false); break;
+    case kPlaceMark: writeByte(out, userMarkChar(user)); break;
+    case kPlaceTextB: writeField(out, userTextB(user), false); break;
+    case kPlaceTextA: writeField(out, userTextA(user), false); break;
+    case kPlacePipeText: writeField(out, userPipeText(user), true); break;
+    default: break;
+  }
+}
+
+void expandKeptBody(const uint8_t* user) {
+  if (bodyCache.pieces == 0) {
+    bool ended = false;
+    expandBodyBytes(listOutput, user, listTemplate.buffer, bodyCache.length, &ended);
+    return;
+  }
+  for (int i = 0; i < bodyCache.pieces; ++i) {
+    const BodyPiece& p = bodyCache.piece[i];
+    writeShort(listOutput, listTemplate.buffer + p.start, p.length);
+    writeField(listOutput, user, p.placeholder);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes the body expands: the placeholders and the text end.
+struct SpecialBytes {
+  bool is[256];
+  constexpr SpecialBytes() : is{} {
+    for (uint8_t b : {kTextEnd, kPlaceName, kPlaceMark, kPlaceTextB, kPlaceTextA, kPlacePipeText}) is[b] = true;
+  }
+};
+constexpr SpecialBytes kSpecial;
+
 }  // namespace
 
 size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended) {
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = bytes[i];
-    switch (b) {
-      case kTextEnd: *ended = true; return i;
-      case kPlaceName: writeField(out, userName(user), false); break;
-      case kPlaceMark: writeByte(out, userMarkChar(user)); break;
-      case kPlaceTextB: writeField(out, userTextB(user), false); break;
-      case kPlaceTextA: writeField(out, userTextA(user), false); break;
-      case kPlacePipeText: writeField(out, userPipeText(user), true); break;
-      default: writeByte(out, b); break;
+  size_t i = 0;
+  while (i < length) {
+    // Plain text up to the next special byte goes out in one copy.
+    size_t run = i;
+    while (run < length && !kSpecial.is[bytes[run]]) ++run;
+    if (run > i) writeBytes(out, bytes + i, run - i);
+    if (run == length) break;
+    if (bytes[run] == kTextEnd) {
+      *ended = true;
+      return run;
     }
+    writeField(out, user, bytes[run]);
+    i = run + 1;
   }
   return length;
 }
@@ -70,18 +160,25 @@ void writeUserList() {
   rewindRecordFile(usersFile);
   readNextRecord(usersFile);  // record 0 is never listed
   bool bodyOpen = false;
+  bodyCache.valid = false;
   while (!atEndOfRecords(usersFile)) {
     const uint8_t* user = readNextRecord(usersFile);
-    if (bodyOpen) {
-      closeText(listTemplate);
-      reopenText(listTemplate, bodyPath);
+    if (bodyCache.valid) {
+      expandKeptBody(user);
     } else {
-      openText(listTemplate, bodyPath);
-      bodyOpen = true;
+      if (bodyOpen) {
+        closeText(listTemplate);
+        reopenText(listTemplate, bodyPath);
+      } else {
+        openText(listTemplate, bodyPath);
+        bodyOpen = true;
+      }
+      expandBody(user);
+      keepBodyIfWhole(bodyPath);
     }
-    expandBody(user);
-    writeBytes(listOutput, kEndOfUser, sizeof kEndOfUser);
+    writeShort(listOutput, kEndOfUser, kEndOfUserLength);
   }
+  // Closed once after the last user, as when it was read for every one.
   if (bodyOpen) closeText(listTemplate);
   copyTemplate(composePath(config.templateDir, view(p.parameter[4])));
   closeOutput(listOutput);

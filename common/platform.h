@@ -66,9 +66,14 @@ struct Replacement {
   char tempName[256];    // the new file's name in dirFd while it has one
   char targetName[256];  // the target's name in dirFd
   char shownPath[kLinuxPathMax];
+  int64_t written;   // bytes handed to startWriteback
 };
 
 int beginReplace(const PString& path, Replacement* r);
+
+// Tells the system to start writing the count bytes just written to the
+// new file, so that the sync at commitReplace finds little left to do.
+void startWriteback(Replacement& r, size_t count);
 int commitReplace(Replacement* r);
 // Removes the new file. Async-signal-safe.
 void abandonReplace(Replacement* r);

@@ -142,6 +142,7 @@ int applyMode(Replacement* r) {
 }
 
 void clearReplacement(Replacement* r) {
+  r->written = 0;
   r->fd = -1;
   r->dirFd = -1;
   r->isStdout = false;
@@ -200,6 +201,13 @@ int beginReplace(const PString& path, Replacement* r) {
     return noteFailure(r, "create", e);
   }
   return 0;
+}
+
+void startWriteback(Replacement& r, size_t count) {
+  if (r.inPlace || count == 0) return;
+  // Only a hint: whether it works changes nothing but the time fsync takes.
+  sync_file_range(r.fd, r.written, static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+  r.written += static_cast<int64_t>(count);
 }
 
 int commitReplace(Replacement* r) {

@@ -8,7 +8,13 @@
 
 #include "pstring.h"
 
-constexpr size_t kRecordBlock = 1024 * 1024;
+// Host files are read in blocks of this size: a block that stays in the
+// cache while its records are looked at (bench/RESULTS.md compares sizes;
+// the build may set another with -DRECORD_BLOCK_KIB=N).
+#ifndef RECORD_BLOCK_KIB
+#define RECORD_BLOCK_KIB 256
+#endif
+constexpr size_t kRecordBlock = RECORD_BLOCK_KIB * 1024;
 
 struct RecordFile {
   PString path;

@@ -43,13 +43,13 @@ void remember(OutputFile* out) {
 }  // namespace
 
 void openText(TextReader& r, const PString& path) {
-  r.pos = r.filled = 0;
+  r.pos = r.filled = r.fills = 0;
   r.lastBlock = false;
   if (int err = platform::openForReading(path, &r.fd, &r.regular)) failStop(err, HERE);
 }
 
 void reopenText(TextReader& r, const PString& path) {
-  r.pos = r.filled = 0;
+  r.pos = r.filled = r.fills = 0;
   r.lastBlock = false;
   if (int err = platform::reopenForReading(path, &r.fd)) failStop(err, HERE);
 }
@@ -68,6 +68,7 @@ bool atPhysicalEnd(TextReader& r) {
   if (err) failStop(err, HERE);
   r.pos = 0;
   r.filled = static_cast<uint32_t>(got);
+  ++r.fills;
   // A regular file that gave less than asked has nothing more to give.
   r.lastBlock = got == 0 || (r.regular && got < kTextBlock);
   return got == 0;
@@ -83,6 +84,7 @@ void flushOutput(OutputFile& out) {
   uint32_t n = out.filled;
   out.filled = 0;
   if (int err = platform::writeBytes(out.target.fd, out.buffer, n)) failStop(err, HERE);
+  platform::startWriteback(out.target, n);
 }
 
 void closeOutput(OutputFile& out) {
@@ -91,7 +93,7 @@ void closeOutput(OutputFile& out) {
   forget(&out);
 }
 
-void writeBytes(OutputFile& out, const void* bytes, size_t count) {
+void writeBytesSlowly(OutputFile& out, const void* bytes, size_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
     if (out.filled == kOutputBlock) flushOutput(out);

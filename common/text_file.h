@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform.h"
 #include "pstring.h"
@@ -18,8 +19,9 @@ struct TextReader {
   int fd;
   bool regular;
   bool lastBlock;  // the read that filled the buffer reached the end
+  uint32_t fills;  // reads since the open
   uint32_t pos, filled;
-  uint8_t buffer[kTextBlock];
+  uint8_t buffer[kTextBlock + 16];  // 16: slack for writeShort from it
 };
 
 // Opens for reading only; a failure ends the program.
@@ -58,9 +60,34 @@ inline void writeByte(OutputFile& out, uint8_t b) {
   out.buffer[out.filled++] = b;
 }
 
-void writeBytes(OutputFile& out, const void* bytes, size_t count);
+void writeBytesSlowly(OutputFile& out, const void* bytes, size_t count);
+
+// Bytes into the block; only a full block takes the slow path.
+inline void writeBytes(OutputFile& out, const void* bytes, size_t count) {
+  if (count <= kOutputBlock - out.filled) {
+    std::memcpy(out.buffer + out.filled, bytes, count);
+    out.filled += static_cast<uint32_t>(count);
+    return;
+  }
+  writeBytesSlowly(out, bytes, count);
+}
 
 inline void writeText(OutputFile& out, TextView t) { writeBytes(out, t.chars, t.length); }
+
+// For the short values of a listing, copied in 16-byte steps without a
+// call: the 15 bytes after the source must be readable (a record field,
+// the reader's buffer), and are written past the end but never counted.
+constexpr size_t kShortCopySlack = 16;
+
+inline void writeShort(OutputFile& out, const uint8_t* bytes, size_t count) {
+  if (count + kShortCopySlack > kOutputBlock - out.filled) {
+    writeBytes(out, bytes, count);
+    return;
+  }
+  uint8_t* to = out.buffer + out.filled;
+  for (size_t i = 0; i < count; i += 16) std::memcpy(to + i, bytes + i, 16);
+  out.filled += static_cast<uint32_t>(count);
+}
 
 // Decimal digits, a minus sign in front of a negative value.
 void writeNumber(OutputFile& out, int64_t value);

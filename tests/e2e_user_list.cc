@@ -1,6 +1,8 @@
 // User list mode end to end: header, one body per user, footer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bulletin_fixture.h"
@@ -132,6 +134,76 @@ TEST(UserList, NineCallersFailBeforeTheListing) {
   EXPECT_EQ(r.status, 100);
   EXPECT_FALSE(fileExists(host.dir / "out/list.ans"));
   EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// Whether process pid holds path open.
+bool holdsOpen(pid_t pid, const std::string& path) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& fd : listDirectory(fds)) {
+    char target[4096];
+    ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return true;
+  }
+  return false;
+}
+
+TEST(UserList, ABodyThatIsAFifoIsOpenedForEveryUser) {
+  UserListHost host(userLine("SYSOP") + userLine("ANN") + userLine("BEN") + userLine("CY") + tenCallers() +
+                    historyLine(""));
+  std::string fifo = host.dir / "tpl/b.ans";
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
+    execl(bulletinProgram().c_str(), "bulletin", "/us", "h.ans", "b.ans", "f.ans", "list.ans",
+          static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  // One writer per open of the body, each with a body of its own; the next
+  // waits until the program has closed the FIFO again.
+  for (int k = 1; k <= 3; ++k) {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::string body = "<" + std::to_string(k) + "\xF1>";
+    ASSERT_EQ(write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
+    close(fd);
+    for (int i = 0; i < 500 && holdsOpen(pid, fifo); ++i) usleep(10000);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(host.output("list.ans"), "H\xF1\xFA\xFB\xFC\xFD\r\n<1ANN" + ESC + "2D>" + kEndOfUser + "<2BEN" + ESC +
+                                         "2D>" + kEndOfUser + "<3CY" + ESC + "1D>" + kEndOfUser + "F\xFD");
+}
+
+TEST(UserList, AKeptBodyGivesTheSameBytesAsOneReadForEveryUser) {
+  // Many users through a body small enough to be kept, one just below a
+  // block (kept) and one just above (read again for every user): each
+  // user's fields in the same bytes around them.
+  std::string users = userLine("SYSOP");
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("U" + std::to_string(i * 7));
+    users += userLine(names.back(), 0, 0, 0, "pipeText=\"|01" + names.back() + "\"");
+  }
+  UserListHost host(users + tenCallers() + historyLine(""));
+  for (size_t tail : {size_t{2}, size_t{64 * 1024 - 4}, size_t{64 * 1024 + 10}}) {
+    std::string text(tail, 'y');
+    host.templateFile("b.ans", "(\xF1\xFD" + text + "\x1A" "beyond the end");
+    std::string expected;
+    for (const std::string& name : names) {
+      std::string back = ESC + std::to_string(name.size() - 1) + "D";
+      expected += "(" + name + back + "|01" + name + back + text + kEndOfUser;
+    }
+    ASSERT_EQ(host.list().status, 0);
+    EXPECT_EQ(host.output("list.ans"), "H\xF1\xFA\xFB\xFC\xFD\r\n" + expected + "F\xFD") << tail;
+  }
 }
 
 }  // namespace
