@@ -8,6 +8,7 @@ namespace {
 constexpr int kMaxHooks = 8;
 StopHook hooks[kMaxHooks];
 int hookCount = 0;
+bool writeFailureLine = true;
 
 void putHex4(char* out, uint16_t value) {
   static const char digits[] = "0123456789ABCDEF";
@@ -55,12 +56,14 @@ void failStop(int errorNumber, SourceLocation where) {
   runStopHooks(false);
   char line[40];
   int n = formatFailureLine(errorNumber, where, line);
-  platform::writeStandardOutput(line, static_cast<size_t>(n));
+  if (writeFailureLine) platform::writeStandardOutput(line, static_cast<size_t>(n));
   char reason[4096];
   size_t length = diagnostic::format(reason, sizeof reason);
   platform::writeStandardError(reason, length);
   platform::exitNow(errorNumber);
 }
+
+void omitFailureLine() { writeFailureLine = false; }
 
 void quietStop(int status) {
   runStopHooks(false);

@@ -43,5 +43,9 @@ int formatFailureLine(int errorNumber, SourceLocation where, char* out);
 // (diagnostic.h) on standard error, and exits with errorNumber.
 [[noreturn]] void failStop(int errorNumber, SourceLocation where);
 
+// For a tool that speaks only the Unix way: the failure stop then writes
+// the reason line alone, without the line on standard output.
+void omitFailureLine();
+
 // Ends the program after the hooks have run, with no message.
 [[noreturn]] void quietStop(int status);

@@ -6,8 +6,6 @@
 #include "platform.h"
 #include "text_screen.h"
 
-const uint8_t ansiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 ReadBuffer readBuffer;
 DrawingState drawing;
 ControlSequence sequence;
@@ -130,12 +128,50 @@ void graphicRendition() {
   }
 }
 
-void drawLoop(int32_t size) {
+bool pipeCodes = false;
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// A pipe colour code, as the host turns it into a colour change.
+void applyPipeCode(int value) {
+  if (value < 16) {
+    drawing.fgColour = static_cast<uint8_t>(value & 7);
+    drawing.boldOn = (value & 8) != 0;
+    screen.attribute = static_cast<uint8_t>((screen.attribute & 0xF0) | value);
+  } else {
+    drawing.bgColour = static_cast<uint8_t>(value - 16);
+    screen.attribute = static_cast<uint8_t>((screen.attribute & 0x8F) | ((value - 16) << 4));
+  }
+}
+
+bool moreBytes(int64_t size) { return readBuffer.bytesConsumed < size && !source.exhausted; }
+
+void drawLoop(int64_t size) {
   source.exhausted = false;
   clearScreen();
-  while (readBuffer.bytesConsumed < size) {
-    int c = nextByte();
+  int pending = -1;  // a byte read ahead for a pipe code that was none
+  while (pending >= 0 || moreBytes(size)) {
+    int c = pending >= 0 ? pending : nextByte();
+    pending = -1;
     if (c < 0) return;
+    if (c == '|' && pipeCodes && moreBytes(size)) {
+      int d1 = nextByte();
+      if (isDigit(d1) && moreBytes(size)) {
+        int d2 = nextByte();
+        int value = isDigit(d2) ? (d1 - '0') * 10 + (d2 - '0') : 99;
+        if (value <= 23) {
+          applyPipeCode(value);
+          continue;
+        }
+        putChar('|');
+        putChar(static_cast<uint8_t>(d1));
+        pending = d2;
+        continue;
+      }
+      putChar('|');
+      pending = d1;
+      continue;
+    }
     if (c != 0x1B) {
       putChar(static_cast<uint8_t>(c));
       continue;
@@ -253,4 +289,12 @@ void drawBytes(const uint8_t* bytes, int32_t size) {
   source.memoryPos = 0;
   drawLoop(size);
   source.memory = nullptr;
+}
+
+void drawStream(int fd, bool withPipeCodes) {
+  source.fd = fd;
+  source.memory = nullptr;
+  pipeCodes = withPipeCodes;
+  drawLoop(INT64_MAX);  // until a read gives nothing
+  pipeCodes = false;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pc_colours.h"
 #include "pstring.h"
 
 constexpr int kReadBlockSize = 2048;
@@ -12,14 +13,12 @@ constexpr int kParamSlots = 16;
 constexpr int kMaxParamDigits = 255;
 constexpr int kParamValueMax = 32767;
 
-// ANSI colour number to the screen's colour number.
-extern const uint8_t ansiColourMap[8];
 
 struct ReadBuffer {
   uint8_t readBlock[kReadBlockSize];
   uint16_t blockFilled;
   uint16_t blockPos;
-  int32_t bytesConsumed;
+  int64_t bytesConsumed;  // compared with a signed 32-bit size; wide so a stream of any length can be drawn
 };
 
 struct DrawingState {
@@ -55,6 +54,12 @@ void drawFile(const PString& name, int32_t size);
 
 // Draws bytes held in memory, as drawFile draws a file (for tests and fuzzing).
 void drawBytes(const uint8_t* bytes, int32_t size);
+
+// Draws everything an open file or pipe gives, as drawFile draws a file
+// of that size. With pipeCodes, "|" and two digits 00 to 15 set the
+// foreground and 16 to 23 the background, taking no column, as the host
+// shows its bulletins; any other "|" is drawn.
+void drawStream(int fd, bool pipeCodes);
 
 int paramValue(int slot);
 void putChar(uint8_t c);

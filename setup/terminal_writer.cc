@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "pc_colours.h"
 
 namespace {
-
-// PC colour number to ANSI colour number (the mapping is its own inverse).
-constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void appendCursorMove(OutputBuffer& out, int column, int row) {
   char seq[24];
@@ -45,7 +43,7 @@ void forgetShadow(TerminalShadow& shadow) {
 
 size_t formatAttribute(uint8_t attribute, char* out) {
   int n = std::snprintf(out, 32, "\x1b[0;%s%s3%d;4%dm", (attribute & 0x08) ? "1;" : "", (attribute & 0x80) ? "5;" : "",
-                        kAnsiColour[attribute & 7], kAnsiColour[(attribute >> 4) & 7]);
+                        ansiColourMap[attribute & 7], ansiColourMap[(attribute >> 4) & 7]);
   return static_cast<size_t>(n);
 }
 

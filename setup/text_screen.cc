@@ -11,6 +11,10 @@ namespace {
 
 int pendingScan = -1;  // the scan code that the next readKey returns
 
+void noteDrawnRow(int y) {
+  if (y > screen.lowestDrawnRow) screen.lowestDrawnRow = y;
+}
+
 void checkBreak() {
   if (terminalBreakPending()) breakProgram();
 }
@@ -43,6 +47,7 @@ void outputByte(uint8_t c) {
     lineFeed();
   }
   screen.cell[screen.cursorRow][screen.cursorColumn] = Cell{c, screen.attribute, true};
+  noteDrawnRow(screen.cursorRow);
   if (++screen.cursorColumn > n) {
     screen.cursorColumn = 1;
     lineFeed();
@@ -95,6 +100,7 @@ void moveCursor(int x, int y) {
 void putCell(int x, int y, uint8_t character, uint8_t attribute) {
   if (x < 1 || y < 1 || x > kMaxScreenSide || y > kMaxScreenSide) return;
   screen.cell[y][x] = Cell{character, attribute, true};
+  noteDrawnRow(y);
 }
 
 void setForeground(uint8_t colour) {
@@ -111,10 +117,12 @@ void clearScreen() {
   for (int y = 2; y <= kMaxScreenSide; ++y) std::memcpy(screen.cell[y], first, sizeof screen.cell[0]);
   screen.cursorColumn = 1;
   screen.cursorRow = 1;
+  screen.lowestDrawnRow = 0;
 }
 
 void clearToLineEnd() {
   int y = screen.cursorRow;
+  noteDrawnRow(y);
   for (int x = screen.cursorColumn; x <= kMaxScreenSide; ++x) screen.cell[y][x] = Cell{' ', screen.attribute, true};
 }
 

@@ -22,6 +22,7 @@ struct Screen {
   int cursorColumn, cursorRow;
   uint8_t attribute;
   int pendingScrolls;  // lines scrolled since the terminal was last brought up to date
+  int lowestDrawnRow;  // the lowest row a character or a line clear went to since the last clearScreen
 };
 
 extern Screen screen;

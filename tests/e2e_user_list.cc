@@ -164,11 +164,13 @@ TEST(UserList, ABodyThatIsAFifoIsOpenedForEveryUser) {
           static_cast<char*>(nullptr));
     _exit(121);
   }
-  // One writer per open of the body, each with a body of its own; the next
-  // waits until the program has closed the FIFO again.
+  // One writer per open of the body, each with a body of its own. Each
+  // writes only once the program's open has returned, and the next opens
+  // only once the program has closed the FIFO again, so no two bodies meet.
   for (int k = 1; k <= 3; ++k) {
     int fd = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
+    for (int i = 0; i < 500 && !holdsOpen(pid, fifo); ++i) usleep(10000);
     std::string body = "<" + std::to_string(k) + "\xF1>";
     ASSERT_EQ(write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
     close(fd);

@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in bin/bulletin bin/bulletin-setup bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1 \
+for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1 \
   share/man/man1/bulletin-setup.1 share/man/man5/top10.cfg.5 share/doc/bulletin-screens/examples/top10.cfg; do
   [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"
 done
@@ -23,7 +23,7 @@ dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
 examples=$work/root/usr/share/doc/bulletin-screens/examples
 for f in bulletin-render.1 bulletin.1 bulletin-setup.1; do
-  [ -e "$work/root/usr/share/man/man1/$f" ] || [ "$f" = bulletin-render.1 ] || fail "no $f in the package"
+  [ -e "$work/root/usr/share/man/man1/$f" ] || fail "no $f in the package"
 done
 
 host=$work/host
@@ -38,5 +38,7 @@ tail -c 3 output/bulletin.ans | grep -q '%PA' || fail "the bulletin does not end
 printf '2Packaged\r5' | "$bin/bulletin-setup" >/dev/null || fail "bulletin-setup ended with $?"
 [ "$(sed -n 2p top10.cfg)" = "$(printf 'Packaged\r')" ] || fail "bulletin-setup did not save"
 "$bin/bulletin" --version | grep -q '^bulletin [0-9]' || fail "no version"
+"$bin/bulletin-render" --text output/bulletin.ans | grep -q . || fail "bulletin-render printed nothing"
+"$bin/bulletin-render" --html output/bulletin.ans | grep -q '<pre>' || fail "bulletin-render gave no page"
 "$bin/bulletin-setup" --help | grep -q 'bulletin-setup(1)' || fail "no usage"
 echo "package test passed: $(basename "$deb")"

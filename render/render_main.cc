@@ -1,0 +1,134 @@
+// bulletin-render: draws an ANSI screen file with the renderer and the
+// screen model of setup, headless, and prints what a caller sees: in the
+// terminal, as plain text, or as a web page.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ansi_renderer.h"
+#include "diagnostic.h"
+#include "failure.h"
+#include "headless_terminal.h"
+#include "platform.h"
+#include "program_info.h"
+#include "screen_output.h"
+#include "text_screen.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: bulletin-render [--terminal | --text | --html] [--rows N] [--no-pipe] [-o OUTPUT] FILE\n"
+    "Draws the ANSI screen FILE (\"-\": standard input) as a caller's 80-column screen sees it\n"
+    "and prints it for the terminal, as plain UTF-8 text, or as one HTML page.\n"
+    "--rows N: a screen of 80 x N; without it the screen grows to at most 255 rows.\n"
+    "--no-pipe: \"|\" and two digits are text, not colours.  -o: replace OUTPUT when done.\n"
+    "See bulletin-render(1).\n";
+
+struct Options {
+  OutputForm form;
+  int rows;
+  bool pipeCodes;
+  const char* file;
+  const char* output;
+};
+
+[[noreturn]] void usageError(const char* what) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), what, diagnostic::programName());
+  std::exit(2);
+}
+
+[[noreturn]] void fileError(const char* operation, const char* path, int err) {
+  std::fprintf(stderr, "%s: cannot %s %s: %s\n", diagnostic::programName(), operation, path, std::strerror(err));
+  std::exit(1);
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, true, nullptr, nullptr};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--terminal") o.form = OutputForm::kTerminal;
+    else if (a == "--text") o.form = OutputForm::kText;
+    else if (a == "--html") o.form = OutputForm::kHtml;
+    else if (a == "--no-pipe") o.pipeCodes = false;
+    else if (a == "--rows" || a == "-o") {
+      if (i + 1 == argc) usageError(("option " + a + " needs a value").c_str());
+      const char* value = argv[++i];
+      if (a == "-o") {
+        o.output = value;
+        continue;
+      }
+      char* end = nullptr;
+      long n = std::strtol(value, &end, 10);
+      if (*value == '\0' || *end != '\0' || n < 1 || n > kMaxScreenSide)
+        usageError("--rows takes a number from 1 to 255");
+      o.rows = static_cast<int>(n);
+    } else if (a.size() > 1 && a[0] == '-') {
+      usageError(("unknown option " + a).c_str());
+    } else if (o.file) {
+      usageError("one FILE only");
+    } else {
+      o.file = argv[i];
+    }
+  }
+  if (!o.file) usageError("no FILE given");
+  return o;
+}
+
+int openInput(const char* file) {
+  if (std::strcmp(file, "-") == 0) return 0;
+  int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) fileError("open", file, errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) fileError("open", file, errno);
+  if (S_ISDIR(st.st_mode)) fileError("open", file, EISDIR);
+  diagnostic::nameFile(fd, file);
+  return fd;
+}
+
+void writeAll(int fd, const std::string& bytes, const char* shown) {
+  if (int err = platform::writeBytes(fd, bytes.data(), bytes.size())) {
+    (void)err;
+    char reason[4096];
+    size_t n = diagnostic::format(reason, sizeof reason);
+    if (n) platform::writeStandardError(reason, n);
+    else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shown);
+    std::exit(1);
+  }
+}
+
+// Through a new file beside OUTPUT, which takes its place when complete.
+void writeReplacing(const char* path, const std::string& bytes) {
+  static platform::Replacement r;
+  PString name{};
+  size_t length = std::strlen(path);
+  if (length > 255) fileError("create", path, ENAMETOOLONG);
+  appendBytes(name, reinterpret_cast<const uint8_t*>(path), static_cast<uint8_t>(length));
+  if (platform::beginReplace(name, &r) != 0) writeAll(-1, "", path);
+  writeAll(r.fd, bytes, path);
+  if (platform::commitReplace(&r) != 0) writeAll(-1, "", path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  diagnostic::setProgramName(argv[0]);
+  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  omitFailureLine();
+  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
+  Options o = parseOptions(argc, argv);
+  int fd = openInput(o.file);
+  setHeadlessRows(o.rows);
+  resetDrawing();
+  drawStream(fd, o.pipeCodes);
+  if (fd > 0) close(fd);
+  std::string page = formatScreen(o.form, o.rows, std::strcmp(o.file, "-") == 0 ? "standard input" : o.file);
+  if (o.output) writeReplacing(o.output, page);
+  else writeAll(1, page, "standard output");
+  return 0;
+}

@@ -1,0 +1,121 @@
+#include "screen_output.h"
+
+#include "cp437.h"
+#include "headless_terminal.h"
+#include "pc_colours.h"
+#include "terminal_writer.h"
+#include "text_screen.h"
+
+namespace {
+
+const Cell kBlank = {' ', 0x07, false};
+
+const Cell& cellAt(int row, int column) {
+  const Cell& c = screen.cell[row][column];
+  return c.written ? c : kBlank;
+}
+
+void appendGlyph(std::string& out, uint8_t character) {
+  uint8_t bytes[4];
+  out.append(reinterpret_cast<const char*>(bytes), encodeGlyph(character, bytes));
+}
+
+// A cell that shows nothing on a black screen: a blank without background
+// or blink. Such cells at the end of a row are left out.
+bool showsNothing(const Cell& c) { return (c.character == ' ' || c.character == 0) && (c.attribute & 0xF0) == 0; }
+
+int lastShownColumn(int row) {
+  int last = kRenderColumns;
+  while (last > 0 && showsNothing(cellAt(row, last))) --last;
+  return last;
+}
+
+void appendTextRow(std::string& out, int row) {
+  std::string line;
+  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(row, x).character);
+  size_t end = line.find_last_not_of(' ');
+  out.append(line, 0, end == std::string::npos ? 0 : end + 1);
+  out += '\n';
+}
+
+void appendTerminalRow(std::string& out, int row) {
+  int last = lastShownColumn(row);
+  int shown = -1;
+  for (int x = 1; x <= last; ++x) {
+    const Cell& c = cellAt(row, x);
+    if (c.attribute != shown) {
+      char sgr[32];
+      out.append(sgr, formatAttribute(c.attribute, sgr));
+      shown = c.attribute;
+    }
+    appendGlyph(out, c.character);
+  }
+  out += "\x1b[0m\n";
+}
+
+void appendEscaped(std::string& out, uint8_t character) {
+  switch (character) {
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    default: appendGlyph(out, character);
+  }
+}
+
+std::string cssClasses(uint8_t attribute) {
+  std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string((attribute >> 4) & 7);
+  if (attribute & 0x80) classes += " k";
+  return classes;
+}
+
+void appendHtmlRow(std::string& out, int row) {
+  int last = lastShownColumn(row);
+  int x = 1;
+  while (x <= last) {
+    uint8_t attribute = cellAt(row, x).attribute;
+    out += "<span class=\"" + cssClasses(attribute) + "\">";
+    for (; x <= last && cellAt(row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(row, x).character);
+    out += "</span>";
+  }
+  out += '\n';
+}
+
+std::string htmlHead(const std::string& title) {
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  for (char c : title) {
+    if (c == '<') head += "&lt;";
+    else if (c == '>') head += "&gt;";
+    else if (c == '&') head += "&amp;";
+    else head += c;
+  }
+  head +=
+      "</title>\n<style>\n"
+      "body { background: #000; margin: 1em; }\n"
+      "pre { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px; line-height: 1.15; "
+      "width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
+  for (int i = 0; i < 16; ++i) head += ".f" + std::to_string(i) + " { color: " + kPcColourRgb[i] + "; }\n";
+  for (int i = 0; i < 8; ++i) head += ".b" + std::to_string(i) + " { background: " + kPcColourRgb[i] + "; }\n";
+  head +=
+      ".k { animation: blink 1s step-end infinite; }\n"
+      "@keyframes blink { 50% { color: transparent; } }\n"
+      "</style>\n</head>\n<body>\n<pre>";
+  return head;
+}
+
+}  // namespace
+
+std::string formatScreen(OutputForm form, int rows, const std::string& title) {
+  int last = screen.lowestDrawnRow < rows ? screen.lowestDrawnRow : rows;
+  std::string out;
+  if (form == OutputForm::kHtml) out = htmlHead(title);
+  for (int y = 1; y <= last; ++y) {
+    switch (form) {
+      case OutputForm::kText: appendTextRow(out, y); break;
+      case OutputForm::kTerminal: appendTerminalRow(out, y); break;
+      case OutputForm::kHtml: appendHtmlRow(out, y); break;
+    }
+  }
+  if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";
+  return out;
+}

@@ -1,0 +1,276 @@
+// bulletin-render end to end: the example host's screens as text, its
+// pipe colour codes as colours in the page, every file of the art corpus
+// against the screen model, and the page in a real browser.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+
+#include "ansi_renderer.h"
+#include "cp437.h"
+#include "helpers.h"
+#include "terminal_script.h"
+#include "text_screen.h"
+
+namespace {
+
+std::string renderProgram() { return RENDER_PROGRAM; }
+
+// The example host with both screens written, as tools/run-example makes it.
+struct ExampleHost {
+  TempDir dir;
+  ExampleHost() {
+    makeHost(dir.path, readFileBytes(std::string(SOURCE_DIR) + "/examples/host.txt"));
+    mkdir((dir / "output").c_str(), 0755);
+    mkdir((dir / "templates").c_str(), 0755);
+    for (const char* t : {"bulletin.ans", "userhdr.ans", "userbody.ans", "userftr.ans"})
+      writeFileBytes(dir / ("templates/" + std::string(t)),
+                     readFileBytes(std::string(SOURCE_DIR) + "/examples/templates/" + t));
+    EXPECT_EQ(runProgram(bulletinProgram(), {"bulletin.ans", "bulletin.ans"}, dir.path).status, 0);
+    EXPECT_EQ(runProgram(bulletinProgram(), {"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"},
+                         dir.path).status, 0);
+  }
+  RunResult render(std::vector<std::string> args) const { return runProgram(renderProgram(), args, dir.path); }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the text ends with a line end";
+  return out;
+}
+
+const std::vector<std::string> kBulletinRows = {
+    " Example BBS │ top ten and recent callers",
+    "  #  Uploader          Bytes  Downloader        Bytes  Poster            Posts",
+    "  1. CAROL KING        1024   CAROL KING        2048   CAROL KING        65535",
+    "  2. GRACE             640    JOHN SMITH        1200   ALICE             999",
+    "  3. JANE DOE          512    GRACE             512    JANE DOE          310",
+    "  4. JOHN SMITH        301    ALICE             88     GRACE             100",
+    "  5. ALICE             301    HEIDI             42     JOHN SMITH        45",
+    "  6. BOB               77     JANE DOE          40     HEIDI             42",
+    "  7. HEIDI             42     BOB               15     BOB               12",
+    "  8. FRANK ZED         5      FRANK ZED         7      IVAN              7",
+    "  9. IVAN              1      DAVE              3      FRANK ZED         2",
+    " 10.                   0                        0      DAVE              1",
+    "  #  Last caller       From          Time  Speed      Says",
+    "  1. Jane Doe          Springfield   21:14 28800 baud Pixel artist",
+    "  2. Ivan              Shelbyville   20:52 14400 baud New here",
+    "  3. Carol King        Capital City  19:30 33600 baud Music lover",
+    "  4. sysop             Anytown       18:02 Local      The Sysop",
+    "  5. Mallory           Unknown       17:45 2400 baud",
+    "  6. Grace             Little Pwag   16:20 57600 baud Coder",
+    "  7. Bob               N. Haverbrook 15:11 9600 baud  Gamer",
+    "  8. Heidi             Springfield   12:40 28800 baud Writer",
+    "  9. John Smith        Shelbyville   09:05 19200 baud Modem fan",
+    " 10. Alice             Ogdenville    08:30 14400 baud Ham radio",
+    " Today Po 57    Ma 27    Nw 2     Ca 17    Fi 7     Ac 45    Up 12    Dn 39",
+    " Total Po 307   Ma 154   Nw 17    Ca 97    Fi 28    Ac 251   Up 65    Dn 233  %P",
+    "A",
+};
+
+const std::vector<std::string> kUserListRows = {
+    "  Example BBS user list",
+    "",
+    "   Name                    Alias      Location             About",
+    "──────────────────────────────────────────────────────────────────────────────",
+    " + JANE DOE                Jane       Springfield          Pixel artist",
+    " - JOHN SMITH              John       Shelbyville          Modem fan",
+    " + ALICE                   Ali        Ogdenville           Ham radio",
+    " - BOB                     Bobby      North Haverbrook     Gamer",
+    " + CAROL KING              Carol      Capital City         Music lover",
+    " - DAVE                    Dave       Brockway             Door games",
+    " - EVE                     Eve        Cypress Creek        Night owl",
+    " - FRANK ZED               Frank      Waverly Hills        Lurker",
+    " + GRACE                   Grace      Little PwagmattasquarCoderport",
+    " - HEIDI                   Heidi      Springfield          Writer",
+    " - IVAN                    Ivan       Shelbyville          New here",
+    "──────────────────────────────────────────────────────────────────────────────",
+    "  + active member   - caller   * operator",
+};
+
+TEST(Render, ExampleScreensAsText) {
+  ExampleHost host;
+  RunResult bulletin = host.render({"--text", "output/bulletin.ans"});
+  EXPECT_EQ(bulletin.status, 0) << bulletin.err;
+  EXPECT_EQ(lines(bulletin.out), kBulletinRows);
+  RunResult list = host.render({"--text", "output/users.ans"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(lines(list.out), kUserListRows);
+  // Standard input is the same file.
+  RunResult piped = runProgram(renderProgram(), {"--text", "-"}, host.dir.path,
+                               readFileBytes(host.dir / "output/users.ans"));
+  EXPECT_EQ(piped.out, list.out);
+}
+
+TEST(Render, PipeCodesShowAsColours) {
+  ExampleHost host;
+  RunResult page = host.render({"--html", "output/bulletin.ans"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  // "|11Pixel |03artist": bright cyan, then cyan, and no code left as text.
+  EXPECT_NE(page.out.find("<span class=\"f11 b0\">Pixel </span><span class=\"f3 b0\">artist"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(page.out, std::regex("\\|[0-2][0-9]"))) << "a pipe code shown as text";
+  EXPECT_EQ(page.out.find("<script"), std::string::npos);
+  EXPECT_EQ(page.out.find("http"), std::string::npos) << "no external file";
+  RunResult plain = host.render({"--html", "--no-pipe", "output/bulletin.ans"});
+  EXPECT_NE(plain.out.find("|11Pixel"), std::string::npos);
+  // A background code, and a "|" that is no code.
+  writeFileBytes(host.dir / "p.ans", "|17|14X|99|x|");
+  RunResult codes = host.render({"--html", "p.ans"});
+  EXPECT_NE(codes.out.find("<span class=\"f14 b1\">X|99|x|</span>"), std::string::npos) << codes.out;
+}
+
+TEST(Render, TerminalFormUsesThePcColours) {
+  ExampleHost host;
+  writeFileBytes(host.dir / "c.ans", "\x1b[1;31mR\x1b[0;44m B\x1b[5mK");
+  RunResult r = host.render({"--terminal", "c.ans"});
+  EXPECT_EQ(r.out, "\x1b[0;1;31;40mR\x1b[0;37;44m B\x1b[0;5;37;44mK\x1b[0m\n");
+}
+
+TEST(Render, FailuresAndOddInput) {
+  ExampleHost host;
+  RunResult missing = host.render({"missing.ans"});
+  EXPECT_NE(missing.status, 0);
+  EXPECT_EQ(missing.err, "render: cannot open missing.ans: No such file or directory\n");
+  RunResult directory = host.render({"output"});
+  EXPECT_NE(directory.status, 0);
+  EXPECT_EQ(directory.err, "render: cannot open output: Is a directory\n");
+  EXPECT_EQ(host.render({}).status, 2);
+  EXPECT_EQ(host.render({"--rows", "0", "x"}).status, 2);
+  EXPECT_EQ(host.render({"--bogus", "x"}).status, 2);
+  // Noise of every byte, unfinished sequences and quotes: it ends, and the
+  // text has at most the screen's rows.
+  std::string noise;
+  for (unsigned i = 0; i < 300000; ++i) noise += static_cast<char>((i * 7919u + i / 13) & 0xFF);
+  noise += "\x1b[\"never closed";
+  writeFileBytes(host.dir / "noise.ans", noise);
+  RunResult r = host.render({"--text", "noise.ans"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_LE(lines(r.out).size(), 255u);
+  RunResult rows = host.render({"--text", "--rows", "25", "noise.ans"});
+  EXPECT_LE(lines(rows.out).size(), 25u);
+}
+
+TEST(Render, WritesThroughANewFileWithDashO) {
+  ExampleHost host;
+  writeFileBytes(host.dir / "page.html", "former");
+  RunResult r = host.render({"--html", "-o", "page.html", "output/bulletin.ans"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFileBytes(host.dir / "page.html"), host.render({"--html", "output/bulletin.ans"}).out);
+  EXPECT_EQ(r.out, "");
+}
+
+// The model's rows after setup's drawing, as --text prints them.
+std::string modelText(const std::string& bytes, int rows) {
+  resetScriptedConsole(80, rows);
+  resetDrawing();
+  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  std::string out;
+  int last = std::min(screen.lowestDrawnRow, rows);
+  for (int y = 1; y <= last; ++y) {
+    std::string line;
+    for (int x = 1; x <= 80; ++x) {
+      uint8_t glyph[4];
+      const Cell& c = screen.cell[y][x];
+      line.append(reinterpret_cast<char*>(glyph), encodeGlyph(c.written ? c.character : ' ', glyph));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(Render, CorpusFilesAsTheModelDrawsThem) {
+  std::string corpus = ANSI_CORPUS_DIR;
+  int compared = 0;
+  for (const std::string& name : listDirectory(corpus)) {
+    std::string path = corpus + "/" + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    RunResult r = runProgram(renderProgram(), {"--text", "--rows", "25", "--no-pipe", path}, "/");
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(r.out, modelText(readFileBytes(path), 25)) << name;
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no art corpus at " << corpus;
+}
+
+std::string findChromium() {
+  for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+    std::string found;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      std::string candidate = dirs.substr(start, end - start) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  return "";
+}
+
+// The page in a headless browser: a script of the test's own, added to a
+// copy of the page, reads the rows as the browser lays them out and the
+// computed colours of three cells, and leaves them in the DOM.
+TEST(Render, PageInABrowserShowsTheModelsRowsAndColours) {
+  std::string chromium = findChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH";
+  ExampleHost host;
+  RunResult page = host.render({"--html", "output/bulletin.ans"});
+  ASSERT_EQ(page.status, 0);
+  std::string probe = R"(<pre id="probe"></pre><script>
+const pre = document.querySelector("pre");
+function cell(row, column) {
+  const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+  let r = 1, c = 1, node;
+  while ((node = walker.nextNode())) {
+    for (const ch of node.data) {
+      if (ch === "\n") { r++; c = 1; continue; }
+      if (r === row && c === column) {
+        const s = getComputedStyle(node.parentElement);
+        return ch + " " + s.color + " " + s.backgroundColor;
+      }
+      c++;
+    }
+  }
+  return "none";
+}
+const lines = pre.innerText.replace(/\n$/, "").split("\n").map(l => l.replace(/ +$/, ""));
+document.getElementById("probe").textContent =
+  lines.join("\n") + "\n@@" + [cell(1, 2), cell(3, 6), cell(14, 55)].join("|") + "@@";
+</script>)";
+  std::string copy = page.out;
+  copy.replace(copy.find("</body>"), 0, probe);
+  writeFileBytes(host.dir / "probe.html", copy);
+  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
+                        "--disable-background-networking --disable-component-update --disable-sync " +
+                        (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + host.dir.path +
+                        "/browser' --dump-dom 'file://" + host.dir.path + "/probe.html' > '" + host.dir.path +
+                        "/dom.html' 2>/dev/null";
+  ASSERT_EQ(std::system(("timeout 120 sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str()), 0);
+  std::string dom = readFileBytes(host.dir / "dom.html");
+  size_t at = dom.find("<pre id=\"probe\">");
+  ASSERT_NE(at, std::string::npos) << dom.substr(0, 300);
+  std::string probed = dom.substr(at + 16, dom.find("</pre>", at) - at - 16);
+  std::string text = probed.substr(0, probed.find("\n@@"));
+  text = std::regex_replace(text, std::regex("&amp;"), "&");
+  std::vector<std::string> shown = lines(text + "\n");
+  ASSERT_EQ(shown.size(), kBulletinRows.size());
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], kBulletinRows[i]) << "row " << i + 1;
+  std::string cells = probed.substr(probed.find("@@") + 2);
+  // Row 1 column 2 "E": bright white on blue; row 3 column 6 "C": bright
+  // white on black; row 14 column 55 "P": bright cyan (a pipe code).
+  EXPECT_EQ(cells, "E rgb(255, 255, 255) rgb(0, 0, 170)|C rgb(255, 255, 255) rgb(0, 0, 0)|"
+                   "P rgb(85, 255, 255) rgb(0, 0, 0)@@");
+}
+
+}  // namespace
