@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include "host.h"
 #include "rankings.h"
 
 namespace {
 
 struct EntryLookup {
   bool prepared;      // keys came from the look ahead
-  bool settled;       // keys are known to be those of recentCallers
   int remaining;      // slots not yet found
   PString key[kRecentCallers + 1];
   uint64_t keyTag[kRecentCallers + 1];
@@ -63,18 +61,18 @@ void matchRecord(const uint8_t* record) {
   }
 }
 
-void scanUsers() {
-  rewindRecordFile(usersFile);
+void scanUsers(RecordFile& users) {
+  rewindRecordFile(users);
   do {
-    matchRecord(readNextRecord(usersFile));
-  } while (lookup.remaining > 0 && !atEndOfRecords(usersFile));
+    matchRecord(readNextRecord(users));
+  } while (lookup.remaining > 0 && !atEndOfRecords(users));
 }
 
 }  // namespace
 
-void prepareEntryLookup() {
+void prepareEntryLookup(const RecordFile& callers) {
   uint8_t ahead[kRecentCallers * kCallerRecordSize];
-  size_t got = peekFromStart(callersFile, ahead, sizeof ahead);
+  size_t got = peekFromStart(callers, ahead, sizeof ahead);
   lookup.prepared = got == sizeof ahead;
   if (lookup.prepared) setKeys(ahead);
 }
@@ -83,16 +81,16 @@ void observeUserForEntries(const uint8_t* record) {
   if (lookup.prepared && lookup.remaining > 0) matchRecord(record);
 }
 
-TextView entryText(int slot) {
-  if (!lookup.settled) {
-    lookup.settled = true;
-    bool same = lookup.prepared;
-    for (int k = 1; same && k <= kRecentCallers; ++k)
-      same = sameString(lookup.key[k], upperString(callerName(recentCallers[k].bytes)));
-    if (!same) {
-      setKeys(recentCallers[1].bytes);
-      scanUsers();
-    }
+void settleEntryLookup(RecordFile& users) {
+  bool same = lookup.prepared;
+  for (int k = 1; same && k <= kRecentCallers; ++k)
+    same = sameString(lookup.key[k], upperString(callerName(recentCallers[k].bytes)));
+  if (!same) {
+    setKeys(recentCallers[1].bytes);
+    scanUsers(users);
   }
+}
+
+TextView entryText(int slot) {
   return view(lookup.text[slot]);  // empty for a caller no user matches
 }

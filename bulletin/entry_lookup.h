@@ -6,14 +6,18 @@
 #include <cstdint>
 
 #include "pstring.h"
+#include "record_file.h"
 
 // Before the ranking pass: learns the callers' names by looking ahead in
 // "laston.dat", so that the pass can match them.
-void prepareEntryLookup();
+void prepareEntryLookup(const RecordFile& callers);
 
 // Observer for the ranking pass.
 void observeUserForEntries(const uint8_t* record);
 
-// The text for caller slot 1..10; empty when no user matches. If the look
-// ahead did not hold the callers that were then loaded, scans "Users.dat".
+// A step of its own after the callers are loaded: if the look ahead did
+// not hold the callers that were then loaded, scans "Users.dat" for them.
+void settleEntryLookup(RecordFile& users);
+
+// The text for caller slot 1..10; empty when no user matches. Reads no file.
 TextView entryText(int slot);

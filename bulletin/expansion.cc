@@ -3,7 +3,6 @@
 #include "column_correction.h"
 #include "entry_lookup.h"
 #include "history.h"
-#include "host.h"
 #include "path.h"
 #include "rankings.h"
 #include "text_file.h"
@@ -24,7 +23,7 @@ void writeTextValue(OutputFile& out, TextView value, bool pipeCoded) {
 }
 
 // The history codes: T shows the newest record's counter, C its total.
-bool writeTwoLetterCode(OutputFile& out, uint8_t c1, uint8_t c2) {
+bool writeHistoryCode(OutputFile& out, uint8_t c1, uint8_t c2) {
   if (c1 != 'T' && c1 != 'C') return false;
   const HistoryTotals& t = historyTotals;
   HistoryCounter counter;
@@ -52,7 +51,7 @@ int slotOf(uint8_t rank) {
   return 0;
 }
 
-bool writeSingleLetterCode(OutputFile& out, uint8_t c1, uint8_t c2) {
+bool writeSlotCode(OutputFile& out, uint8_t c1, uint8_t c2) {
   int r = slotOf(c2);
   if (r == 0) return false;
   const uint8_t* caller = recentCallers[r].bytes;
@@ -84,14 +83,14 @@ void expandCode(TextReader& in, OutputFile& out) {
     }
     code[i] = upperChar(readByte(in));
   }
-  if (writeTwoLetterCode(out, code[1], code[2])) return;
-  if (writeSingleLetterCode(out, code[1], code[2])) return;
+  if (writeHistoryCode(out, code[1], code[2])) return;
+  if (writeSlotCode(out, code[1], code[2])) return;
   writeBytes(out, code, 3);
 }
 
 }  // namespace
 
-void expandBulletin() {
+void expandBulletin(const Config& config, const CommandLine& commandLine) {
   PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
   PString outputPath = composePath(config.outputDir, view(commandLine.parameter[2]));
   openText(bulletinTemplate, templatePath);

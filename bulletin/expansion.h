@@ -2,4 +2,9 @@
 // by its value and that value's column correction, then "%PA".
 #pragma once
 
-void expandBulletin();
+#include "command_line.h"
+#include "config.h"
+
+// Reads the lists, the callers, the totals and the answers to code E,
+// which the steps before it filled; opens, writes and closes its files.
+void expandBulletin(const Config& config, const CommandLine& commandLine);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host.h"
+#include "host_files.h"
 
 HistoryTotals historyTotals;
 
@@ -10,8 +10,8 @@ namespace {
 RecordFile historyFile;
 }
 
-void sumHistory() {
-  openRecordFile(historyFile, hostFilePath("history.dat"), kHistoryRecordSize);
+void sumHistory(const Config& config) {
+  openRecordFile(historyFile, hostFilePath(config, "history.dat"), kHistoryRecordSize);
   HistoryTotals& t = historyTotals;
   t.totalP = t.totalE = t.totalN = t.totalC = t.totalF = t.totalA = t.totalU = t.totalD = 0;
   do {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "config.h"
 #include "records.h"
 
 // Sums of unsigned 16-bit counters: kept in 64 bits, never negative.
@@ -11,6 +12,8 @@ struct HistoryTotals {
   HistoryRecord newest;
 };
 
+// Filled by sumHistory; only read afterwards.
 extern HistoryTotals historyTotals;
 
-void sumHistory();
+// Opens "history.dat" under the system directory, sums all its records, closes it.
+void sumHistory(const Config& config);

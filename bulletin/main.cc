@@ -1,5 +1,5 @@
 #include "diagnostic.h"
-#include "host.h"
+#include "run.h"
 #include "program_info.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "host.h"
 
 RankList listU, listD, listP;
 CallerRecord recentCallers[kRecentCallers + 1];
@@ -38,25 +37,25 @@ void insertRanked(RankList& list, const uint8_t* candidate) {
   std::memcpy(list.store[freed].bytes, candidate, kUserRecordSize);
 }
 
-void buildRankings(RecordObserver observer) {
+void buildRankings(RecordFile& users, RecordFile& callers, RecordObserver observer) {
   clearRankList(listU, kKeyU);
   clearRankList(listD, kKeyD);
   clearRankList(listP, kKeyP);
-  rewindRecordFile(usersFile);
-  const uint8_t* record = readNextRecord(usersFile);
+  rewindRecordFile(users);
+  const uint8_t* record = readNextRecord(users);
   if (observer) observer(record);
-  while (!atEndOfRecords(usersFile)) {
-    record = readNextRecord(usersFile);
+  while (!atEndOfRecords(users)) {
+    record = readNextRecord(users);
     insertRanked(listU, record);
     insertRanked(listD, record);
     insertRanked(listP, record);
     if (observer) observer(record);
   }
-  loadRecentCallers();
+  loadRecentCallers(callers);
 }
 
-void loadRecentCallers() {
+void loadRecentCallers(RecordFile& callers) {
   for (int k = 1; k <= kRecentCallers; ++k)
-    std::memcpy(recentCallers[k].bytes, readNextRecord(callersFile), kCallerRecordSize);
-  closeRecordFile(callersFile);
+    std::memcpy(recentCallers[k].bytes, readNextRecord(callers), kCallerRecordSize);
+  closeRecordFile(callers);
 }

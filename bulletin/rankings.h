@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "record_file.h"
 #include "records.h"
 
 constexpr int kRankSlots = 11;  // slots 1..10 rank; slot 11 holds the last pushed out
@@ -19,6 +20,7 @@ struct RankList {
   UserRecord store[kRankSlots + 1];
 };
 
+// Filled by buildRankings and loadRecentCallers; only read afterwards.
 extern RankList listU, listD, listP;
 extern CallerRecord recentCallers[kRecentCallers + 1];  // slots 1..10
 
@@ -38,6 +40,7 @@ int64_t keyOf(const uint8_t* record, RankKey key);
 void insertRanked(RankList& list, const uint8_t* candidate);
 
 // One pass over "Users.dat" feeds all three lists; then the callers.
-void buildRankings(RecordObserver observer);
+void buildRankings(RecordFile& users, RecordFile& callers, RecordObserver observer);
 
-void loadRecentCallers();
+// The first ten records of "laston.dat" into recentCallers; closes it.
+void loadRecentCallers(RecordFile& callers);

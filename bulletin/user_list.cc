@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "column_correction.h"
-#include "host.h"
 #include "path.h"
 #include "records.h"
 
@@ -152,17 +151,17 @@ size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* byte
   return length;
 }
 
-void writeUserList() {
+void writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users) {
   const CommandLine& p = commandLine;
   createOutput(listOutput, composePath(config.outputDir, view(p.parameter[5])));
   copyTemplate(composePath(config.templateDir, view(p.parameter[2])));
   PString bodyPath = composePath(config.templateDir, view(p.parameter[3]));
-  rewindRecordFile(usersFile);
-  readNextRecord(usersFile);  // record 0 is never listed
+  rewindRecordFile(users);
+  readNextRecord(users);  // record 0 is never listed
   bool bodyOpen = false;
   bodyCache.valid = false;
-  while (!atEndOfRecords(usersFile)) {
-    const uint8_t* user = readNextRecord(usersFile);
+  while (!atEndOfRecords(users)) {
+    const uint8_t* user = readNextRecord(users);
     if (bodyCache.valid) {
       expandKeptBody(user);
     } else {

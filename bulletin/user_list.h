@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "command_line.h"
+#include "config.h"
+#include "record_file.h"
 #include "text_file.h"
 
 constexpr uint8_t kPlaceName = 0xF1;
@@ -16,4 +19,5 @@ constexpr uint8_t kPlacePipeText = 0xFD;
 // returns the number of bytes used; *ended tells whether a 1Ah was met.
 size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended);
 
-void writeUserList();
+// Reads every user after record 0 from users, which stays open.
+void writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users);

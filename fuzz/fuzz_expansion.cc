@@ -6,7 +6,7 @@
 
 #include "expansion.h"
 #include "fuzz_host.h"
-#include "host.h"
+#include "command_line.h"
 #include "records.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -30,9 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeHostFiles(users.data(), users.size(), callers, sizeof callers, data, size < 45 ? size : 45);
   writeWholeFile("tpl/t.ans", data + 1 + userBytes, size - 1 - userBytes);
   static const char* const argv[] = {"bulletin", "t.ans", "out.ans"};
-  commandLine = splitCommandLine(3, argv);
-  prepareBulletinRun();
-  expandBulletin();
+  Config config = prepareBulletinRun();
+  expandBulletin(config, splitCommandLine(3, argv));
   finishBulletinRun();
   return 0;
 }

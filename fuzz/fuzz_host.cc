@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "entry_lookup.h"
-#include "history.h"
-#include "host.h"
-#include "rankings.h"
+#include "host_files.h"
 #include "records.h"
+#include "run.h"
 
 void writeWholeFile(const char* path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path, "wb");
@@ -59,12 +57,10 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
   writeRecords("data/history.dat", history, historySize, kHistoryRecordSize, 1);
 }
 
-void prepareBulletinRun() {
-  config = loadConfig();
-  openHostFiles();
-  prepareEntryLookup();
-  buildRankings(observeUserForEntries);
-  sumHistory();
+Config prepareBulletinRun() {
+  Config config = loadConfig();
+  gatherStatistics(config, false);
+  return config;
 }
 
 void finishBulletinRun() { closeRecordFile(usersFile); }

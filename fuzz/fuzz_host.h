@@ -15,6 +15,9 @@ void writeWholeFile(const char* path, const uint8_t* data, size_t size);
 void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
                     const uint8_t* history, size_t historySize);
 
-// The run of bulletin up to the mode switch, without ending the process.
-void prepareBulletinRun();
+#include "config.h"
+
+// The run of bulletin up to the mode switch, by the run's own steps,
+// without ending the process.
+Config prepareBulletinRun();
 void finishBulletinRun();

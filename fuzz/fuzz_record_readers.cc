@@ -3,7 +3,6 @@
 #include "entry_lookup.h"
 #include "fuzz_host.h"
 #include "history.h"
-#include "host.h"
 #include "rankings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

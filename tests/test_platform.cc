@@ -6,7 +6,7 @@
 
 #include "failure.h"
 #include "helpers.h"
-#include "host.h"
+#include "command_line.h"
 #include "path.h"
 #include "platform.h"
 
