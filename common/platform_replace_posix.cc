@@ -210,61 +210,77 @@ void startWriteback(Replacement& r, size_t count) {
   r.written += static_cast<int64_t>(count);
 }
 
-int commitReplace(Replacement* r) {
-  if (r->isStdout) return 0;
-  int fd = r->fd;
-  if (!r->inPlace) {
-    if (fsync(fd) != 0) {
-      int err = errno;
-      abandonReplace(r);
-      return noteFailure(r, "write", err);
-    }
-    if (r->unnamed) {
-      // The complete file gets a name, and the name takes the target's place.
-      char self[40];
-      std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-      int e = EEXIST;
-      for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-        randomName(r->targetName, r->tempName, sizeof r->tempName);
-        e = linkat(AT_FDCWD, self, r->dirFd, r->tempName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-      }
-      if (e) {
-        r->tempName[0] = '\0';
-        abandonReplace(r);
-        return noteFailure(r, "replace", e);
-      }
-      r->unnamed = false;
-    }
+namespace {
+
+// The complete unnamed file gets a name: the target's own when there is no
+// target, otherwise one beside it, renamed over the target at once, so that
+// a SIGKILL leaves a stray name only in the instant between the two calls.
+int nameTheNewFile(Replacement* r) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", r->fd);
+  if (linkat(AT_FDCWD, self, r->dirFd, r->targetName, AT_SYMLINK_FOLLOW) == 0) {
+    r->unnamed = false;
+    return 0;
   }
+  if (errno != EEXIST) return errno;
+  int e = EEXIST;
+  for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+    randomName(r->targetName, r->tempName, sizeof r->tempName);
+    e = linkat(AT_FDCWD, self, r->dirFd, r->tempName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  }
+  if (e) {
+    r->tempName[0] = '\0';
+    return e;
+  }
+  r->unnamed = false;
+  if (renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) != 0) return errno;
+  r->tempName[0] = '\0';
+  return 0;
+}
+
+int closeNewFile(Replacement* r) {
+  int fd = r->fd;
   r->fd = -1;
   diagnostic::forgetFile(fd);
-  if (close(fd) != 0 && errno != EINTR) {
+  return close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+}  // namespace
+
+int commitReplace(Replacement* r) {
+  if (r->isStdout) return 0;
+  if (r->inPlace) {
+    int err = closeNewFile(r);
+    closeDir(r);
+    return err ? noteFailure(r, "write", err) : 0;
+  }
+  if (fsync(r->fd) != 0) {
     int err = errno;
     abandonReplace(r);
     return noteFailure(r, "write", err);
   }
-  if (r->inPlace) {
-    closeDir(r);
-    return 0;
+  int err = 0;
+  if (r->unnamed) {
+    err = nameTheNewFile(r);
+  } else if (renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) == 0) {
+    r->tempName[0] = '\0';
+  } else {
+    err = errno;
   }
-  if (renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) != 0) {
-    int err = errno;
+  if (err) {
     abandonReplace(r);
+    closeNewFile(r);
+    closeDir(r);
     return noteFailure(r, "replace", err);
   }
-  r->tempName[0] = '\0';
+  // The file is in place; its data were synced before it got there.
+  if (int e = closeNewFile(r)) err = e;
   // The new name is durable only once the directory is.
   int dir = openAt(r->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    int err = fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
-    close(dir);
-    if (err) {
-      closeDir(r);
-      return noteFailure(r, "write", err);
-    }
-  }
+  if (!err && dir >= 0 && fsync(dir) != 0 && errno != EINVAL) err = errno;
+  if (dir >= 0) close(dir);
   closeDir(r);
-  return 0;
+  return err ? noteFailure(r, "write", err) : 0;
 }
 
 void abandonReplace(Replacement* r) {

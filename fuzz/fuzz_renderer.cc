@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   resetDrawing();
   drawBytes(data + 1, static_cast<int32_t>(size - 1));
   if (cursorColumn() < 1 || cursorColumn() > s[0] || cursorRow() < 1 || cursorRow() > s[1]) __builtin_trap();
-  if (readBuffer.bytesConsumed > static_cast<int32_t>(size - 1)) __builtin_trap();
+  if (bytesConsumed() > static_cast<int64_t>(size - 1)) __builtin_trap();
   return 0;
 }

@@ -13,7 +13,7 @@ int screenRows = kGrowingRows;
 
 void setHeadlessRows(int rows) { screenRows = rows; }
 
-void terminalStart() {}
+void terminalStart(int* column, int* row) { *column = *row = 1; }
 
 void terminalSize(int* columns, int* rows) {
   *columns = kRenderColumns;

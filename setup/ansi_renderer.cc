@@ -3,16 +3,54 @@
 #include <cstring>
 
 #include "failure.h"
+#include "pc_colours.h"
 #include "platform.h"
 #include "text_screen.h"
+
+namespace {
+
+constexpr uint16_t kSourceFile = 0x0301;
+
+constexpr int kReadBlockSize = 2048;
+constexpr int kParamSlots = 16;
+constexpr int kMaxParamDigits = 255;
+constexpr int kParamValueMax = 32767;
+
+struct ReadBuffer {
+  uint8_t readBlock[kReadBlockSize];
+  uint16_t blockFilled;
+  uint16_t blockPos;
+  int64_t bytesConsumed;  // compared with a signed 32-bit size; wide so a stream of any length can be drawn
+};
+
+struct DrawingState {
+  uint8_t fgColour, bgColour;
+  bool blinkOn, boldOn;
+  uint8_t savedColumn, savedRow;
+  uint8_t screenRows;
+};
+
+// A slot keeps the count of its digits (at most 255 are kept) and their
+// value, which stops growing at 32767.
+struct ParamSlot {
+  uint8_t digits;
+  int16_t value;
+};
+
+struct ControlSequence {
+  ParamSlot paramSlots[kParamSlots + 1];  // slots 1..16
+  uint8_t paramIndex;
+  uint8_t separatorCount;
+  bool digitsSeen;
+};
 
 ReadBuffer readBuffer;
 DrawingState drawing;
 ControlSequence sequence;
 
-namespace {
-
-constexpr uint16_t kSourceFile = 0x0301;
+int paramValue(int slot);
+void putChar(uint8_t c);
+void runCommand(uint8_t command);
 
 // Where nextByte takes its bytes from: a file, or memory.
 struct ByteSource {
@@ -187,22 +225,9 @@ void drawLoop(int64_t size) {
   }
 }
 
-}  // namespace
-
 int paramValue(int slot) {
   if (slot < 1 || slot > kParamSlots) return 0;
   return sequence.paramSlots[slot].value;
-}
-
-void resetDrawing() {
-  screen.attribute = 0x0F;
-  drawing = DrawingState{7, 0, false, false, 1, 1, 0};
-  sequence.paramIndex = 0;
-  sequence.separatorCount = 0;
-  sequence.digitsSeen = false;
-  std::memset(&readBuffer, 0, sizeof readBuffer);
-  int r = rows();
-  drawing.screenRows = static_cast<uint8_t>(r > 255 ? 255 : r);
 }
 
 void putChar(uint8_t c) {
@@ -221,6 +246,21 @@ void putChar(uint8_t c) {
   moveCursor(x, y);
 }
 
+// A, B, C and D: without digits one step, made only when it stays on the
+// screen; with digits n steps, stopped at the edge.
+void moveBy(int dx, int dy, bool digits, int n) {
+  int x = cursorColumn(), y = cursorRow();
+  int position = dx ? x : y, step = dx ? dx : dy;
+  int limit = step < 0 ? 1 : (dx ? columns() : drawing.screenRows);
+  int t = position + step * (digits ? n : 1);
+  if (step < 0 ? t < limit : t > limit) {
+    if (!digits) return;
+    t = limit;
+  }
+  if (dx) moveCursor(t, y);
+  else moveCursor(x, t);
+}
+
 void runCommand(uint8_t command) {
   int x = cursorColumn(), y = cursorRow();
   bool digits = sequence.paramIndex >= 1;
@@ -235,34 +275,10 @@ void runCommand(uint8_t command) {
         moveCursor(k, n == 0 ? 1 : n);
       }
       break;
-    case 'A':
-      if (!digits) {
-        if (y > 1) moveCursor(x, y - 1);
-      } else {
-        moveCursor(x, y - n >= 1 ? y - n : 1);
-      }
-      break;
-    case 'B':
-      if (!digits) {
-        if (y < drawing.screenRows) moveCursor(x, y + 1);
-      } else {
-        moveCursor(x, y + n <= drawing.screenRows ? y + n : drawing.screenRows);
-      }
-      break;
-    case 'C':
-      if (!digits) {
-        if (x < columns()) moveCursor(x + 1, y);
-      } else {
-        moveCursor(x + n <= columns() ? x + n : columns(), y);
-      }
-      break;
-    case 'D':
-      if (!digits) {
-        if (x > 1) moveCursor(x - 1, y);
-      } else {
-        moveCursor(x - n >= 1 ? x - n : 1, y);
-      }
-      break;
+    case 'A': moveBy(0, -1, digits, n); break;
+    case 'B': moveBy(0, 1, digits, n); break;
+    case 'C': moveBy(1, 0, digits, n); break;
+    case 'D': moveBy(-1, 0, digits, n); break;
     case 'J': clearScreen(); break;
     case 'K': clearToLineEnd(); break;
     case 's':
@@ -274,6 +290,21 @@ void runCommand(uint8_t command) {
     case 'm': graphicRendition(); break;
     default: break;
   }
+}
+
+}  // namespace
+
+int64_t bytesConsumed() { return readBuffer.bytesConsumed; }
+
+void resetDrawing() {
+  screen.attribute = 0x0F;
+  drawing = DrawingState{7, 0, false, false, 1, 1, 0};
+  sequence.paramIndex = 0;
+  sequence.separatorCount = 0;
+  sequence.digitsSeen = false;
+  std::memset(&readBuffer, 0, sizeof readBuffer);
+  int r = rows();
+  drawing.screenRows = static_cast<uint8_t>(r > 255 ? 255 : r);
 }
 
 void drawFile(const PString& name, int32_t size) {

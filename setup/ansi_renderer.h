@@ -5,46 +5,10 @@
 
 #include <cstdint>
 
-#include "pc_colours.h"
 #include "pstring.h"
 
-constexpr int kReadBlockSize = 2048;
-constexpr int kParamSlots = 16;
-constexpr int kMaxParamDigits = 255;
-constexpr int kParamValueMax = 32767;
-
-
-struct ReadBuffer {
-  uint8_t readBlock[kReadBlockSize];
-  uint16_t blockFilled;
-  uint16_t blockPos;
-  int64_t bytesConsumed;  // compared with a signed 32-bit size; wide so a stream of any length can be drawn
-};
-
-struct DrawingState {
-  uint8_t fgColour, bgColour;
-  bool blinkOn, boldOn;
-  uint8_t savedColumn, savedRow;
-  uint8_t screenRows;
-};
-
-// A slot keeps the count of its digits (at most 255 are kept) and their
-// value, which stops growing at 32767.
-struct ParamSlot {
-  uint8_t digits;
-  int16_t value;
-};
-
-struct ControlSequence {
-  ParamSlot paramSlots[kParamSlots + 1];  // slots 1..16
-  uint8_t paramIndex;
-  uint8_t separatorCount;
-  bool digitsSeen;
-};
-
-extern ReadBuffer readBuffer;
-extern DrawingState drawing;
-extern ControlSequence sequence;
+// The bytes of the file drawn last that the drawing has used.
+int64_t bytesConsumed();
 
 void resetDrawing();
 
@@ -61,6 +25,4 @@ void drawBytes(const uint8_t* bytes, int32_t size);
 // shows its bulletins; any other "|" is drawn.
 void drawStream(int fd, bool pipeCodes);
 
-int paramValue(int slot);
-void putChar(uint8_t c);
-void runCommand(uint8_t command);
+

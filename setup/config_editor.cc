@@ -41,7 +41,7 @@ void editValue(PString& value, bool appendBackslash) {
 int runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config = loadConfig();  // a missing file stops the program before the terminal is touched
-  terminalStart();
+  startConsole();
   platform::installSignalHandlers(platform::BreakAction::kNote, breakProgram);
   PString* values[] = {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir};
   for (;;) {

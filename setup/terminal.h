@@ -12,10 +12,14 @@ struct KeyEvent {
   uint8_t scan;  // the PC scan code when code is 0
 };
 
-enum class KeyWait { kKey, kBreak, kEnd };
+// kRedraw: the terminal wants the screen again (it was resized, or given
+// back after Ctrl-Z); the caller flushes the screen and waits again.
+enum class KeyWait { kKey, kBreak, kEnd, kRedraw };
 
-// Makes the terminal ready (raw input, signals); safe to call again.
-void terminalStart();
+// Makes the terminal ready (raw input, signals); safe to call again. Tells
+// where the terminal's cursor is, 1,1 when it cannot tell. The screen model
+// is not touched here: only text_screen.cc changes it.
+void terminalStart(int* column, int* row);
 
 void terminalSize(int* columns, int* rows);
 
@@ -33,6 +37,6 @@ void terminalBell();
 // A tone of that frequency; returns when the duration has passed.
 void terminalTone(int frequency, int milliseconds);
 
-// Restores the terminal's modes and colours and shows the cursor; brings
-// the screen up to date first unless called from a signal handler.
+// Restores the terminal's modes and colours and shows the cursor.
+// Async-signal-safe when inSignal.
 void terminalRestore(bool inSignal);

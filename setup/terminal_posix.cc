@@ -123,7 +123,7 @@ void dropInput(size_t count) {
 
 // Asks the terminal where its cursor is, so that text written before the
 // first drawing lands where the shell left off; false without an answer.
-bool learnCursorPosition() {
+bool learnCursorPosition(int* cursorColumn, int* cursorRow) {
   static const char kQuery[] = "\x1b[6n";
   writeAll(reinterpret_cast<const uint8_t*>(kQuery), 4);
   timespec start;
@@ -140,8 +140,8 @@ bool learnCursorPosition() {
       if (j >= term.pending || term.input[j] != 'R') continue;
       std::memmove(term.input + i, term.input + j + 1, term.pending - j - 1);
       term.pending -= j + 1 - i;
-      screen.cursorColumn = column;
-      screen.cursorRow = row;
+      *cursorColumn = column;
+      *cursorRow = row;
       return true;
     }
     timespec now;
@@ -161,12 +161,12 @@ void sleepMs(int ms) {
 
 }  // namespace
 
-void terminalStart() {
+void terminalStart(int* cursorColumn, int* cursorRow) {
+  *cursorColumn = *cursorRow = 1;
   if (term.started) return;
   term.started = true;
   term.isTerminal = isatty(0) && isatty(1);
   term.utf8 = localeIsUtf8();
-  screen.cursorColumn = screen.cursorRow = 1;
   addStopHook(terminalRestore);
   if (!term.isTerminal) {
     addFallbackSequences(term.keys);
@@ -190,17 +190,17 @@ void terminalStart() {
     term.rawModes = raw;
     if (tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
   }
-  bool answered = learnCursorPosition();
+  bool answered = learnCursorPosition(cursorColumn, cursorRow);
   int c, r;
   terminalSize(&c, &r);
-  if (screen.cursorColumn > c) screen.cursorColumn = c;
-  if (screen.cursorRow > r) screen.cursorRow = r;
+  if (*cursorColumn > c) *cursorColumn = c;
+  if (*cursorRow > r) *cursorRow = r;
   // The terminal's cursor is where it said; nothing else of it is known.
   shadow.columns = c;
   shadow.rows = r;
   shadow.cursorKnown = answered;
-  shadow.cursorColumn = screen.cursorColumn;
-  shadow.cursorRow = screen.cursorRow;
+  shadow.cursorColumn = *cursorColumn;
+  shadow.cursorRow = *cursorRow;
 }
 
 void terminalSize(int* columns, int* rows) {
@@ -237,11 +237,11 @@ KeyWait terminalReadKey(KeyEvent* key) {
     if (repaintRequested) {
       repaintRequested = 0;
       forgetShadow(shadow);
-      terminalFlush(screen);
+      return KeyWait::kRedraw;
     }
     // A resize interrupts the wait: the terminal gets the screen at its new
     // size at once, not at the next key.
-    if (sizeChanged) terminalFlush(screen);
+    if (sizeChanged && term.isTerminal) return KeyWait::kRedraw;
     bool timedOut = false;
     if (term.pending > 0) {
       size_t used = 0;
@@ -274,11 +274,9 @@ void terminalTone(int frequency, int milliseconds) {
   sleepMs(milliseconds);
 }
 
-void terminalRestore(bool inSignal) {
+void terminalRestore(bool) {
   if (!term.started) return;
-  // A signal may have come in the middle of a flush: the screen is not
-  // touched then, only the modes and the colours are given back.
-  if (!inSignal) terminalFlush(screen);
+  // Only the modes and the colours: what a signal may safely do too.
   if (term.isTerminal) sendResetModes();
   if (term.raw) {
     tcsetattr(0, TCSADRAIN, &term.saved);

@@ -66,18 +66,32 @@ void keepCursorOnScreen() {
 }
 
 KeyEvent waitForKey() {
-  terminalFlush(screen);
   KeyEvent key{};
-  switch (terminalReadKey(&key)) {
-    case KeyWait::kKey: return key;
-    case KeyWait::kBreak:
-    case KeyWait::kEnd: break;
+  for (;;) {
+    terminalFlush(screen);
+    KeyWait wait = terminalReadKey(&key);
+    if (wait == KeyWait::kKey) return key;
+    if (wait != KeyWait::kRedraw) break;
   }
   // No more keys will come (the break, or the end of a script): as a break.
   breakProgram();
 }
 
+// Before the terminal is given back: what the program wrote last is shown.
+// Not from a signal handler, which may have interrupted a flush.
+void flushBeforeRestore(bool inSignal) {
+  if (!inSignal) terminalFlush(screen);
+}
+
 }  // namespace
+
+void startConsole() {
+  int column, row;
+  terminalStart(&column, &row);
+  screen.cursorColumn = column;
+  screen.cursorRow = row;
+  addStopHook(flushBeforeRestore);  // runs before the terminal's own hook
+}
 
 int columns() {
   int c, r;

@@ -27,6 +27,9 @@ struct Screen {
 
 extern Screen screen;
 
+// Starts the terminal and puts the cursor where the terminal has it.
+void startConsole();
+
 int columns();
 int rows();
 inline int cursorColumn() { return screen.cursorColumn; }

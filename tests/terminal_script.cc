@@ -29,7 +29,7 @@ std::string rowText(int row, int width) {
   return s;
 }
 
-void terminalStart() {}
+void terminalStart(int* column, int* row) { *column = *row = 1; }
 
 void terminalSize(int* columns, int* rows) {
   *columns = scripted.columns;

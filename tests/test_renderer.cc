@@ -129,13 +129,13 @@ TEST(Renderer, TextPastTheLastCellOverwritesIt) {
   std::string bytes(2047, 'a');
   bytes += 'Z';
   draw(bytes);
-  EXPECT_EQ(readBuffer.bytesConsumed, 2048);
+  EXPECT_EQ(bytesConsumed(), 2048);
   EXPECT_EQ(screen.cell[25][80].character, 'Z');
   EXPECT_EQ(screen.cell[25][79].character, 'a');
   std::string four(4095, 'b');
   four += 'Y';
   draw(four);
-  EXPECT_EQ(readBuffer.bytesConsumed, 4096);
+  EXPECT_EQ(bytesConsumed(), 4096);
   EXPECT_EQ(screen.cell[25][80].character, 'Y');
 }
 
@@ -179,7 +179,7 @@ TEST(Renderer, RealArtDrawsAndEnds) {
     std::string art = readFileBytes(std::string(ANSI_CORPUS_DIR) + "/" + name);
     for (auto [w, h] : {std::pair{80, 25}, std::pair{40, 10}, std::pair{132, 50}}) {
       draw(art, w, h);
-      EXPECT_LE(readBuffer.bytesConsumed, static_cast<int32_t>(art.size())) << name;
+      EXPECT_LE(bytesConsumed(), static_cast<int32_t>(art.size())) << name;
       EXPECT_GE(cursorColumn(), 1) << name;
       EXPECT_LE(cursorColumn(), w) << name;
       EXPECT_LE(cursorRow(), h) << name;
