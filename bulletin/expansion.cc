@@ -25,22 +25,11 @@ void writeTextValue(OutputFile& out, TextView value, bool pipeCoded) {
 // The history codes: T shows the newest record's counter, C its total.
 bool writeHistoryCode(OutputFile& out, uint8_t c1, uint8_t c2) {
   if (c1 != 'T' && c1 != 'C') return false;
+  const HistoryCode* code = historyCodeFor(c2);
+  if (!code) return false;
   const HistoryTotals& t = historyTotals;
-  HistoryCounter counter;
-  uint64_t total;
-  switch (c2) {
-    case 'P': counter = kCounterP; total = t.totalP; break;
-    case 'E': counter = kCounterE; total = t.totalE; break;
-    case 'N': counter = kCounterN; total = t.totalN; break;
-    case 'C': counter = kCounterC; total = t.totalC; break;
-    case 'F': counter = kCounterF; total = t.totalF; break;
-    case 'A': counter = kCounterA; total = t.totalA; break;
-    case 'U': counter = kCounterU; total = t.totalU; break;
-    case 'D': counter = kCounterD; total = t.totalD; break;
-    default: return false;
-  }
-  if (c1 == 'T') writeNumberValue(out, historyCounter(t.newest.bytes, counter));
-  else writeNumberValue(out, static_cast<int64_t>(total));
+  if (c1 == 'T') writeNumberValue(out, historyCounter(t.newest.bytes, code->counter));
+  else writeNumberValue(out, static_cast<int64_t>(t.*code->total));
   return true;
 }
 

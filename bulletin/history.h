@@ -12,6 +12,28 @@ struct HistoryTotals {
   HistoryRecord newest;
 };
 
+// The history codes' letters, each with its counter and its total: the
+// one table that sumHistory and the bulletin's T and C codes use.
+struct HistoryCode {
+  uint8_t letter;
+  HistoryCounter counter;
+  uint64_t HistoryTotals::*total;
+};
+
+inline constexpr HistoryCode kHistoryCodes[] = {
+    {'P', kCounterP, &HistoryTotals::totalP}, {'E', kCounterE, &HistoryTotals::totalE},
+    {'N', kCounterN, &HistoryTotals::totalN}, {'C', kCounterC, &HistoryTotals::totalC},
+    {'F', kCounterF, &HistoryTotals::totalF}, {'A', kCounterA, &HistoryTotals::totalA},
+    {'U', kCounterU, &HistoryTotals::totalU}, {'D', kCounterD, &HistoryTotals::totalD},
+};
+
+// The code for a letter, or null.
+inline const HistoryCode* historyCodeFor(uint8_t letter) {
+  for (const HistoryCode& c : kHistoryCodes)
+    if (c.letter == letter) return &c;
+  return nullptr;
+}
+
 // Filled by sumHistory; only read afterwards.
 extern HistoryTotals historyTotals;
 

@@ -40,21 +40,39 @@ inline TextView stringField(const uint8_t* record, unsigned offset, unsigned roo
   return TextView{record + offset + 1, length};
 }
 
+// Where each field is: its offset and its room, the bytes up to the next
+// used field (a string's length byte included). The one table of the
+// layout: the accessors below and the host description tools use it.
+struct FieldPlace {
+  unsigned offset, room;
+};
+
+namespace user_field {
+inline constexpr FieldPlace kName{0, 126}, kTextA{126, 40}, kTextB{166, 114}, kPipeText{280, 124};
+inline constexpr FieldPlace kMarkChar{404, 1}, kKeyU{409, 4}, kKeyD{413, 4}, kKeyP{429, 2};
+}  // namespace user_field
+
+namespace caller_field {
+inline constexpr FieldPlace kName{4, 39}, kTextC{43, 31}, kTextB{74, 6}, kTextT{80, 12};
+}  // namespace caller_field
+
+inline TextView stringField(const uint8_t* record, FieldPlace f) { return stringField(record, f.offset, f.room); }
+
 // UserRecord fields.
-inline TextView userName(const uint8_t* r) { return stringField(r, 0, 126); }
-inline TextView userTextA(const uint8_t* r) { return stringField(r, 126, 40); }
-inline TextView userTextB(const uint8_t* r) { return stringField(r, 166, 114); }
-inline TextView userPipeText(const uint8_t* r) { return stringField(r, 280, 124); }
-inline uint8_t userMarkChar(const uint8_t* r) { return r[404]; }
-inline int32_t userKeyU(const uint8_t* r) { return readS32(r + 409); }
-inline int32_t userKeyD(const uint8_t* r) { return readS32(r + 413); }
-inline uint16_t userKeyP(const uint8_t* r) { return readU16(r + 429); }
+inline TextView userName(const uint8_t* r) { return stringField(r, user_field::kName); }
+inline TextView userTextA(const uint8_t* r) { return stringField(r, user_field::kTextA); }
+inline TextView userTextB(const uint8_t* r) { return stringField(r, user_field::kTextB); }
+inline TextView userPipeText(const uint8_t* r) { return stringField(r, user_field::kPipeText); }
+inline uint8_t userMarkChar(const uint8_t* r) { return r[user_field::kMarkChar.offset]; }
+inline int32_t userKeyU(const uint8_t* r) { return readS32(r + user_field::kKeyU.offset); }
+inline int32_t userKeyD(const uint8_t* r) { return readS32(r + user_field::kKeyD.offset); }
+inline uint16_t userKeyP(const uint8_t* r) { return readU16(r + user_field::kKeyP.offset); }
 
 // CallerRecord fields.
-inline TextView callerName(const uint8_t* r) { return stringField(r, 4, 39); }
-inline TextView callerTextC(const uint8_t* r) { return stringField(r, 43, 31); }
-inline TextView callerTextB(const uint8_t* r) { return stringField(r, 74, 6); }
-inline TextView callerTextT(const uint8_t* r) { return stringField(r, 80, 12); }
+inline TextView callerName(const uint8_t* r) { return stringField(r, caller_field::kName); }
+inline TextView callerTextC(const uint8_t* r) { return stringField(r, caller_field::kTextC); }
+inline TextView callerTextB(const uint8_t* r) { return stringField(r, caller_field::kTextB); }
+inline TextView callerTextT(const uint8_t* r) { return stringField(r, caller_field::kTextT); }
 
 // HistoryRecord counters.
 enum HistoryCounter : unsigned {

@@ -43,6 +43,12 @@ int readFull(int fd, void* buffer, size_t count, size_t* got);
 // Writes all count bytes or fails: 101 when fewer bytes could be stored.
 int writeBytes(int fd, const void* buffer, size_t count);
 
+// The one write loop: all count bytes, again after a signal. Returns 0 or
+// the errno of the failure (ENOSPC when a write stored nothing). It notes
+// nothing and, unless actOnBreak, leaves a pending break alone, so the
+// failure stop and the terminal's reset can use it.
+int writeAll(int fd, const void* buffer, size_t count, bool actOnBreak);
+
 int closeFile(int fd);
 
 // Reads up to count bytes at offset without moving the file position.

@@ -249,24 +249,27 @@ int readFull(int fd, void* buffer, size_t count, size_t* got) {
   return 0;
 }
 
-int writeBytes(int fd, const void* buffer, size_t count) {
+int writeAll(int fd, const void* buffer, size_t count, bool actOnBreak) {
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
     ssize_t n = write(fd, p, count);
     if (n < 0) {
-      if (errno == EINTR && retryAfterInterrupt()) continue;
-      int err = errno;
-      diagnostic::noteOnFile("write", fd, err);
-      return errorForErrno(err, true);
+      if (errno != EINTR) return errno;
+      if (actOnBreak) retryAfterInterrupt();
+      continue;
     }
-    if (n == 0) {
-      diagnostic::noteOnFile("write", fd, ENOSPC);
-      return kDiskFull;
-    }
+    if (n == 0) return ENOSPC;
     p += n;
     count -= static_cast<size_t>(n);
   }
   return 0;
+}
+
+int writeBytes(int fd, const void* buffer, size_t count) {
+  int err = writeAll(fd, buffer, count, true);
+  if (err == 0) return 0;
+  diagnostic::noteOnFile("write", fd, err);
+  return errorForErrno(err, true);
 }
 
 int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got) {
@@ -313,23 +316,9 @@ int findEntry(const PString& name, bool* found, int32_t* size) {
   return 0;
 }
 
-namespace {
-
-void writeAllTo(int fd, const void* bytes, size_t count) {
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t n = write(fd, p, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
-
-void writeStandardOutput(const void* bytes, size_t count) { writeAllTo(1, bytes, count); }
-void writeStandardError(const void* bytes, size_t count) { writeAllTo(2, bytes, count); }
+// Nothing more can be said when these fail.
+void writeStandardOutput(const void* bytes, size_t count) { writeAll(1, bytes, count, false); }
+void writeStandardError(const void* bytes, size_t count) { writeAll(2, bytes, count, false); }
 
 void exitNow(int status) { _exit(status); }
 

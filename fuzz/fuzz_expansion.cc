@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < userBytes; ++i) {
     size_t record = i / 64, k = i % 64;
     // Bytes land on the fields: name, pipeText, keys and their lengths.
-    static const unsigned kOffsets[8] = {0, 1, 280, 281, 409, 413, 429, 282};
+    static const unsigned kOffsets[8] = {user_field::kName.offset,         user_field::kName.offset + 1,
+                                         user_field::kPipeText.offset,     user_field::kPipeText.offset + 1,
+                                         user_field::kKeyU.offset,         user_field::kKeyD.offset,
+                                         user_field::kKeyP.offset,         user_field::kPipeText.offset + 2};
     users[(record + 1) * kUserRecordSize + kOffsets[k % 8] + k / 8] = data[1 + i];
   }
   std::memcpy(users.data(), "\x05SYSOP", 6);

@@ -44,15 +44,8 @@ OutputBuffer output;
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t repaintRequested = 0;
 
-void writeAll(const uint8_t* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(1, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; the hangup ends the program
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
+// The terminal gone, the hangup ends the program: a failed write is dropped.
+void writeAll(const uint8_t* data, size_t length) { platform::writeAll(1, data, length, false); }
 
 // Colours back to the terminal's own, the cursor shown. Async-signal-safe.
 void sendResetModes() {

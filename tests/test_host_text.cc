@@ -17,6 +17,7 @@ TEST(HostText, DescriptionsRoundTrip) {
   std::string error;
   ASSERT_TRUE(parseHost(description, host, error)) << error;
   ASSERT_EQ(host.users.size(), 2u);
+  // Offsets stated on their own, as the host's layout gives them.
   EXPECT_EQ(host.users[0][409], 0xFF);
   EXPECT_EQ(host.users[0][412], 0xFF) << "keyU -1 is FFFFFFFFh";
   EXPECT_EQ(host.users[0][1000], 9);

@@ -11,6 +11,8 @@ UserRecord user(int id, int64_t key, RankKey which) {
   r.bytes[0] = 1;
   r.bytes[1] = static_cast<uint8_t>(id);  // name: one byte, the id
   r.bytes[1566] = static_cast<uint8_t>(id);
+  // The offsets stand here on their own, as the host's layout gives them,
+  // so that a wrong table in records.h fails this test.
   unsigned offset = which == kKeyU ? 409 : which == kKeyD ? 413 : 429;
   unsigned width = which == kKeyP ? 2 : 4;
   uint64_t v = static_cast<uint64_t>(key);

@@ -9,25 +9,36 @@
 #include <fstream>
 #include <sstream>
 
+#include "records.h"
+
 namespace {
 
+constexpr FieldSpec field(const char* name, FieldSpec::Kind kind, FieldPlace place) {
+  return FieldSpec{name, kind, place.offset, place.room};
+}
+constexpr FieldSpec counter(const char* name, HistoryCounter at) { return FieldSpec{name, FieldSpec::kU16, at, 2}; }
+
+// The record layout comes from records.h; here only the names and kinds.
 const FieldSpec kUserFields[] = {
-    {"name", FieldSpec::kString, 0, 126},      {"textA", FieldSpec::kString, 126, 40},
-    {"textB", FieldSpec::kString, 166, 114},   {"pipeText", FieldSpec::kString, 280, 124},
-    {"markChar", FieldSpec::kByte, 404, 1},    {"keyU", FieldSpec::kS32, 409, 4},
-    {"keyD", FieldSpec::kS32, 413, 4},         {"keyP", FieldSpec::kU16, 429, 2},
+    field("name", FieldSpec::kString, user_field::kName),
+    field("textA", FieldSpec::kString, user_field::kTextA),
+    field("textB", FieldSpec::kString, user_field::kTextB),
+    field("pipeText", FieldSpec::kString, user_field::kPipeText),
+    field("markChar", FieldSpec::kByte, user_field::kMarkChar),
+    field("keyU", FieldSpec::kS32, user_field::kKeyU),
+    field("keyD", FieldSpec::kS32, user_field::kKeyD),
+    field("keyP", FieldSpec::kU16, user_field::kKeyP),
 };
 const FieldSpec kCallerFields[] = {
-    {"callerName", FieldSpec::kString, 4, 39},
-    {"callerTextC", FieldSpec::kString, 43, 31},
-    {"callerTextB", FieldSpec::kString, 74, 6},
-    {"callerTextT", FieldSpec::kString, 80, 12},
+    field("callerName", FieldSpec::kString, caller_field::kName),
+    field("callerTextC", FieldSpec::kString, caller_field::kTextC),
+    field("callerTextB", FieldSpec::kString, caller_field::kTextB),
+    field("callerTextT", FieldSpec::kString, caller_field::kTextT),
 };
 const FieldSpec kHistoryFields[] = {
-    {"counterA", FieldSpec::kU16, 19, 2}, {"counterC", FieldSpec::kU16, 21, 2},
-    {"counterN", FieldSpec::kU16, 23, 2}, {"counterP", FieldSpec::kU16, 25, 2},
-    {"counterE", FieldSpec::kU16, 27, 2}, {"counterF", FieldSpec::kU16, 29, 2},
-    {"counterU", FieldSpec::kU16, 33, 2}, {"counterD", FieldSpec::kU16, 35, 2},
+    counter("counterA", kCounterA), counter("counterC", kCounterC), counter("counterN", kCounterN),
+    counter("counterP", kCounterP), counter("counterE", kCounterE), counter("counterF", kCounterF),
+    counter("counterU", kCounterU), counter("counterD", kCounterD),
 };
 
 // Reads a quoted string at text[i] (the opening quote); moves i past it.
@@ -125,9 +136,9 @@ void put16(uint8_t* p, unsigned v) {
 
 const char* const kConfigNames[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
 
-const RecordKind kUserKind = {"user", "Users.dat", 1567, kUserFields, 8};
-const RecordKind kCallerKind = {"caller", "laston.dat", 92, kCallerFields, 4};
-const RecordKind kHistoryKind = {"history", "history.dat", 45, kHistoryFields, 8};
+const RecordKind kUserKind = {"user", "Users.dat", kUserRecordSize, kUserFields, 8};
+const RecordKind kCallerKind = {"caller", "laston.dat", kCallerRecordSize, kCallerFields, 4};
+const RecordKind kHistoryKind = {"history", "history.dat", kHistoryRecordSize, kHistoryFields, 8};
 
 std::string quoteBytes(const uint8_t* bytes, size_t length) {
   std::string out = "\"";
