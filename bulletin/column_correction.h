@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pstring.h"
-#include "text_file.h"
+#include "output_file.h"
 
 enum class CorrectionVariant {
   kBulletin,  // a code three columns wide; moves left or right

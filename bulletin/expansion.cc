@@ -5,7 +5,9 @@
 #include "history.h"
 #include "path.h"
 #include "rankings.h"
-#include "text_file.h"
+#include "decimal.h"
+#include "output_file.h"
+#include "text_reader.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ OutputFile bulletinOutput;
 
 void writeNumberValue(OutputFile& out, int64_t value) {
   writeNumber(out, value);
-  writeColumnCorrection(out, numberWidth(value), CorrectionVariant::kBulletin);
+  writeColumnCorrection(out, decimalWidth(value), CorrectionVariant::kBulletin);
 }
 
 void writeTextValue(OutputFile& out, TextView value, bool pipeCoded) {

@@ -5,6 +5,7 @@
 #include "column_correction.h"
 #include "path.h"
 #include "records.h"
+#include "text_reader.h"
 
 namespace {
 
@@ -25,12 +26,11 @@ inline void writeField(OutputFile& out, TextView value, bool pipeCoded) {
 void copyTemplate(const PString& path) {
   openText(listTemplate, path);
   while (!atPhysicalEnd(listTemplate)) {
-    const uint8_t* start = listTemplate.buffer + listTemplate.pos;
-    size_t length = listTemplate.filled - listTemplate.pos;
-    const void* stop = std::memchr(start, kTextEnd, length);
-    size_t used = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - start) : length;
-    writeBytes(listOutput, start, used);
-    listTemplate.pos += static_cast<uint32_t>(used);
+    ByteSpan ahead = bufferedBytes(listTemplate);
+    const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
+    size_t used = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - ahead.bytes) : ahead.length;
+    writeBytes(listOutput, ahead.bytes, used);
+    consume(listTemplate, used);
     if (stop) break;
   }
   closeText(listTemplate);
@@ -39,9 +39,8 @@ void copyTemplate(const PString& path) {
 void expandBody(const uint8_t* user) {
   bool ended = false;
   while (!ended && !atPhysicalEnd(listTemplate)) {
-    size_t used = expandBodyBytes(listOutput, user, listTemplate.buffer + listTemplate.pos,
-                                  listTemplate.filled - listTemplate.pos, &ended);
-    listTemplate.pos += static_cast<uint32_t>(used);
+    ByteSpan ahead = bufferedBytes(listTemplate);
+    consume(listTemplate, expandBodyBytes(listOutput, user, ahead.bytes, ahead.length, &ended));
   }
 }
 
@@ -86,12 +85,12 @@ void splitBody(const uint8_t* bytes, size_t length) {
 }
 
 void keepBodyIfWhole(const PString& path) {
-  const TextReader& r = listTemplate;
-  bodyCache.valid = path.length > 0 && r.regular && r.lastBlock && r.fills == 1;
+  bodyCache.valid = path.length > 0 && heldWhole(listTemplate);
   if (!bodyCache.valid) return;
-  const void* stop = std::memchr(r.buffer, kTextEnd, r.filled);
-  bodyCache.length = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - r.buffer) : r.filled;
-  splitBody(r.buffer, bodyCache.length);
+  ByteSpan whole = wholeText(listTemplate);
+  const void* stop = std::memchr(whole.bytes, kTextEnd, whole.length);
+  bodyCache.length = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - whole.bytes) : whole.length;
+  splitBody(whole.bytes, bodyCache.length);
 }
 
 void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
@@ -108,12 +107,12 @@ void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
 void expandKeptBody(const uint8_t* user) {
   if (bodyCache.pieces == 0) {
     bool ended = false;
-    expandBodyBytes(listOutput, user, listTemplate.buffer, bodyCache.length, &ended);
+    expandBodyBytes(listOutput, user, wholeText(listTemplate).bytes, bodyCache.length, &ended);
     return;
   }
   for (int i = 0; i < bodyCache.pieces; ++i) {
     const BodyPiece& p = bodyCache.piece[i];
-    writeShort(listOutput, listTemplate.buffer + p.start, p.length);
+    writeShort(listOutput, wholeText(listTemplate).bytes + p.start, p.length);
     writeField(listOutput, user, p.placeholder);
   }
 }

@@ -7,7 +7,7 @@
 #include "command_line.h"
 #include "config.h"
 #include "record_file.h"
-#include "text_file.h"
+#include "output_file.h"
 
 constexpr uint8_t kPlaceName = 0xF1;
 constexpr uint8_t kPlaceMark = 0xFA;

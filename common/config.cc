@@ -1,6 +1,7 @@
 #include "config.h"
 
-#include "text_file.h"
+#include "output_file.h"
+#include "text_reader.h"
 
 namespace {
 
@@ -11,16 +12,16 @@ const PString kConfigName = makeString("top10.cfg");
 // so every later value reads as empty.
 void readValue(TextReader& in, PString& value) {
   clearString(value);
-  while (!atTextEnd(in) && in.buffer[in.pos] != '\r') {
+  while (!atTextEnd(in) && peekByte(in) != '\r') {
     if (value.length == kConfigValueMax) {
       readByte(in);  // beyond the 80th character: dropped
       continue;
     }
     appendChar(value, readByte(in));
   }
-  if (!atPhysicalEnd(in) && in.buffer[in.pos] == '\r') {
+  if (peekByte(in) == '\r') {
     readByte(in);
-    if (!atPhysicalEnd(in) && in.buffer[in.pos] == '\n') readByte(in);
+    if (peekByte(in) == '\n') readByte(in);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "records.h"
-#include "text_file.h"
+#include "output_file.h"
 #include "user_list.h"
 
 namespace {

@@ -1,7 +1,8 @@
-#include "text_file.h"
+#include "output_file.h"
 
 #include <cstring>
 
+#include "decimal.h"
 #include "failure.h"
 
 namespace {
@@ -42,38 +43,6 @@ void remember(OutputFile* out) {
 
 }  // namespace
 
-void openText(TextReader& r, const PString& path) {
-  r.pos = r.filled = r.fills = 0;
-  r.lastBlock = false;
-  if (int err = platform::openForReading(path, &r.fd, &r.regular)) failStop(err, HERE);
-}
-
-void reopenText(TextReader& r, const PString& path) {
-  r.pos = r.filled = r.fills = 0;
-  r.lastBlock = false;
-  if (int err = platform::reopenForReading(path, &r.fd)) failStop(err, HERE);
-}
-
-void closeText(TextReader& r) {
-  if (int err = platform::closeFile(r.fd)) failStop(err, HERE);
-  r.fd = -1;
-}
-
-bool atPhysicalEnd(TextReader& r) {
-  if (r.pos < r.filled) return false;
-  if (r.lastBlock) return true;
-  size_t got = 0;
-  int err = r.regular ? platform::readOnce(r.fd, r.buffer, kTextBlock, &got)
-                     : platform::readFull(r.fd, r.buffer, kTextBlock, &got);
-  if (err) failStop(err, HERE);
-  r.pos = 0;
-  r.filled = static_cast<uint32_t>(got);
-  ++r.fills;
-  // A regular file that gave less than asked has nothing more to give.
-  r.lastBlock = got == 0 || (r.regular && got < kTextBlock);
-  return got == 0;
-}
-
 void createOutput(OutputFile& out, const PString& path) {
   out.filled = 0;
   if (int err = platform::beginReplace(path, &out.target)) failStop(err, HERE);
@@ -106,30 +75,7 @@ void writeBytesSlowly(OutputFile& out, const void* bytes, size_t count) {
   }
 }
 
-namespace {
-
-int formatNumber(int64_t value, char* digits) {
-  char reversed[24];
-  int n = 0;
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    reversed[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  int length = 0;
-  if (value < 0) digits[length++] = '-';
-  while (n) digits[length++] = reversed[--n];
-  return length;
-}
-
-}  // namespace
-
 void writeNumber(OutputFile& out, int64_t value) {
   char digits[24];
-  writeBytes(out, digits, static_cast<size_t>(formatNumber(value, digits)));
-}
-
-int numberWidth(int64_t value) {
-  char digits[24];
-  return formatNumber(value, digits);
+  writeBytes(out, digits, static_cast<size_t>(formatDecimal(value, digits)));
 }

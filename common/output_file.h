@@ -1,7 +1,5 @@
-// Byte streams without translation: templates and "top10.cfg" read in
-// blocks, outputs written in blocks. The end of a text is its physical end
-// or its first 1Ah byte; callers that treat 1Ah otherwise ask for the
-// physical end.
+// Outputs and "top10.cfg" written in blocks, through a replacement of the
+// target (platform.h) that takes its place only when complete.
 #pragma once
 
 #include <cstddef>
@@ -11,36 +9,7 @@
 #include "platform.h"
 #include "pstring.h"
 
-constexpr uint8_t kTextEnd = 0x1A;
-constexpr size_t kTextBlock = 64 * 1024;
 constexpr size_t kOutputBlock = 256 * 1024;
-
-struct TextReader {
-  int fd;
-  bool regular;
-  bool lastBlock;  // the read that filled the buffer reached the end
-  uint32_t fills;  // reads since the open
-  uint32_t pos, filled;
-  uint8_t buffer[kTextBlock + 16];  // 16: slack for writeShort from it
-};
-
-// Opens for reading only; a failure ends the program.
-void openText(TextReader& r, const PString& path);
-
-// Opens the file that r read last again, at its first byte.
-void reopenText(TextReader& r, const PString& path);
-void closeText(TextReader& r);
-
-// True when no byte is left.
-bool atPhysicalEnd(TextReader& r);
-
-// True at the physical end or when the next byte is 1Ah.
-inline bool atTextEnd(TextReader& r) {
-  return atPhysicalEnd(r) || r.buffer[r.pos] == kTextEnd;
-}
-
-// The next byte; only after atPhysicalEnd returned false.
-inline uint8_t readByte(TextReader& r) { return r.buffer[r.pos++]; }
 
 struct OutputFile {
   platform::Replacement target;
@@ -89,8 +58,5 @@ inline void writeShort(OutputFile& out, const uint8_t* bytes, size_t count) {
   out.filled += static_cast<uint32_t>(count);
 }
 
-// Decimal digits, a minus sign in front of a negative value.
+// Decimal digits, a minus sign in front of a negative value (decimal.h).
 void writeNumber(OutputFile& out, int64_t value);
-
-// Number of characters writeNumber writes for value.
-int numberWidth(int64_t value);

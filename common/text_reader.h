@@ -1,0 +1,56 @@
+// Templates and "top10.cfg": byte streams without translation, read in
+// blocks. The end of a text is its physical end or its first 1Ah byte;
+// callers that treat 1Ah otherwise ask for the physical end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pstring.h"
+
+constexpr uint8_t kTextEnd = 0x1A;
+constexpr size_t kTextBlock = 64 * 1024;
+
+struct TextReader {
+  int fd;
+  bool regular;
+  bool lastBlock;  // the read that filled the buffer reached the end
+  uint32_t fills;  // reads since the open
+  uint32_t pos, filled;
+  uint8_t buffer[kTextBlock + 16];  // 16: slack for writeShort from it
+};
+
+// Opens for reading only; a failure ends the program.
+void openText(TextReader& r, const PString& path);
+
+// Opens the file that r read last again, at its first byte.
+void reopenText(TextReader& r, const PString& path);
+void closeText(TextReader& r);
+
+// True when no byte is left.
+bool atPhysicalEnd(TextReader& r);
+
+// The next byte without taking it, or -1 at the physical end.
+inline int peekByte(TextReader& r) { return atPhysicalEnd(r) ? -1 : r.buffer[r.pos]; }
+
+// True at the physical end or when the next byte is 1Ah.
+inline bool atTextEnd(TextReader& r) { return peekByte(r) < 0 || r.buffer[r.pos] == kTextEnd; }
+
+// The next byte; only after atPhysicalEnd returned false.
+inline uint8_t readByte(TextReader& r) { return r.buffer[r.pos++]; }
+
+// The bytes read ahead and not yet taken (after atPhysicalEnd returned
+// false); consume takes the first count of them. The 16 bytes behind them
+// can be read too (writeShort).
+struct ByteSpan {
+  const uint8_t* bytes;
+  size_t length;
+};
+
+inline ByteSpan bufferedBytes(const TextReader& r) { return ByteSpan{r.buffer + r.pos, r.filled - r.pos}; }
+inline void consume(TextReader& r, size_t count) { r.pos += static_cast<uint32_t>(count); }
+
+// True when the one read since the open gave the whole file: a regular
+// file shorter than a block, whose bytes wholeText then holds.
+inline bool heldWhole(const TextReader& r) { return r.regular && r.lastBlock && r.fills == 1; }
+inline ByteSpan wholeText(const TextReader& r) { return ByteSpan{r.buffer, r.filled}; }
