@@ -133,7 +133,7 @@ void composeColour() {
   uint8_t a = static_cast<uint8_t>(drawing.fgColour + 16 * drawing.bgColour);
   if (drawing.blinkOn) a |= 0x80;
   if (drawing.boldOn) a |= 0x08;
-  screen.attribute = a;
+  setAttribute(a);
 }
 
 void graphicRendition() {
@@ -142,14 +142,14 @@ void graphicRendition() {
     int v = paramValue(i);
     if (v == 0) {
       drawing.blinkOn = drawing.boldOn = false;
-      screen.attribute = 0x07;
+      setAttribute(0x07);
       drawing.fgColour = 7;
       drawing.bgColour = 0;
     } else if (v == 1) {
       drawing.boldOn = true;
-      screen.attribute |= 0x08;
+      setAttribute(static_cast<uint8_t>(attribute() | 0x08));
     } else if (v == 5) {
-      screen.attribute |= 0x80;
+      setAttribute(static_cast<uint8_t>(attribute() | 0x80));
       drawing.blinkOn = true;
     } else if (v == 7) {
       drawing.fgColour = 0;
@@ -175,10 +175,10 @@ void applyPipeCode(int value) {
   if (value < 16) {
     drawing.fgColour = static_cast<uint8_t>(value & 7);
     drawing.boldOn = (value & 8) != 0;
-    screen.attribute = static_cast<uint8_t>((screen.attribute & 0xF0) | value);
+    setAttribute(static_cast<uint8_t>((attribute() & 0xF0) | value));
   } else {
     drawing.bgColour = static_cast<uint8_t>(value - 16);
-    screen.attribute = static_cast<uint8_t>((screen.attribute & 0x8F) | ((value - 16) << 4));
+    setAttribute(static_cast<uint8_t>((attribute() & 0x8F) | ((value - 16) << 4)));
   }
 }
 
@@ -236,7 +236,7 @@ void putChar(uint8_t c) {
   if (c == '\n') {
     x = columns();
   } else {
-    putCell(x, y, c, screen.attribute);
+    putCell(x, y, c, attribute());
   }
   ++x;
   if (x > columns()) {
@@ -297,7 +297,7 @@ void runCommand(uint8_t command) {
 int64_t bytesConsumed() { return readBuffer.bytesConsumed; }
 
 void resetDrawing() {
-  screen.attribute = 0x0F;
+  setAttribute(0x0F);
   drawing = DrawingState{7, 0, false, false, 1, 1, 0};
   sequence.paramIndex = 0;
   sequence.separatorCount = 0;

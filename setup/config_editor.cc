@@ -60,6 +60,5 @@ int runSetup() {
     if (key >= '1' && key <= '4') editValue(*values[key - '1'], key != '2');
   }
   saveConfig(config);
-  terminalFlush(screen);
-  quietStop(0);
+  quietStop(0);  // the stop hooks show the screen and give the terminal back
 }

@@ -25,6 +25,8 @@ struct Screen {
   int lowestDrawnRow;  // the lowest row a character or a line clear went to since the last clearScreen
 };
 
+// Changed only by the operations below (text_screen.cc); the terminal
+// pieces get it passed to read.
 extern Screen screen;
 
 // Starts the terminal and puts the cursor where the terminal has it.
@@ -33,6 +35,8 @@ void startConsole();
 int columns();
 int rows();
 inline int cursorColumn() { return screen.cursorColumn; }
+inline uint8_t attribute() { return screen.attribute; }
+inline void setAttribute(uint8_t a) { screen.attribute = a; }
 inline int cursorRow() { return screen.cursorRow; }
 
 // Does nothing unless 1 <= x <= columns and 1 <= y <= rows.
