@@ -1,5 +1,6 @@
 // Any file drawn by the ANSI renderer on the screen model: the first byte
-// picks the screen size. The drawing must end with the cursor on the screen.
+// picks the screen size and whether pipe colour codes count. The drawing
+// must end with the cursor on the screen.
 #include "ansi_renderer.h"
 #include "terminal_script.h"
 #include "text_screen.h"
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int* s = kSizes[data[0] & 3];
   resetScriptedConsole(s[0], s[1]);
   resetDrawing();
-  drawBytes(data + 1, static_cast<int32_t>(size - 1));
+  drawBytes(data + 1, static_cast<int32_t>(size - 1), (data[0] & 4) != 0);
   if (cursorColumn() < 1 || cursorColumn() > s[0] || cursorRow() < 1 || cursorRow() > s[1]) __builtin_trap();
   if (bytesConsumed() > static_cast<int64_t>(size - 1)) __builtin_trap();
   return 0;

@@ -4,6 +4,7 @@
 
 #include "records.h"
 #include "output_file.h"
+#include "text_reader.h"
 #include "user_list.h"
 
 namespace {

@@ -314,11 +314,13 @@ void drawFile(const PString& name, int32_t size) {
   if (int err = platform::closeFile(source.fd)) failStop(err, HERE);
 }
 
-void drawBytes(const uint8_t* bytes, int32_t size) {
+void drawBytes(const uint8_t* bytes, int32_t size, bool withPipeCodes) {
   source.memory = bytes;
   source.memorySize = size;
   source.memoryPos = 0;
+  pipeCodes = withPipeCodes;
   drawLoop(size);
+  pipeCodes = false;
   source.memory = nullptr;
 }
 

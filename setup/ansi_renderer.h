@@ -16,8 +16,9 @@ void resetDrawing();
 // read or close ends the program.
 void drawFile(const PString& name, int32_t size);
 
-// Draws bytes held in memory, as drawFile draws a file (for tests and fuzzing).
-void drawBytes(const uint8_t* bytes, int32_t size);
+// Draws bytes held in memory, as drawFile draws a file (for tests and
+// fuzzing); pipeCodes as for drawStream.
+void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes = false);
 
 // Draws everything an open file or pipe gives, as drawFile draws a file
 // of that size. With pipeCodes, "|" and two digits 00 to 15 set the
