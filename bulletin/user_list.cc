@@ -57,8 +57,9 @@ struct BodyPiece {
 
 struct BodyCache {
   bool valid;
-  size_t length;  // up to the 1Ah or the end
-  int pieces;     // 0: too many placeholders to split
+  size_t length;      // up to the 1Ah or the end
+  int pieces;         // 0: too many placeholders to split
+  size_t mostPerUser;  // the most one user's copy can take, slack included
   BodyPiece piece[kMaxPieces];
 };
 
@@ -82,6 +83,8 @@ void splitBody(const uint8_t* bytes, size_t length) {
     start = i + 1;
   }
   bodyCache.pieces = n;
+  // Text, and per placeholder a value of at most 255 bytes and its move.
+  bodyCache.mostPerUser = length + static_cast<size_t>(n) * (255 + 16) + 16;
 }
 
 void keepBodyIfWhole(const PString& path) {
@@ -110,11 +113,27 @@ void expandKeptBody(const uint8_t* user) {
     expandBodyBytes(listOutput, user, wholeText(listTemplate).bytes, bodyCache.length, &ended);
     return;
   }
+  // One check of the room for the whole copy, then plain stores.
+  const uint8_t* text = wholeText(listTemplate).bytes;
+  uint8_t* to = reserveBytes(listOutput, bodyCache.mostPerUser);
   for (int i = 0; i < bodyCache.pieces; ++i) {
     const BodyPiece& p = bodyCache.piece[i];
-    writeShort(listOutput, wholeText(listTemplate).bytes + p.start, p.length);
-    writeField(listOutput, user, p.placeholder);
+    to = copyInSteps(to, text + p.start, p.length);
+    TextView value;
+    bool pipeCoded = false;
+    switch (p.placeholder) {
+      case kPlaceName: value = userName(user); break;
+      case kPlaceTextB: value = userTextB(user); break;
+      case kPlaceTextA: value = userTextA(user); break;
+      case kPlacePipeText: value = userPipeText(user), pipeCoded = true; break;
+      case kPlaceMark: *to++ = userMarkChar(user); continue;
+      default: continue;
+    }
+    to = copyInSteps(to, value.chars, value.length);
+    int back = visibleLength(value, pipeCoded) - 1;
+    if (back > 0) to = copyInSteps(to, kLeftMoves.bytes[back], kLeftMoves.length[back]);
   }
+  finishReserved(listOutput, to);
 }
 
 }  // namespace

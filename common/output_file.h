@@ -14,7 +14,7 @@ constexpr size_t kOutputBlock = 256 * 1024;
 struct OutputFile {
   platform::Replacement target;
   uint32_t filled;
-  uint8_t buffer[kOutputBlock];
+  uint8_t buffer[kOutputBlock + 16];  // 16: slack for copies in 16-byte steps
 };
 
 // Creates or replaces the file (an empty path is standard output). The new
@@ -42,6 +42,24 @@ inline void writeBytes(OutputFile& out, const void* bytes, size_t count) {
 }
 
 inline void writeText(OutputFile& out, TextView t) { writeBytes(out, t.chars, t.length); }
+
+// For a run of many short copies with one check of the room: makes room
+// for at most most bytes (16 of slack included) and gives where they go;
+// finishReserved then takes what was written up to end.
+inline uint8_t* reserveBytes(OutputFile& out, size_t most) {
+  if (kOutputBlock - out.filled < most) flushOutput(out);
+  return out.buffer + out.filled;
+}
+inline void finishReserved(OutputFile& out, const uint8_t* end) {
+  out.filled = static_cast<uint32_t>(end - out.buffer);
+}
+
+// Copies count bytes in 16-byte steps: up to 15 bytes after the source are
+// read and after the destination written, which the caller has room for.
+inline uint8_t* copyInSteps(uint8_t* to, const uint8_t* from, size_t count) {
+  for (size_t i = 0; i < count; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + count;
+}
 
 // For the short values of a listing, copied in 16-byte steps without a
 // call: the 15 bytes after the source must be readable (a record field,
