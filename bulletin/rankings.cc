@@ -46,9 +46,10 @@ void buildRankings(RecordFile& users, RecordFile& callers, RecordObserver observ
   if (observer) observer(record);
   while (!atEndOfRecords(users)) {
     record = readNextRecord(users);
-    insertRanked(listU, record);
-    insertRanked(listD, record);
-    insertRanked(listP, record);
+    // Most records rank below slot 10 in all three lists: tested here, in line.
+    if (userKeyU(record) > listU.slotKey[10]) insertRanked(listU, record);
+    if (userKeyD(record) > listD.slotKey[10]) insertRanked(listD, record);
+    if (userKeyP(record) > listP.slotKey[10]) insertRanked(listP, record);
     if (observer) observer(record);
   }
   loadRecentCallers(callers);

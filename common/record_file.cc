@@ -42,7 +42,7 @@ void rewindRecordFile(RecordFile& f) {
   openAtStart(f);
 }
 
-const uint8_t* readNextRecord(RecordFile& f) {
+const uint8_t* readNextBlockRecord(RecordFile& f) {
   if (f.blockFilled - f.blockPos < f.recordSize) {
     // Keep the partial record at the front and fill the block behind it.
     uint32_t kept = f.blockFilled - f.blockPos;

@@ -36,7 +36,15 @@ void rewindRecordFile(RecordFile& f);
 
 // Reads the next whole record; the bytes stay valid until the next call.
 // Fewer bytes than a record left ends the program with 100.
-const uint8_t* readNextRecord(RecordFile& f);
+const uint8_t* readNextBlockRecord(RecordFile& f);
+
+inline const uint8_t* readNextRecord(RecordFile& f) {
+  if (f.blockFilled - f.blockPos < f.recordSize) return readNextBlockRecord(f);
+  const uint8_t* record = f.block + f.blockPos;  // the common case: the record is in the block
+  f.blockPos += f.recordSize;
+  f.position += f.recordSize;
+  return record;
+}
 
 inline bool atEndOfRecords(const RecordFile& f) { return f.position >= f.size; }
 
