@@ -62,8 +62,9 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
 // Opens the target itself. O_NOFOLLOW and the check of what was opened
 // keep a link or another file swapped in meanwhile from being written.
 int openInPlace(Replacement* r, const WalkedTarget& t) {
+  int follow = t.magicLink ? 0 : O_NOFOLLOW;
   int f = openAt(r->dirFd, r->targetName,
-                 O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0));
+                 O_WRONLY | follow | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0));
   if (f < 0) return noteFailure(r, "create", errno == ELOOP ? EACCES : errno);
   struct stat now;
   if (fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {

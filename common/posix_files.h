@@ -42,7 +42,8 @@ struct WalkedTarget {
   int dirFd;          // O_PATH descriptor of the directory that holds it
   char name[256];     // its name there, letter case resolved
   bool exists;
-  struct stat st;     // of the entry itself when it exists (never a link)
+  bool magicLink;     // name is a link of /proc to a pipe or socket (/dev/stdout): opened through it
+  struct stat st;     // of the entry itself when it exists (never a link); of the pipe for a magic link
 };
 
 // Walks path (slashes) one component at a time from the current or the root

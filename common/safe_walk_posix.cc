@@ -98,6 +98,16 @@ bool takeComponent(char* name, size_t* length) {
   return true;
 }
 
+// A link of /proc/PID/fd to a pipe, a socket or the like names no path
+// ("pipe:[123]"): only the kernel can follow it.
+bool isMagicText(const char* text) {
+  if (text[0] == '/') return false;
+  const char* colon = std::strchr(text, ':');
+  return colon && colon != text && (colon[1] == '[' || std::strncmp(text, "anon_inode:", 11) == 0);
+}
+
+constexpr int kMagicLink = -1;  // followLink's answer for such a link
+
 // The link named name in walk.dir: judged, read and put in front of the rest.
 int followLink(const char* path, const char* name) {
   char linkPath[kLinuxPathMax];
@@ -115,6 +125,7 @@ int followLink(const char* path, const char* name) {
   if (n < 0) return fail(path, S_ISLNK(st.st_mode) ? err : EAGAIN);
   text[n] = '\0';
   size_t tail = std::strlen(walk.rest);
+  if (isMagicText(text)) return tail == 0 ? kMagicLink : fail(path, ENOTDIR);
   if (st.st_uid != geteuid() && st.st_uid != 0) {
     Pending& p = walk.pending[walk.pendingCount++];
     p.owner = st.st_uid;
@@ -140,6 +151,7 @@ int followLink(const char* path, const char* name) {
 
 int walkToTarget(const char* path, WalkedTarget* t) {
   t->dirFd = -1;
+  t->magicLink = false;
   walk.dir = -1;
   walk.pendingCount = 0;
   walk.links = 0;
@@ -177,7 +189,20 @@ int walkToTarget(const char* path, WalkedTarget* t) {
       return 0;
     }
     if (!dots && S_ISLNK(st.st_mode)) {
-      if (int err = followLink(path, name)) return err;
+      int err = followLink(path, name);
+      if (err == kMagicLink) {
+        // Trusted like any link of the running user's own; what it leads to is the target.
+        if (fstatat(walk.dir, name, &st, 0) != 0) return fail(path, errno);
+        if (const Pending* p = disowningLink(st)) return refuseLink(path, *p);
+        t->dirFd = walk.dir;
+        walk.dir = -1;
+        std::memcpy(t->name, name, length + 1);
+        t->exists = true;
+        t->magicLink = true;
+        t->st = st;
+        return 0;
+      }
+      if (err) return err;
       continue;
     }
     if (!dots && last) {

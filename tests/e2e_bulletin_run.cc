@@ -281,3 +281,15 @@ TEST(BulletinRun, HelpAndVersionOnlyAsTheWholeCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BulletinRun, DevStdoutOnAPipeIsWrittenThrough) {
+  BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"\" templateDir=\"tpl\\\\\"\n");
+  host.templateFile("t.ans", "%N1");
+  RunResult r = host.run({"t.ans", "/dev/stdout"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "JANE\x1b[1D%PA");
+}
+
+}  // namespace
