@@ -23,8 +23,11 @@ struct ReadBuffer {
   int64_t bytesConsumed;  // compared with a signed 32-bit size; wide so a stream of any length can be drawn
 };
 
+// The colours themselves are the screen's attribute: its low three bits
+// are fgColour and the next three bgColour at every step of a drawing.
+// Blink and bold are flags of their own, since 7 clears the attribute's
+// bits while the flags stay.
 struct DrawingState {
-  uint8_t fgColour, bgColour;
   bool blinkOn, boldOn;
   uint8_t savedColumn, savedRow;
   uint8_t screenRows;
@@ -129,8 +132,11 @@ bool readControlSequence() {
   }
 }
 
-void composeColour() {
-  uint8_t a = static_cast<uint8_t>(drawing.fgColour + 16 * drawing.bgColour);
+uint8_t fgColour() { return attribute() & 7; }
+uint8_t bgColour() { return (attribute() >> 4) & 7; }
+
+void composeColour(uint8_t fg, uint8_t bg) {
+  uint8_t a = static_cast<uint8_t>(fg + 16 * bg);
   if (drawing.blinkOn) a |= 0x80;
   if (drawing.boldOn) a |= 0x08;
   setAttribute(a);
@@ -142,9 +148,7 @@ void graphicRendition() {
     int v = paramValue(i);
     if (v == 0) {
       drawing.blinkOn = drawing.boldOn = false;
-      setAttribute(0x07);
-      drawing.fgColour = 7;
-      drawing.bgColour = 0;
+      setAttribute(0x07);  // fgColour 7, bgColour 0
     } else if (v == 1) {
       drawing.boldOn = true;
       setAttribute(static_cast<uint8_t>(attribute() | 0x08));
@@ -152,16 +156,12 @@ void graphicRendition() {
       setAttribute(static_cast<uint8_t>(attribute() | 0x80));
       drawing.blinkOn = true;
     } else if (v == 7) {
-      drawing.fgColour = 0;
-      drawing.bgColour = 7;
-      setForeground(0);
-      setBackground(7);
+      setForeground(0);  // fgColour 0
+      setBackground(7);  // bgColour 7
     } else if (v >= 30 && v <= 37) {
-      drawing.fgColour = ansiColourMap[v - 30];
-      composeColour();
+      composeColour(ansiColourMap[v - 30], bgColour());
     } else if (v >= 40 && v <= 47) {
-      drawing.bgColour = ansiColourMap[v - 40];
-      composeColour();
+      composeColour(fgColour(), ansiColourMap[v - 40]);
     }
   }
 }
@@ -173,11 +173,9 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 // A pipe colour code, as the host turns it into a colour change.
 void applyPipeCode(int value) {
   if (value < 16) {
-    drawing.fgColour = static_cast<uint8_t>(value & 7);
     drawing.boldOn = (value & 8) != 0;
     setAttribute(static_cast<uint8_t>((attribute() & 0xF0) | value));
   } else {
-    drawing.bgColour = static_cast<uint8_t>(value - 16);
     setAttribute(static_cast<uint8_t>((attribute() & 0x8F) | ((value - 16) << 4)));
   }
 }
@@ -298,7 +296,7 @@ int64_t bytesConsumed() { return readBuffer.bytesConsumed; }
 
 void resetDrawing() {
   setAttribute(0x0F);
-  drawing = DrawingState{7, 0, false, false, 1, 1, 0};
+  drawing = DrawingState{false, false, 1, 1, 0};  // fgColour 7 and bgColour 0 are in the attribute
   sequence.paramIndex = 0;
   sequence.separatorCount = 0;
   sequence.digitsSeen = false;
