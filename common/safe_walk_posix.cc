@@ -147,6 +147,18 @@ int followLink(const char* path, const char* name) {
   return 0;
 }
 
+// The walk ends at name in the directory reached: st is what is there,
+// null for a file still to be made.
+int found(WalkedTarget* t, const char* name, const struct stat* st, bool magicLink) {
+  t->dirFd = walk.dir;
+  walk.dir = -1;
+  std::snprintf(t->name, sizeof t->name, "%s", name);
+  t->exists = st != nullptr;
+  if (st) t->st = *st;
+  t->magicLink = magicLink;
+  return 0;
+}
+
 }  // namespace
 
 int walkToTarget(const char* path, WalkedTarget* t) {
@@ -182,11 +194,7 @@ int walkToTarget(const char* path, WalkedTarget* t) {
       if (errno != ENOENT || !last) return fail(path, errno);
       // A new file: no pending link may lead to it, as its owner owns nothing there yet.
       if (walk.pendingCount > 0) return refuseLink(path, walk.pending[walk.pendingCount - 1]);
-      t->dirFd = walk.dir;
-      walk.dir = -1;
-      std::memcpy(t->name, name, length + 1);
-      t->exists = false;
-      return 0;
+      return found(t, name, nullptr, false);
     }
     if (!dots && S_ISLNK(st.st_mode)) {
       int err = followLink(path, name);
@@ -194,25 +202,14 @@ int walkToTarget(const char* path, WalkedTarget* t) {
         // Trusted like any link of the running user's own; what it leads to is the target.
         if (fstatat(walk.dir, name, &st, 0) != 0) return fail(path, errno);
         if (const Pending* p = disowningLink(st)) return refuseLink(path, *p);
-        t->dirFd = walk.dir;
-        walk.dir = -1;
-        std::memcpy(t->name, name, length + 1);
-        t->exists = true;
-        t->magicLink = true;
-        t->st = st;
-        return 0;
+        return found(t, name, &st, true);
       }
       if (err) return err;
       continue;
     }
     if (!dots && last) {
       if (const Pending* p = disowningLink(st)) return refuseLink(path, *p);
-      t->dirFd = walk.dir;
-      walk.dir = -1;
-      std::memcpy(t->name, name, length + 1);
-      t->exists = true;
-      t->st = st;
-      return 0;
+      return found(t, name, &st, false);
     }
     if (last) return fail(path, EISDIR);
     int fd = openAt(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
