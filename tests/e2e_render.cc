@@ -252,7 +252,7 @@ document.getElementById("probe").textContent =
   copy.replace(copy.find("</body>"), 0, probe);
   writeFileBytes(host.dir / "probe.html", copy);
   std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
-                        "--disable-background-networking --disable-component-update --disable-sync " +
+                        "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
                         (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + host.dir.path +
                         "/browser' --dump-dom 'file://" + host.dir.path + "/probe.html' > '" + host.dir.path +
                         "/dom.html' 2>/dev/null";
