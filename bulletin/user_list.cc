@@ -17,7 +17,26 @@ OutputFile listOutput;
 constexpr size_t kEndOfUserLength = 10;
 constexpr uint8_t kEndOfUser[16] = {0x1B, '[', '2', '5', '5', 'D', 0x1B, '[', '1', 'B'};
 
-inline void writeField(OutputFile& out, TextView value, bool pipeCoded) {
+// The string field that a placeholder stands for; false for the mark
+// character, which is one byte without a correction.
+bool stringFieldFor(const uint8_t* user, uint8_t placeholder, TextView* value, bool* pipeCoded) {
+  *pipeCoded = placeholder == kPlacePipeText;
+  switch (placeholder) {
+    case kPlaceName: *value = userName(user); return true;
+    case kPlaceTextB: *value = userTextB(user); return true;
+    case kPlaceTextA: *value = userTextA(user); return true;
+    case kPlacePipeText: *value = userPipeText(user); return true;
+    default: return false;
+  }
+}
+
+void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
+  TextView value;
+  bool pipeCoded;
+  if (!stringFieldFor(user, placeholder, &value, &pipeCoded)) {
+    writeByte(out, userMarkChar(user));
+    return;
+  }
   writeShort(out, value.chars, value.length);  // a field inside its record
   writeUserListCorrection(out, visibleLength(value, pipeCoded));
 }
@@ -96,17 +115,6 @@ void keepBodyIfWhole(const PString& path) {
   splitBody(whole.bytes, bodyCache.length);
 }
 
-void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
-  switch (placeholder) {
-    case kPlaceName: writeField(out, userName(user), false); break;
-    case kPlaceMark: writeByte(out, userMarkChar(user)); break;
-    case kPlaceTextB: writeField(out, userTextB(user), false); break;
-    case kPlaceTextA: writeField(out, userTextA(user), false); break;
-    case kPlacePipeText: writeField(out, userPipeText(user), true); break;
-    default: break;
-  }
-}
-
 void expandKeptBody(const uint8_t* user) {
   if (bodyCache.pieces == 0) {
     bool ended = false;
@@ -119,15 +127,12 @@ void expandKeptBody(const uint8_t* user) {
   for (int i = 0; i < bodyCache.pieces; ++i) {
     const BodyPiece& p = bodyCache.piece[i];
     to = copyInSteps(to, text + p.start, p.length);
+    if (p.placeholder == 0) continue;  // the text after the last placeholder
     TextView value;
-    bool pipeCoded = false;
-    switch (p.placeholder) {
-      case kPlaceName: value = userName(user); break;
-      case kPlaceTextB: value = userTextB(user); break;
-      case kPlaceTextA: value = userTextA(user); break;
-      case kPlacePipeText: value = userPipeText(user), pipeCoded = true; break;
-      case kPlaceMark: *to++ = userMarkChar(user); continue;
-      default: continue;
+    bool pipeCoded;
+    if (!stringFieldFor(user, p.placeholder, &value, &pipeCoded)) {
+      *to++ = userMarkChar(user);
+      continue;
     }
     to = copyInSteps(to, value.chars, value.length);
     int back = visibleLength(value, pipeCoded) - 1;
@@ -135,10 +140,6 @@ void expandKeptBody(const uint8_t* user) {
   }
   finishReserved(listOutput, to);
 }
-
-}  // namespace
-
-namespace {
 
 // The bytes the body expands: the placeholders and the text end.
 struct SpecialBytes {

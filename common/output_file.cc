@@ -25,7 +25,8 @@ void abandonOutputs(bool inSignal) {
     if (!slot) continue;
     OutputFile* out = slot;
     slot = nullptr;
-    if (out->target.inPlace && !inSignal) platform::writeBytes(out->target.fd, out->buffer, out->filled);
+    // writeAll notes nothing: the reason of the stop in progress stays.
+    if (out->target.inPlace && !inSignal) platform::writeAll(out->target.fd, out->buffer, out->filled, false);
     out->filled = 0;
     platform::abandonReplace(&out->target);
   }

@@ -67,6 +67,13 @@ int refuse(int fd, const char* path, int err, const char* reason) {
 
 }  // namespace
 
+int openAt(int dir, const char* path, int flags, unsigned mode) {
+  int fd;
+  while ((fd = openat(dir, path, flags, static_cast<mode_t>(mode))) < 0 && errno == EINTR && retryAfterInterrupt()) {
+  }
+  return fd;
+}
+
 void slashPath(const PString& path, char* out) {
   size_t n = 0;
   // A NUL cannot be part of a name here; the name ends there.
@@ -205,8 +212,7 @@ int openForReadWrite(const PString& path, int* fd) {
     diagnostic::note("open", used, err);
     return errorForErrno(err, true);
   }
-  // Reads of a regular file never wait; the flag only matters for the open.
-  fcntl(f, F_SETFL, fcntl(f, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK may stay: it changes nothing for the reads of a regular file.
   diagnostic::nameFile(f, used);
   *fd = f;
   return 0;
@@ -215,8 +221,9 @@ int openForReadWrite(const PString& path, int* fd) {
 int fileSize(int fd, int64_t* size) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    diagnostic::noteOnFile("examine", fd, errno);
-    return errorForErrno(errno, false);
+    int err = errno;  // before the note, which may make calls of its own
+    diagnostic::noteOnFile("examine", fd, err);
+    return errorForErrno(err, false);
   }
   *size = st.st_size;
   return 0;
@@ -279,8 +286,9 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got) {
     ssize_t n = pread(fd, p + total, count - total, static_cast<off_t>(offset + static_cast<int64_t>(total)));
     if (n < 0) {
       if (errno == EINTR && retryAfterInterrupt()) continue;
-      diagnostic::noteOnFile("read", fd, errno);
-      return errorForErrno(errno, false);
+      int err = errno;
+      diagnostic::noteOnFile("read", fd, err);
+      return errorForErrno(err, false);
     }
     if (n == 0) break;
     total += static_cast<size_t>(n);
@@ -307,9 +315,10 @@ int findEntry(const PString& name, bool* found, int32_t* size) {
   struct stat st;
   *found = false;
   if (stat(used, &st) != 0 && lstat(used, &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    diagnostic::note("look for", used, errno);
-    return errorForErrno(errno, false);
+    int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return 0;
+    diagnostic::note("look for", used, err);
+    return errorForErrno(err, false);
   }
   *found = true;
   *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);

@@ -2,7 +2,6 @@
 // so that no temporary file and no raw terminal outlives the program; the
 // handler does only async-signal-safe work (the stop hooks in their signal
 // form) and then ends the program by the same signal.
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -100,13 +99,6 @@ bool breakPending() { return breakRequested != 0; }
 bool retryAfterInterrupt() {
   if (breakRequested && actOnBreak) actOnBreak();
   return true;
-}
-
-int openAt(int dir, const char* path, int flags, unsigned mode) {
-  int fd;
-  while ((fd = openat(dir, path, flags, static_cast<mode_t>(mode))) < 0 && errno == EINTR && retryAfterInterrupt()) {
-  }
-  return fd;
 }
 
 }  // namespace platform

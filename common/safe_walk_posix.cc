@@ -52,11 +52,10 @@ void appendWalked(const char* name) {
   std::snprintf(walk.walked + n, sizeof walk.walked - n, "%s%s", n && walk.walked[n - 1] != '/' ? "/" : "", name);
 }
 
-int fail(const char* path, int err, bool writing = true) {
+int fail(const char* path, int err) {
   diagnostic::note("create", path, err);
   replaceDir(-1);
-  if (err == ENOENT) return kPathNotFound;
-  return errorForErrno(err, writing);
+  return errorForErrno(err, true);  // ENOENT on the way: 3
 }
 
 int refuseLink(const char* path, const Pending& link) {
@@ -118,11 +117,11 @@ int followLink(const char* path, const char* name) {
   if (fd < 0) return fail(path, errno);
   struct stat st;
   char text[kLinuxPathMax];
-  ssize_t n = -1;
-  if (fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) n = readlinkat(fd, "", text, sizeof text - 1);
+  bool isLink = fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+  ssize_t n = isLink ? readlinkat(fd, "", text, sizeof text - 1) : -1;
   int err = errno;
   close(fd);
-  if (n < 0) return fail(path, S_ISLNK(st.st_mode) ? err : EAGAIN);
+  if (n < 0) return fail(path, isLink ? err : EAGAIN);  // no longer a link: swapped meanwhile
   text[n] = '\0';
   size_t tail = std::strlen(walk.rest);
   if (isMagicText(text)) return tail == 0 ? kMagicLink : fail(path, ENOTDIR);

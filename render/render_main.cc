@@ -91,15 +91,13 @@ int openInput(const char* file) {
   return fd;
 }
 
-void writeAll(int fd, const std::string& bytes, const char* shown) {
-  if (int err = platform::writeBytes(fd, bytes.data(), bytes.size())) {
-    (void)err;
-    char reason[4096];
-    size_t n = diagnostic::format(reason, sizeof reason);
-    if (n) platform::writeStandardError(reason, n);
-    else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shown);
-    std::exit(1);
-  }
+// The platform layer noted why its call failed: that line, and status 1.
+[[noreturn]] void reportNoted(const char* shown) {
+  char reason[4096];
+  size_t n = diagnostic::format(reason, sizeof reason);
+  if (n) platform::writeStandardError(reason, n);
+  else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shown);
+  std::exit(1);
 }
 
 // Through a new file beside OUTPUT, which takes its place when complete.
@@ -109,9 +107,12 @@ void writeReplacing(const char* path, const std::string& bytes) {
   size_t length = std::strlen(path);
   if (length > 255) fileError("create", path, ENAMETOOLONG);
   appendBytes(name, reinterpret_cast<const uint8_t*>(path), static_cast<uint8_t>(length));
-  if (platform::beginReplace(name, &r) != 0) writeAll(-1, "", path);
-  writeAll(r.fd, bytes, path);
-  if (platform::commitReplace(&r) != 0) writeAll(-1, "", path);
+  if (platform::beginReplace(name, &r) != 0) reportNoted(path);
+  if (platform::writeBytes(r.fd, bytes.data(), bytes.size()) != 0) {
+    platform::abandonReplace(&r);
+    reportNoted(path);
+  }
+  if (platform::commitReplace(&r) != 0) reportNoted(path);
 }
 
 }  // namespace
@@ -129,6 +130,6 @@ int main(int argc, char** argv) {
   if (fd > 0) close(fd);
   std::string page = formatScreen(o.form, o.rows, std::strcmp(o.file, "-") == 0 ? "standard input" : o.file);
   if (o.output) writeReplacing(o.output, page);
-  else writeAll(1, page, "standard output");
+  else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
   return 0;
 }

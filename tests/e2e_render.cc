@@ -164,6 +164,10 @@ TEST(Render, WritesThroughANewFileWithDashO) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readFileBytes(host.dir / "page.html"), host.render({"--html", "output/bulletin.ans"}).out);
   EXPECT_EQ(r.out, "");
+  RunResult missing = host.render({"--html", "-o", "nodir/page.html", "output/bulletin.ans"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "render: cannot create nodir/page.html (" + host.dir.path +
+                             "/nodir/page.html): No such file or directory\n");
 }
 
 // The model's rows after setup's drawing, as --text prints them.

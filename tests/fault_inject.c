@@ -140,34 +140,20 @@ static mode_t modeArgument(int flags, va_list ap) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(ap, int) : 0;
 }
 
-int open(const char* path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  mode_t mode = modeArgument(flags, ap);
-  va_end(ap);
-  return openWith(AT_FDCWD, path, flags, mode);
-}
-int open64(const char* path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  mode_t mode = modeArgument(flags, ap);
-  va_end(ap);
-  return openWith(AT_FDCWD, path, flags, mode);
-}
-int openat(int dir, const char* path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  mode_t mode = modeArgument(flags, ap);
-  va_end(ap);
-  return openWith(dir, path, flags, mode);
-}
-int openat64(int dir, const char* path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  mode_t mode = modeArgument(flags, ap);
-  va_end(ap);
-  return openWith(dir, path, flags, mode);
-}
+/* open, open64, openat and openat64: the same but for the directory. */
+#define COMMA ,
+#define OPEN_WRAPPER(name, dirParameter, dir)         \
+  int name(dirParameter const char* path, int flags, ...) { \
+    va_list ap;                                       \
+    va_start(ap, flags);                              \
+    mode_t mode = modeArgument(flags, ap);            \
+    va_end(ap);                                       \
+    return openWith(dir, path, flags, mode);          \
+  }
+OPEN_WRAPPER(open, , AT_FDCWD)
+OPEN_WRAPPER(open64, , AT_FDCWD)
+OPEN_WRAPPER(openat, int dirFd COMMA, dirFd)
+OPEN_WRAPPER(openat64, int dirFd COMMA, dirFd)
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static ssize_t (*real)(int, void*, size_t, off_t);
