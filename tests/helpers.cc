@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +96,13 @@ RunResult runProgramAs(const Identity* who, const std::string& program, const st
                        const std::string& cwd, const std::string& input, const std::vector<std::string>& environment) {
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe");
+  // A program may end before it reads all its input: the write of the rest
+  // then fails with EPIPE here instead of ending the test.
+  signal(SIGPIPE, SIG_IGN);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // the program gets the default, as from a shell
     dup2(inPipe[0], 0);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
