@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,7 @@ struct Noted {
   const char* operation;
   char path[kPathRoom];
   int err;
-  char reason[160];
+  char reason[kReasonRoom];
 };
 
 Noted noted;
@@ -32,7 +33,79 @@ char name[64] = "bulletin";
 
 void copyText(char* to, size_t room, const char* from) { std::snprintf(to, room, "%s", from ? from : ""); }
 
+// The length of the valid UTF-8 sequence at p that is printable (no C1
+// control), or 0 when the byte there must be escaped.
+size_t printableSequence(const uint8_t* p) {
+  uint8_t b = p[0];
+  if (b >= 0x20 && b < 0x7F) return 1;
+  size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (length == 0) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  if (b == 0xC2 && p[1] < 0xA0) return 0;                   // U+0080 to U+009F
+  if (b == 0xE0 && p[1] < 0xA0) return 0;                   // overlong
+  if (b == 0xED && p[1] >= 0xA0) return 0;                  // surrogates
+  if (b == 0xF0 && p[1] < 0x90) return 0;                   // overlong
+  if (b == 0xF4 && p[1] >= 0x90) return 0;                  // beyond U+10FFFF
+  return length;
+}
+
+bool needsQuoting(const char* text) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p) {
+    size_t n = printableSequence(p);
+    if (n == 0) return true;
+    p += n;
+  }
+  return false;
+}
+
+// Appends to out (room bytes, NUL kept) as far as it goes.
+struct Appender {
+  char* out;
+  size_t room;
+  size_t used;
+  void put(const char* s, size_t n) {
+    for (size_t i = 0; i < n && used + 1 < room; ++i) out[used++] = s[i];
+    if (room) out[used] = '\0';
+  }
+  void put(const char* s) { put(s, std::strlen(s)); }
+};
+
+void appendQuoted(Appender& a, const char* text) {
+  if (!needsQuoting(text)) {
+    a.put(text);
+    return;
+  }
+  a.put("$'");
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p) {
+    size_t n = printableSequence(p);
+    if (n > 0) {
+      if (*p == '\'' || *p == '\\') a.put("\\", 1);
+      a.put(reinterpret_cast<const char*>(p), n);
+      p += n;
+      continue;
+    }
+    static const char kNamed[] = "\a\b\t\n\v\f\r";
+    static const char kLetters[] = "abtnvfr";
+    const char* at = *p ? std::strchr(kNamed, *p) : nullptr;
+    char escape[8];
+    if (at) std::snprintf(escape, sizeof escape, "\\%c", kLetters[at - kNamed]);
+    else std::snprintf(escape, sizeof escape, "\\%03o", *p);
+    a.put(escape);
+    ++p;
+  }
+  a.put("'");
+}
+
 }  // namespace
+
+size_t quote(const char* text, char* out, size_t room) {
+  Appender a{out, room, 0};
+  appendQuoted(a, text ? text : "");
+  return a.used;
+}
 
 void setProgramName(const char* argv0) {
   if (!argv0 || !*argv0) return;
@@ -91,25 +164,35 @@ void clear() { noted.any = false; }
 
 size_t format(char* out, size_t room) {
   if (!noted.any || room == 0) return 0;
-  char shown[3 * kPathRoom + 8];
+  Appender a{out, room, 0};
+  a.put(name);
+  a.put(": cannot ");
+  a.put(noted.operation);
+  a.put(" ");
   if (noted.path[0] == '\0') {
     bool input = std::strcmp(noted.operation, "read") == 0 || std::strcmp(noted.operation, "open") == 0;
-    copyText(shown, sizeof shown, input ? "standard input" : "standard output");
+    a.put(input ? "standard input" : "standard output");
   } else if (noted.path[0] == '/') {
-    copyText(shown, sizeof shown, noted.path);
+    appendQuoted(a, noted.path);
   } else {
+    appendQuoted(a, noted.path);
     char cwd[kPathRoom];
-    if (getcwd(cwd, sizeof cwd)) std::snprintf(shown, sizeof shown, "%s (%s/%s)", noted.path, cwd, noted.path);
-    else copyText(shown, sizeof shown, noted.path);
+    if (getcwd(cwd, sizeof cwd)) {
+      char full[2 * kPathRoom + 2];
+      std::snprintf(full, sizeof full, "%s/%s", cwd, noted.path);
+      a.put(" (");
+      appendQuoted(a, full);
+      a.put(")");
+    }
   }
-  const char* reason = noted.reason[0] ? noted.reason : std::strerror(noted.err);
-  int n = std::snprintf(out, room, "%s: cannot %s %s: %s\n", name, noted.operation, shown, reason);
-  if (n < 0) return 0;
-  if (static_cast<size_t>(n) >= room) {
-    out[room - 1] = '\n';
-    return room;
-  }
-  return static_cast<size_t>(n);
+  a.put(": ");
+  // A reason names paths only through quote(), so it is shown as it is.
+  a.put(noted.reason[0] ? noted.reason : std::strerror(noted.err));
+  // The line end always fits: the line is cut short rather than left open.
+  if (a.used + 1 >= room) a.used = room - 2;
+  out[a.used++] = '\n';
+  out[a.used] = '\0';
+  return a.used;
 }
 
 }  // namespace diagnostic

@@ -7,6 +7,19 @@
 
 namespace diagnostic {
 
+// Room for a reason: it may name two paths, each quoted (quote()).
+constexpr size_t kReasonRoom = 40 * 1024;
+
+// Room for the whole line: two quoted paths and the reason.
+constexpr size_t kLineRoom = 3 * kReasonRoom;
+
+// Writes text into out as it may appear on one line of a terminal or of a
+// mail: as it is when it is printable UTF-8, otherwise in the shell's
+// $'...' form with control characters and stray bytes escaped (so that
+// no name can move the cursor, retitle a terminal or start a new line).
+// Returns the length written.
+size_t quote(const char* text, char* out, size_t room);
+
 // The name the line starts with (the program's base name).
 void setProgramName(const char* argv0);
 const char* programName();

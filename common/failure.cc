@@ -57,7 +57,7 @@ void failStop(int errorNumber, SourceLocation where) {
   char line[40];
   int n = formatFailureLine(errorNumber, where, line);
   if (writeFailureLine) platform::writeStandardOutput(line, static_cast<size_t>(n));
-  char reason[4096];
+  static char reason[diagnostic::kLineRoom];
   size_t length = diagnostic::format(reason, sizeof reason);
   platform::writeStandardError(reason, length);
   platform::exitNow(errorNumber);

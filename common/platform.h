@@ -16,11 +16,25 @@ namespace platform {
 // Room for a path on this system, its NUL included.
 constexpr size_t kLinuxPathMax = 4096;
 
+// How a path is spelled: the host's names ("top10.cfg" and its values,
+// bulletin's words) take a missing component in another letter case; a
+// Linux tool's command line names files exactly, with slashes.
+enum class Spelling { kHost, kExact };
+
+// Every file is reached by the link rule: a symbolic link on the way is
+// followed only when the running user or root owns it, or when its owner
+// owns what it leads to (5 otherwise, before anything is opened). A path
+// of this process's own descriptor (/dev/stdout, /dev/fd/N) is that
+// descriptor.
+
 // Opens a template or "top10.cfg" for reading only. Any file but a
 // directory will do, as for a Unix filter: the open of a FIFO waits for its
 // writer. An empty path is standard input. *regular tells whether one short
 // read means the end of the file.
 int openForReading(const PString& path, int* fd, bool* regular);
+
+// The same for a path as a Linux tool takes it (slashes already).
+int openInput(const char* path, Spelling spelling, int* fd, bool* regular);
 
 // Opens again a file that openForReading opened before, without asking
 // again what kind of file it is (a template read once per user).
@@ -31,6 +45,10 @@ int reopenForReading(const PString& path, int* fd);
 // Only reads are ever made, but a file without write permission or without
 // any write bit (the read-only attribute, also for root) is refused with 5.
 int openForReadWrite(const PString& path, int* fd);
+
+// The same for a path with slashes; needWrite false for a tool that only
+// reads a host (the write permission is not asked).
+int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd);
 
 int fileSize(int fd, int64_t* size);
 
@@ -57,12 +75,17 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got);
 // A created file. A regular target gets a new file beside it (unnamed where
 // the file system allows) that commitReplace puts in its place once it is
 // complete, so the former content survives every failure and every signal;
-// standard output, devices, FIFOs and targets that cannot be renamed over
-// are written in place. Symbolic links on the way are followed only when
-// trusted (safe_walk_posix.cc).
+// the new file then takes the target's owner, group, mode and extended
+// attributes (its ACL among them) as far as the running user may set them.
+// Standard output, a descriptor of this process, devices, FIFOs and
+// targets that cannot be renamed over are written in place. Where a rename
+// is refused (a sticky directory), only a file of the running user's own
+// with a single link is written in place; a FIFO or device must belong to
+// the running user or root.
 struct Replacement {
   int fd;
-  int dirFd;         // the directory that holds the target; -1 for standard output
+  int dirFd;         // the directory that holds the target; -1 when written in place
+  int targetFd;      // the target itself, for its extended attributes; -1 when none
   bool isStdout;
   bool inPlace;      // no new file: the target itself is written
   bool unnamed;      // the new file has no name yet (O_TMPFILE)
@@ -76,6 +99,9 @@ struct Replacement {
 };
 
 int beginReplace(const PString& path, Replacement* r);
+
+// The same for a path with slashes (a Linux tool's -o, say).
+int beginReplacePath(const char* path, Spelling spelling, Replacement* r);
 
 // Tells the system to start writing the count bytes just written to the
 // new file, so that the sync at commitReplace finds little left to do.

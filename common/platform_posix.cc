@@ -27,38 +27,6 @@ bool sameNameIgnoringCase(const char* a, const char* b, size_t bLength) {
   return a[i] == '\0';
 }
 
-// ENOENT for an existing file's open: 2 when the directory holding it
-// exists, 3 when a directory on the way is missing.
-int missingError(const char* path) {
-  if (endsInSlash(path)) return kPathNotFound;
-  const char* slash = std::strrchr(path, '/');
-  if (!slash) return kFileNotFound;
-  char parent[kLinuxPathMax];
-  size_t n = static_cast<size_t>(slash - path);
-  if (n == 0) return kFileNotFound;  // the root directory always exists
-  std::memcpy(parent, path, n);
-  parent[n] = '\0';
-  struct stat st;
-  if (stat(parent, &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
-  return kPathNotFound;
-}
-
-int openError(int err, const char* path) {
-  diagnostic::note("open", path, err);
-  if (err == ENOENT) return missingError(path);
-  return errorForErrno(err, false);
-}
-
-// Opens with the name as written, then with the name resolved for letter
-// case. A break while the open waits (a FIFO) is acted on.
-int openResolved(const PString& path, int flags, char* used) {
-  slashPath(path, used);
-  int fd = openAt(AT_FDCWD, used, flags | O_CLOEXEC | O_NOCTTY);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  resolvePath(path, used);
-  return openAt(AT_FDCWD, used, flags | O_CLOEXEC | O_NOCTTY);
-}
-
 int refuse(int fd, const char* path, int err, const char* reason) {
   close(fd);
   diagnostic::note("open", path, err, reason);
@@ -162,6 +130,19 @@ void resolvePath(const PString& path, char* out) {
   }
 }
 
+namespace {
+
+// Opens the host file, template or input at path by the link rule.
+int openByRule(const char* path, Spelling spelling, int flags, int* fd, struct stat* st) {
+  WalkedTarget t;
+  if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
+  int err = openWalked(path, t, flags, fd, st);
+  close(t.dirFd);
+  return err;
+}
+
+}  // namespace
+
 int openForReading(const PString& path, int* fd, bool* regular) {
   if (path.length == 0) {
     *fd = 0;
@@ -170,12 +151,16 @@ int openForReading(const PString& path, int* fd, bool* regular) {
     return 0;
   }
   char used[kLinuxPathMax];
-  int f = openResolved(path, O_RDONLY, used);
-  if (f < 0) return openError(errno, used);
+  slashPath(path, used);
+  return openInput(used, Spelling::kHost, fd, regular);
+}
+
+int openInput(const char* path, Spelling spelling, int* fd, bool* regular) {
+  int f = -1;
   struct stat st;
-  if (fstat(f, &st) != 0) return refuse(f, used, errno, nullptr);
-  if (S_ISDIR(st.st_mode)) return refuse(f, used, EISDIR, nullptr);
-  diagnostic::nameFile(f, used);
+  if (int err = openByRule(path, spelling, O_RDONLY, &f, &st)) return err;
+  if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
+  diagnostic::nameFile(f, path);
   *fd = f;
   *regular = S_ISREG(st.st_mode);
   return 0;
@@ -187,35 +172,48 @@ int reopenForReading(const PString& path, int* fd) {
     return 0;
   }
   char used[kLinuxPathMax];
-  int f = openResolved(path, O_RDONLY, used);
-  if (f < 0) return openError(errno, used);
+  slashPath(path, used);
+  struct stat st;
+  int f = -1;
+  if (int err = openByRule(used, Spelling::kHost, O_RDONLY, &f, &st)) return err;
   diagnostic::nameFile(f, used);
+  *fd = f;
+  return 0;
+}
+
+int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd) {
+  // Opened for reading only: nothing is ever written to these files, but
+  // the programs' files must be files that could be opened for writing.
+  // O_NONBLOCK: a FIFO must not hold the run until a writer comes; it is
+  // refused below.
+  int f = -1;
+  struct stat st;
+  if (int err = openByRule(path, spelling, O_RDONLY | O_NONBLOCK, &f, &st)) return err;
+  if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
+  if (!S_ISREG(st.st_mode)) return refuse(f, path, 0, "not a regular file");
+  if (needWrite) {
+    if (noWriteBit(st)) return refuse(f, path, 0, "read-only: no write permission bit is set");
+    // The file opened is asked, not its name; without /proc, the name.
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", f);
+    int denied = faccessat(AT_FDCWD, self, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (denied == ENOENT || denied == ENOTDIR) denied = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (denied) {
+      close(f);
+      diagnostic::note("open", path, denied);
+      return errorForErrno(denied, true);
+    }
+  }
+  // O_NONBLOCK may stay: it changes nothing for the reads of a regular file.
+  diagnostic::nameFile(f, path);
   *fd = f;
   return 0;
 }
 
 int openForReadWrite(const PString& path, int* fd) {
   char used[kLinuxPathMax];
-  // Opened for reading only: nothing is ever written to these files, but
-  // they must be files that could be opened for writing. O_NONBLOCK: a
-  // FIFO must not hold the run until a writer comes; it is refused below.
-  int f = openResolved(path, O_RDONLY | O_NONBLOCK, used);
-  if (f < 0) return openError(errno, used);
-  struct stat st;
-  if (fstat(f, &st) != 0) return refuse(f, used, errno, nullptr);
-  if (S_ISDIR(st.st_mode)) return refuse(f, used, EISDIR, nullptr);
-  if (!S_ISREG(st.st_mode)) return refuse(f, used, 0, "not a regular file");
-  if (noWriteBit(st)) return refuse(f, used, 0, "read-only: no write permission bit is set");
-  if (faccessat(AT_FDCWD, used, W_OK, AT_EACCESS) != 0) {
-    int err = errno;
-    close(f);
-    diagnostic::note("open", used, err);
-    return errorForErrno(err, true);
-  }
-  // O_NONBLOCK may stay: it changes nothing for the reads of a regular file.
-  diagnostic::nameFile(f, used);
-  *fd = f;
-  return 0;
+  slashPath(path, used);
+  return openRecords(used, Spelling::kHost, true, fd);
 }
 
 int fileSize(int fd, int64_t* size) {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "diagnostic.h"
 #include "failure.h"
@@ -25,9 +24,21 @@ int noteFailure(Replacement* r, const char* operation, int err) {
   return errorForErrno(err, true);
 }
 
-void closeDir(Replacement* r) {
+int refuseTarget(Replacement* r, const char* reason) {
+  diagnostic::note("create", r->shownPath, 0, reason);
+  return kAccessDenied;
+}
+
+void closeDescriptors(Replacement* r) {
   if (r->dirFd >= 0) close(r->dirFd);
   r->dirFd = -1;
+  if (r->targetFd >= 0) close(r->targetFd);
+  r->targetFd = -1;
+}
+
+bool isSticky(int dirFd) {
+  struct stat dir;
+  return fstat(dirFd, &dir) == 0 && (dir.st_mode & S_ISVTX);
 }
 
 // A rename over the target is refused in a sticky directory (such as a
@@ -39,19 +50,38 @@ bool stickyRefusesRename(int dirFd, const struct stat& target) {
   return me != 0 && target.st_uid != me && dir.st_uid != me;
 }
 
+// In a sticky directory another account may have planted the target: a
+// hard link to a third party's file, say. Only a file of our own with no
+// other name is written in place there.
+int checkInPlaceInSticky(Replacement* r, const struct stat& st) {
+  if (st.st_uid == geteuid() && st.st_nlink == 1) return 0;
+  char reason[160];
+  std::snprintf(reason, sizeof reason,
+                "the directory is sticky and the file %s, so it is neither replaced nor written in place",
+                st.st_uid != geteuid() ? "belongs to another account" : "has more than one link");
+  return refuseTarget(r, reason);
+}
+
 // What the target is, and so how it is written. Fills keepMode and inPlace.
 int classifyTarget(Replacement* r, const WalkedTarget& t) {
   if (!t.exists) return 0;
   const struct stat& st = t.st;
   if (S_ISDIR(st.st_mode)) return noteFailure(r, "create", EISDIR);
-  if (S_ISREG(st.st_mode) && noWriteBit(st)) {
-    diagnostic::note("create", r->shownPath, 0, "read-only: no write permission bit is set");
-    return kAccessDenied;
+  if (S_ISREG(st.st_mode) && noWriteBit(st)) return refuseTarget(r, "read-only: no write permission bit is set");
+  // A FIFO planted by another account would hold every run; a device of
+  // another account's is no output of ours.
+  if (!S_ISREG(st.st_mode) && st.st_uid != geteuid() && st.st_uid != 0) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",
+                  static_cast<unsigned>(st.st_uid));
+    return refuseTarget(r, reason);
   }
   if (faccessat(r->dirFd, t.name, W_OK, AT_EACCESS) != 0) return noteFailure(r, "create", errno);
   // Devices and FIFOs are written as they are; so is a file that we may
-  // write but not rename over.
+  // write but not rename over, when it is ours alone.
   r->inPlace = !S_ISREG(st.st_mode) || stickyRefusesRename(r->dirFd, st);
+  if (S_ISREG(st.st_mode) && r->inPlace)
+    if (int err = checkInPlaceInSticky(r, st)) return err;
   r->keepMode = true;
   r->mode = st.st_mode & 07777;
   r->owner = st.st_uid;
@@ -62,56 +92,47 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
 // Opens the target itself. O_NOFOLLOW and the check of what was opened
 // keep a link or another file swapped in meanwhile from being written.
 int openInPlace(Replacement* r, const WalkedTarget& t) {
-  int follow = t.magicLink ? 0 : O_NOFOLLOW;
   int f = openAt(r->dirFd, r->targetName,
-                 O_WRONLY | follow | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0));
-  if (f < 0) return noteFailure(r, "create", errno == ELOOP ? EACCES : errno);
+                 O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0));
+  if (f < 0) {
+    if (errno == ELOOP) return changedMeanwhile("create", r->shownPath, t);
+    return noteFailure(r, "create", errno);
+  }
   struct stat now;
   if (fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {
     close(f);
-    diagnostic::note("create", r->shownPath, 0, "the file was replaced while it was being opened");
-    return kAccessDenied;
+    return changedMeanwhile("create", r->shownPath, t);
   }
   r->fd = f;
   diagnostic::nameFile(f, r->shownPath);
   return 0;
 }
 
-void randomName(const char* target, char* out, size_t room) {
-  static unsigned counter;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long value = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 16) ^
-                        (++counter * 2654435761UL);
-  std::snprintf(out, room, ".%.200s.%06lx", target, value & 0xFFFFFF);
-}
-
-// A new file with a name of its own beside the target.
-int createNamed(Replacement* r) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    randomName(r->targetName, r->tempName, sizeof r->tempName);
-    int f = openAt(r->dirFd, r->tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (f >= 0) {
-      r->fd = f;
-      diagnostic::nameFile(f, r->shownPath);
-      return 0;
-    }
-    if (errno != EEXIST) {
-      r->tempName[0] = '\0';
-      return errno;
-    }
-  }
-  r->tempName[0] = '\0';
-  return EEXIST;
+// A path of this process's own descriptor is written through it as it is:
+// its offset and append mode stay, and what it leads to is never reopened.
+int useOwnDescriptor(Replacement* r, int own) {
+  int flags = fcntl(own, F_GETFL);
+  if (flags < 0) return noteFailure(r, "create", errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) return refuseTarget(r, "the descriptor is open for reading only");
+  int f = fcntl(own, F_DUPFD_CLOEXEC, 3);
+  if (f < 0) return noteFailure(r, "create", errno);
+  r->fd = f;
+  r->inPlace = true;
+  diagnostic::nameFile(f, r->shownPath);
+  return 0;
 }
 
 // The new file, unnamed until it is complete where the file system allows
-// it (nothing is left behind even after SIGKILL), named otherwise.
+// it (nothing is left behind even after SIGKILL), named and locked
+// otherwise. Either way it is locked: the link beside the target that an
+// unnamed file gets for an instant is no stray either.
 int createNewFile(Replacement* r) {
+  removeStaleTemporaries(r->dirFd, r->targetName);
   static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
   if (procMounted) {
     int f = openAt(r->dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (f >= 0) {
+      lockTemporary(f);
       r->fd = f;
       r->unnamed = true;
       diagnostic::nameFile(f, r->shownPath);
@@ -119,12 +140,18 @@ int createNewFile(Replacement* r) {
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   }
-  return createNamed(r);
+  int f = -1;
+  if (int err = createLockedTemporary(r->dirFd, r->targetName, r->tempName, sizeof r->tempName, &f)) return err;
+  r->fd = f;
+  diagnostic::nameFile(f, r->shownPath);
+  return 0;
 }
 
-// The target's mode, group and owner as far as we may give them: the owner
-// needs root, the group a member of it. A set-id bit is dropped when its
-// id could not be kept.
+// The target's owner, group, attributes and mode as far as we may give
+// them: the owner needs root, the group a member of it. A set-id bit is
+// dropped when its id could not be kept. This comes after the last write,
+// which would clear the set-id bits, and the mode after the attributes,
+// which may carry an ACL that sets the group bits.
 int applyMode(Replacement* r) {
   mode_t mode;
   if (r->keepMode) {
@@ -133,6 +160,8 @@ int applyMode(Replacement* r) {
       mode &= ~static_cast<mode_t>(S_ISUID);
       if (fchown(r->fd, static_cast<uid_t>(-1), r->group) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
     }
+    if (r->targetFd >= 0)
+      if (int err = copyAttributes(r->targetFd, r->fd)) return err;
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -146,6 +175,7 @@ void clearReplacement(Replacement* r) {
   r->written = 0;
   r->fd = -1;
   r->dirFd = -1;
+  r->targetFd = -1;
   r->isStdout = false;
   r->inPlace = false;
   r->unnamed = false;
@@ -155,52 +185,59 @@ void clearReplacement(Replacement* r) {
   r->shownPath[0] = '\0';
 }
 
+// A new file for a regular target, or the target itself where no new file
+// can be made beside it.
+int beginNewFile(Replacement* r, const WalkedTarget& t) {
+  if (t.exists) {
+    if (int e = openForAttributes(r->dirFd, r->targetName, &r->targetFd)) return noteFailure(r, "create", e);
+    struct stat now;
+    if (fstat(r->targetFd, &now) != 0) return noteFailure(r, "create", errno);
+    if (now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) return changedMeanwhile("create", r->shownPath, t);
+  }
+  int e = createNewFile(r);
+  if (e == 0) return 0;
+  // A directory we may not add to: an existing writable target is still
+  // written in place, as the host would (in a sticky one, only our own).
+  if (!t.exists || (e != EACCES && e != EPERM)) return noteFailure(r, "create", e);
+  if (S_ISREG(t.st.st_mode) && isSticky(r->dirFd))
+    if (int err = checkInPlaceInSticky(r, t.st)) return err;
+  r->inPlace = true;
+  return openInPlace(r, t);
+}
+
 }  // namespace
 
 int beginReplace(const PString& path, Replacement* r) {
-  clearReplacement(r);
   if (path.length == 0) {
+    clearReplacement(r);
     r->fd = 1;
     r->inPlace = true;
     r->isStdout = true;
     return 0;
   }
-  slashPath(path, r->shownPath);
-  if (endsInSlash(r->shownPath)) {
-    // Names a directory, not a file: 5 when there is one, 3 when not.
-    struct stat st;
-    bool isDir = stat(r->shownPath, &st) == 0 && S_ISDIR(st.st_mode);
-    diagnostic::note("create", r->shownPath, isDir ? EISDIR : ENOENT);
-    return isDir ? kAccessDenied : kPathNotFound;
-  }
+  char used[kLinuxPathMax];
+  slashPath(path, used);
+  return beginReplacePath(used, Spelling::kHost, r);
+}
+
+int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
+  clearReplacement(r);
+  std::snprintf(r->shownPath, sizeof r->shownPath, "%s", path);
   WalkedTarget t;
-  if (int err = walkToTarget(r->shownPath, &t)) return err;
+  if (int err = walkToTarget(r->shownPath, spelling, WalkFor::kCreate, &t)) return err;
+  if (t.ownFd >= 0) {
+    close(t.dirFd);
+    return useOwnDescriptor(r, t.ownFd);
+  }
   r->dirFd = t.dirFd;
   std::snprintf(r->targetName, sizeof r->targetName, "%s", t.name);
   int err = classifyTarget(r, t);
-  if (!err && r->inPlace) err = openInPlace(r, t);
+  if (!err) err = r->inPlace ? openInPlace(r, t) : beginNewFile(r, t);
   if (err) {
-    closeDir(r);
+    closeDescriptors(r);
     return err;
   }
-  if (r->inPlace) return 0;
-  if (int e = createNewFile(r)) {
-    // A directory we may not add to: an existing writable target is
-    // still written in place, as the host would.
-    if (t.exists && (e == EACCES || e == EPERM)) {
-      r->inPlace = true;
-      err = openInPlace(r, t);
-    } else {
-      err = noteFailure(r, "create", e);
-    }
-    if (err) closeDir(r);
-    return err;
-  }
-  if (int e = applyMode(r)) {
-    abandonReplace(r);
-    closeDir(r);
-    return noteFailure(r, "create", e);
-  }
+  if (r->inPlace) closeDescriptors(r);
   return 0;
 }
 
@@ -215,7 +252,8 @@ namespace {
 
 // The complete unnamed file gets a name: the target's own when there is no
 // target, otherwise one beside it, renamed over the target at once, so that
-// a SIGKILL leaves a stray name only in the instant between the two calls.
+// a SIGKILL leaves a stray name only in the instant between the two calls
+// (and the next run removes it: the name leads to a locked file).
 int nameTheNewFile(Replacement* r) {
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", r->fd);
@@ -226,7 +264,7 @@ int nameTheNewFile(Replacement* r) {
   if (errno != EEXIST) return errno;
   int e = EEXIST;
   for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-    randomName(r->targetName, r->tempName, sizeof r->tempName);
+    temporaryName(r->targetName, r->tempName, sizeof r->tempName);
     e = linkat(AT_FDCWD, self, r->dirFd, r->tempName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
   }
   if (e) {
@@ -252,15 +290,17 @@ int commitReplace(Replacement* r) {
   if (r->isStdout) return 0;
   if (r->inPlace) {
     int err = closeNewFile(r);
-    closeDir(r);
+    closeDescriptors(r);
     return err ? noteFailure(r, "write", err) : 0;
   }
-  if (fsync(r->fd) != 0) {
-    int err = errno;
+  int err = applyMode(r);
+  if (!err && fsync(r->fd) != 0) err = errno;
+  if (err) {
     abandonReplace(r);
+    closeNewFile(r);
+    closeDescriptors(r);
     return noteFailure(r, "write", err);
   }
-  int err = 0;
   if (r->unnamed) {
     err = nameTheNewFile(r);
   } else if (renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) == 0) {
@@ -271,7 +311,7 @@ int commitReplace(Replacement* r) {
   if (err) {
     abandonReplace(r);
     closeNewFile(r);
-    closeDir(r);
+    closeDescriptors(r);
     return noteFailure(r, "replace", err);
   }
   // The file is in place; its data were synced before it got there.
@@ -280,7 +320,7 @@ int commitReplace(Replacement* r) {
   int dir = openAt(r->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (!err && dir >= 0 && fsync(dir) != 0 && errno != EINVAL) err = errno;
   if (dir >= 0) close(dir);
-  closeDir(r);
+  closeDescriptors(r);
   return err ? noteFailure(r, "write", err) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform.h"
 #include "pstring.h"
 
 namespace platform {
@@ -37,19 +38,56 @@ int openAt(int dir, const char* path, int flags, unsigned mode = 0);
 
 namespace platform {
 
-// Where a file to be created or replaced lives, found by walkToTarget.
+// What a walk is for: a file to open (it must exist) or one to create or
+// replace. It decides the operation named in messages and the number of a
+// missing last component (2 for an open, a new file for a create).
+enum class WalkFor { kOpen, kCreate };
+
+// Where a walk ended, found by walkToTarget.
 struct WalkedTarget {
   int dirFd;          // O_PATH descriptor of the directory that holds it
   char name[256];     // its name there, letter case resolved
   bool exists;
-  bool magicLink;     // name is a link of /proc to a pipe or socket (/dev/stdout): opened through it
-  struct stat st;     // of the entry itself when it exists (never a link); of the pipe for a magic link
+  int ownFd;          // >= 0: the path names this process's descriptor ownFd (/dev/stdout, /dev/fd/3)
+  struct stat st;     // of the entry itself when it exists (never a link); of the descriptor for ownFd
 };
 
-// Walks path (slashes) one component at a time from the current or the root
-// directory. A symbolic link is followed only when the running user or root
-// owns it, or when its owner also owns what it leads to; any other link is
-// refused with 5 before anything is created, and named in the diagnostic.
-int walkToTarget(const char* path, WalkedTarget* t);
+// Walks path (slashes) one component at a time from the current or the
+// root directory, holding each directory open. A symbolic link is followed
+// only when the running user or root owns it, or when its owner also owns
+// what it leads to; any other link is refused with 5 before anything is
+// opened or created, and named in the diagnostic. A link is judged by what
+// it is, never by its text: only an entry of this process's own descriptor
+// directory on the proc file system stands for a descriptor.
+int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t);
+
+// Notes that what the walk found at t was changed before it could be used
+// (a swap by another account): 5, naming the entry.
+int changedMeanwhile(const char* operation, const char* path, const WalkedTarget& t);
+
+// Opens what the walk found for reading: the entry itself (never a link
+// swapped in since, checked by fstat), or this process's own descriptor
+// through the kernel. fd is the new descriptor, st what it is.
+int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, struct stat* st);
+
+}  // namespace platform
+
+namespace platform {
+
+// Named new files (named_temp_posix.cc): ".TARGET.xxxxxx" beside the target.
+void temporaryName(const char* target, char* out, size_t room);
+// Takes the exclusive lock that marks a new file as held by its writer.
+bool lockTemporary(int fd);
+// Creates and locks a named new file; 0 or the errno.
+int createLockedTemporary(int dirFd, const char* target, char* name, size_t room, int* fd);
+// Removes the running user's new files of target that no writer holds.
+void removeStaleTemporaries(int dirFd, const char* target);
+
+// Extended attributes (file_attributes_posix.cc). Opens the entry name
+// (never a link) to read its attributes later; 0 or the errno.
+int openForAttributes(int dirFd, const char* name, int* fd);
+// Copies every attribute that the running user may set; 0 or the errno
+// of a failure that is not a refusal.
+int copyAttributes(int from, int to);
 
 }  // namespace platform

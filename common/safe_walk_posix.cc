@@ -1,10 +1,13 @@
-// Resolving the path of a file that is about to be created or replaced.
-// An account that may write to a directory on the way must not be able to
-// point the write somewhere else by a symbolic link: every link is read
-// through a descriptor of the link itself and judged by its owner, and
-// every directory is held open, so nothing can be swapped in between.
+// Resolving the path of a file that is about to be opened, created or
+// replaced. An account that may write to a directory on the way must not
+// be able to point the program somewhere else by a symbolic link: every
+// link is read through a descriptor of the link itself and judged by its
+// owner, and every directory is held open, so nothing can be swapped in
+// between.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +35,10 @@ struct Pending {
 };
 
 struct Walk {
+  const char* path;       // as given, for messages
+  const char* operation;  // "open" or "create"
+  Spelling spelling;
+  WalkFor purpose;
   int dir;
   char rest[2 * kLinuxPathMax];  // the part of the path still to walk
   char walked[kLinuxPathMax];    // the directories walked, for messages
@@ -47,25 +54,50 @@ void replaceDir(int fd) {
   walk.dir = fd;
 }
 
+void joinPath(char* out, size_t room, const char* dir, const char* name) {
+  size_t n = std::strlen(dir);
+  std::snprintf(out, room, "%s%s%s", dir, n && dir[n - 1] != '/' ? "/" : "", name);
+}
+
 void appendWalked(const char* name) {
-  size_t n = std::strlen(walk.walked);
-  std::snprintf(walk.walked + n, sizeof walk.walked - n, "%s%s", n && walk.walked[n - 1] != '/' ? "/" : "", name);
+  char joined[kLinuxPathMax];
+  joinPath(joined, sizeof joined, walk.walked, name);
+  std::snprintf(walk.walked, sizeof walk.walked, "%s", joined);
 }
 
-int fail(const char* path, int err) {
-  diagnostic::note("create", path, err);
+int failWith(int err, int number) {
+  diagnostic::note(walk.operation, walk.path, err);
   replaceDir(-1);
-  return errorForErrno(err, true);  // ENOENT on the way: 3
+  return number;
 }
 
-int refuseLink(const char* path, const Pending& link) {
-  char reason[kLinuxPathMax + 160];
-  std::snprintf(reason, sizeof reason,
-                "refusing to follow the symbolic link %s: it belongs to uid %u, which does not own what it leads to",
-                link.link, static_cast<unsigned>(link.owner));
-  diagnostic::note("create", path, 0, reason);
+int fail(int err) { return failWith(err, errorForErrno(err, walk.purpose == WalkFor::kCreate)); }
+
+int refuse(const char* reason) {
+  diagnostic::note(walk.operation, walk.path, 0, reason);
   replaceDir(-1);
   return kAccessDenied;
+}
+
+int refuseLink(const Pending& link) {
+  char shown[diagnostic::kReasonRoom / 2];
+  diagnostic::quote(link.link, shown, sizeof shown);
+  char reason[diagnostic::kReasonRoom];
+  std::snprintf(reason, sizeof reason,
+                "refusing to follow the symbolic link %s: it belongs to uid %u, which does not own what it leads to",
+                shown, static_cast<unsigned>(link.owner));
+  return refuse(reason);
+}
+
+// An entry on the way changed between its look-up and its use.
+int swapped(const char* name) {
+  char entry[kLinuxPathMax];
+  joinPath(entry, sizeof entry, walk.walked, name);
+  char shown[diagnostic::kReasonRoom / 2];
+  diagnostic::quote(entry, shown, sizeof shown);
+  char reason[diagnostic::kReasonRoom];
+  std::snprintf(reason, sizeof reason, "%s changed while the path was being followed", shown);
+  return refuse(reason);
 }
 
 // The object just reached ends the text of the pending links whose tail
@@ -79,9 +111,10 @@ const Pending* disowningLink(const struct stat& st) {
   return nullptr;
 }
 
-// Takes the next component off the front of walk.rest into name;
-// false when none is left.
-bool takeComponent(char* name, size_t* length) {
+// Takes the next component off the front of walk.rest into name; false
+// when none is left. *slashAfter: a slash followed it (so it must be a
+// directory when it is the last).
+bool takeComponent(char* name, size_t* length, bool* slashAfter) {
   char* p = walk.rest;
   while (*p == '/') ++p;
   if (*p == '\0') return false;
@@ -92,54 +125,106 @@ bool takeComponent(char* name, size_t* length) {
     std::memcpy(name, p, *length);
     name[*length] = '\0';
   }
+  *slashAfter = *end == '/';
   while (*end == '/') ++end;
   std::memmove(walk.rest, end, std::strlen(end) + 1);
   return true;
 }
 
-// A link of /proc/PID/fd to a pipe, a socket or the like names no path
-// ("pipe:[123]"): only the kernel can follow it.
-bool isMagicText(const char* text) {
-  if (text[0] == '/') return false;
-  const char* colon = std::strchr(text, ':');
-  return colon && colon != text && (colon[1] == '[' || std::strncmp(text, "anon_inode:", 11) == 0);
+bool sameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool onProc(int fd) {
+  struct statfs fs;
+  return fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-constexpr int kMagicLink = -1;  // followLink's answer for such a link
-
-// The link named name in walk.dir: judged, read and put in front of the rest.
-int followLink(const char* path, const char* name) {
-  char linkPath[kLinuxPathMax];
-  std::snprintf(linkPath, sizeof linkPath, "%s%s%s", walk.walked,
-                walk.walked[0] && walk.walked[std::strlen(walk.walked) - 1] != '/' ? "/" : "", name);
-  if (++walk.links > kMaxLinks) return fail(path, ELOOP);
-  int fd = openAt(walk.dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(path, errno);
+// Whether dir is this process's own descriptor directory: a directory of
+// the proc file system that is the one the kernel shows this process as
+// its own. Nothing but the kernel can make an entry there.
+bool isOwnDescriptorDir(int dir) {
   struct stat st;
+  if (!onProc(dir) || fstat(dir, &st) != 0) return false;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    int fd = openAt(AT_FDCWD, own, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat ownSt;
+    bool same = onProc(fd) && fstat(fd, &ownSt) == 0 && sameObject(ownSt, st);
+    close(fd);
+    if (same) return true;
+  }
+  return false;
+}
+
+// The descriptor that a name of the descriptor directory stands for, or -1.
+int descriptorNamed(const char* name) {
+  int n = 0;
+  for (const char* p = name; *p; ++p) {
+    if (*p < '0' || *p > '9' || n > 100000000) return -1;
+    n = n * 10 + (*p - '0');
+  }
+  if (!*name || (name[0] == '0' && name[1])) return -1;
+  return fcntl(n, F_GETFD) == -1 ? -1 : n;
+}
+
+constexpr int kOwnDescriptor = -1;  // followLink's answer for the descriptor named at the end
+
+// The link named name in walk.dir (seen as st): judged, read and put in
+// front of the rest.
+int followLink(const char* name, const struct stat& seen, bool slashAfter, int* descriptor) {
+  if (++walk.links > kMaxLinks) return fail(ELOOP);
+  size_t tail = std::strlen(walk.rest);
+  int own = isOwnDescriptorDir(walk.dir) ? descriptorNamed(name) : -1;
+  if (own >= 0) {
+    if (tail == 0 && !slashAfter) {
+      *descriptor = own;
+      return kOwnDescriptor;
+    }
+    // A directory open in this process: the walk goes on inside it.
+    int fd = openAt(own, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    replaceDir(fd);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "/proc/self/fd/%d", own);
+    std::snprintf(walk.walked, sizeof walk.walked, "%s", shown);
+    return 0;
+  }
+  char linkPath[kLinuxPathMax];
+  joinPath(linkPath, sizeof linkPath, walk.walked, name);
+  int fd = openAt(walk.dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? swapped(name) : fail(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    close(fd);
+    return fail(err);
+  }
+  if (!S_ISLNK(st.st_mode) || !sameObject(st, seen)) {
+    close(fd);
+    return swapped(name);
+  }
   char text[kLinuxPathMax];
-  bool isLink = fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
-  ssize_t n = isLink ? readlinkat(fd, "", text, sizeof text - 1) : -1;
+  ssize_t n = readlinkat(fd, "", text, sizeof text - 1);
   int err = errno;
   close(fd);
-  if (n < 0) return fail(path, isLink ? err : EAGAIN);  // no longer a link: swapped meanwhile
+  if (n < 0) return fail(err);
   text[n] = '\0';
-  size_t tail = std::strlen(walk.rest);
-  if (isMagicText(text)) return tail == 0 ? kMagicLink : fail(path, ENOTDIR);
   if (st.st_uid != geteuid() && st.st_uid != 0) {
     Pending& p = walk.pending[walk.pendingCount++];
     p.owner = st.st_uid;
     p.tail = tail;
     std::snprintf(p.link, sizeof p.link, "%s", linkPath);
   }
-  // The link's text goes in front of what is left: text, "/", rest.
+  // The link's text goes in front of what is left: text, "/", rest (a
+  // slash after the link stays after its text).
   size_t textLength = static_cast<size_t>(n);
-  if (textLength + 1 + tail + 1 > sizeof walk.rest) return fail(path, ENAMETOOLONG);
-  std::memmove(walk.rest + textLength + (tail ? 1 : 0), walk.rest, tail + 1);
+  bool slash = tail > 0 || slashAfter;
+  if (textLength + 1 + tail + 1 > sizeof walk.rest) return fail(ENAMETOOLONG);
+  std::memmove(walk.rest + textLength + (slash ? 1 : 0), walk.rest, tail + 1);
   std::memcpy(walk.rest, text, textLength);
-  if (tail) walk.rest[textLength] = '/';
+  if (slash) walk.rest[textLength] = '/';
   if (text[0] == '/') {
     int root = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return fail(path, errno);
+    if (root < 0) return fail(errno);
     replaceDir(root);
     std::snprintf(walk.walked, sizeof walk.walked, "/");
   }
@@ -148,80 +233,152 @@ int followLink(const char* path, const char* name) {
 
 // The walk ends at name in the directory reached: st is what is there,
 // null for a file still to be made.
-int found(WalkedTarget* t, const char* name, const struct stat* st, bool magicLink) {
+int found(WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
   t->dirFd = walk.dir;
   walk.dir = -1;
   std::snprintf(t->name, sizeof t->name, "%s", name);
   t->exists = st != nullptr;
   if (st) t->st = *st;
-  t->magicLink = magicLink;
+  t->ownFd = ownFd;
+  return 0;
+}
+
+// Looks name up in walk.dir without following it; in another letter case
+// too when the spelling allows. 0, or the errno.
+int lookUp(char* name, size_t length, struct stat* st) {
+  if (fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  char other[256];
+  if (walk.spelling == Spelling::kHost && findInOtherCase(walk.dir, name, length, other)) {
+    std::memcpy(name, other, length + 1);
+    return fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  }
+  return ENOENT;
+}
+
+// The last component is missing.
+int missing(WalkedTarget* t, const char* name, bool slashAfter) {
+  // "dir\": a directory that is not there.
+  if (slashAfter) return failWith(ENOENT, kPathNotFound);
+  if (walk.purpose == WalkFor::kOpen) return failWith(ENOENT, kFileNotFound);
+  // A new file: no pending link may lead to it, as its owner owns nothing there yet.
+  if (walk.pendingCount > 0) return refuseLink(walk.pending[walk.pendingCount - 1]);
+  return found(t, name, nullptr, -1);
+}
+
+// Steps into the directory name, seen as st.
+int enterDirectory(const char* name, const struct stat& st) {
+  int fd = openAt(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? swapped(name) : fail(errno);
+  struct stat now;
+  if (fstat(fd, &now) != 0) {
+    int err = errno;
+    close(fd);
+    return fail(err);
+  }
+  if (!sameObject(now, st)) {
+    close(fd);
+    return swapped(name);
+  }
+  replaceDir(fd);
+  appendWalked(name);
+  if (const Pending* p = disowningLink(now)) return refuseLink(*p);
   return 0;
 }
 
 }  // namespace
 
-int walkToTarget(const char* path, WalkedTarget* t) {
+int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t) {
   t->dirFd = -1;
-  t->magicLink = false;
+  t->ownFd = -1;
+  walk.path = path;
+  walk.operation = purpose == WalkFor::kCreate ? "create" : "open";
+  walk.spelling = spelling;
+  walk.purpose = purpose;
   walk.dir = -1;
   walk.pendingCount = 0;
   walk.links = 0;
   std::snprintf(walk.rest, sizeof walk.rest, "%s", path);
   std::snprintf(walk.walked, sizeof walk.walked, "%s", path[0] == '/' ? "/" : "");
   int start = openAt(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (start < 0) return fail(path, errno);
+  if (start < 0) return fail(errno);
   walk.dir = start;
   char name[256];
   size_t length = 0;
+  bool slashAfter = false;
   for (;;) {
-    if (!takeComponent(name, &length)) return fail(path, EISDIR);  // the path names a directory
-    if (length > 255) return fail(path, ENAMETOOLONG);
+    if (!takeComponent(name, &length, &slashAfter)) return failWith(EISDIR, kAccessDenied);  // names a directory
+    if (length > 255) return fail(ENAMETOOLONG);
     bool last = walk.rest[0] == '\0';
-    bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+      if (last) return failWith(EISDIR, kAccessDenied);
+      struct stat st;
+      if (fstatat(walk.dir, name, &st, 0) != 0) return fail(errno);
+      if (int err = enterDirectory(name, st)) return err;
+      continue;
+    }
     struct stat st;
-    int rc = dots ? -1 : fstatat(walk.dir, name, &st, AT_SYMLINK_NOFOLLOW);
-    if (!dots && rc != 0 && errno == ENOENT) {
-      char found[256];
-      if (findInOtherCase(walk.dir, name, length, found)) {
-        std::memcpy(name, found, length + 1);
-        rc = fstatat(walk.dir, name, &st, AT_SYMLINK_NOFOLLOW);
-      } else {
-        errno = ENOENT;
-      }
+    if (int err = lookUp(name, length, &st)) {
+      if (err == ENOENT && last) return missing(t, name, slashAfter);
+      if (err == ENOENT) return failWith(err, kPathNotFound);  // a directory on the way
+      return fail(err);
     }
-    if (!dots && rc != 0) {
-      if (errno != ENOENT || !last) return fail(path, errno);
-      // A new file: no pending link may lead to it, as its owner owns nothing there yet.
-      if (walk.pendingCount > 0) return refuseLink(path, walk.pending[walk.pendingCount - 1]);
-      return found(t, name, nullptr, false);
-    }
-    if (!dots && S_ISLNK(st.st_mode)) {
-      int err = followLink(path, name);
-      if (err == kMagicLink) {
-        // Trusted like any link of the running user's own; what it leads to is the target.
-        if (fstatat(walk.dir, name, &st, 0) != 0) return fail(path, errno);
-        if (const Pending* p = disowningLink(st)) return refuseLink(path, *p);
-        return found(t, name, &st, true);
+    if (S_ISLNK(st.st_mode)) {
+      int descriptor = -1;
+      int err = followLink(name, st, slashAfter, &descriptor);
+      if (err == kOwnDescriptor) {
+        // What the descriptor leads to is the target, written as it is.
+        struct stat own;
+        if (fstat(descriptor, &own) != 0) return fail(errno);
+        if (const Pending* p = disowningLink(own)) return refuseLink(*p);
+        return found(t, name, &own, descriptor);
       }
       if (err) return err;
       continue;
     }
-    if (!dots && last) {
-      if (const Pending* p = disowningLink(st)) return refuseLink(path, *p);
-      return found(t, name, &st, false);
+    if (last && !S_ISDIR(st.st_mode)) {
+      if (slashAfter) return failWith(ENOTDIR, kPathNotFound);
+      if (const Pending* p = disowningLink(st)) return refuseLink(*p);
+      return found(t, name, &st, -1);
     }
-    if (last) return fail(path, EISDIR);
-    int fd = openAt(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return fail(path, errno == ELOOP ? EAGAIN : errno);  // swapped for a link meanwhile
-    if (fstat(fd, &st) != 0) {
-      int err = errno;
-      close(fd);
-      return fail(path, err);
-    }
-    replaceDir(fd);
-    appendWalked(name);
-    if (const Pending* p = disowningLink(st)) return refuseLink(path, *p);
+    if (last) return failWith(EISDIR, kAccessDenied);  // the path names a directory
+    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+    if (int err = enterDirectory(name, st)) return err;
   }
+}
+
+int changedMeanwhile(const char* operation, const char* path, const WalkedTarget& t) {
+  char shown[diagnostic::kReasonRoom / 2];
+  diagnostic::quote(t.name, shown, sizeof shown);
+  char reason[diagnostic::kReasonRoom];
+  std::snprintf(reason, sizeof reason, "%s changed while it was being opened", shown);
+  diagnostic::note(operation, path, 0, reason);
+  return kAccessDenied;
+}
+
+int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, struct stat* st) {
+  // The kernel's own link of a descriptor is followed; any other entry is
+  // opened only if it is still what the walk saw.
+  int follow = t.ownFd >= 0 ? 0 : O_NOFOLLOW;
+  int f = openAt(t.dirFd, t.name, flags | follow | O_CLOEXEC | O_NOCTTY);
+  if (f < 0) {
+    int err = errno;
+    if (err == ELOOP) return changedMeanwhile("open", path, t);
+    diagnostic::note("open", path, err);
+    return err == ENOENT ? kFileNotFound : errorForErrno(err, false);
+  }
+  if (fstat(f, st) != 0) {
+    int err = errno;
+    close(f);
+    diagnostic::note("open", path, err);
+    return errorForErrno(err, false);
+  }
+  if (t.ownFd < 0 && !sameObject(*st, t.st)) {
+    close(f);
+    return changedMeanwhile("open", path, t);
+  }
+  *fd = f;
+  return 0;
 }
 
 }  // namespace platform

@@ -43,11 +43,6 @@ struct Options {
   std::exit(2);
 }
 
-[[noreturn]] void fileError(const char* operation, const char* path, int err) {
-  std::fprintf(stderr, "%s: cannot %s %s: %s\n", diagnostic::programName(), operation, path, std::strerror(err));
-  std::exit(1);
-}
-
 Options parseOptions(int argc, char** argv) {
   Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, true, nullptr, nullptr};
   for (int i = 1; i < argc; ++i) {
@@ -80,34 +75,29 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
-int openInput(const char* file) {
-  if (std::strcmp(file, "-") == 0) return 0;
-  int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) fileError("open", file, errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0) fileError("open", file, errno);
-  if (S_ISDIR(st.st_mode)) fileError("open", file, EISDIR);
-  diagnostic::nameFile(fd, file);
-  return fd;
-}
-
 // The platform layer noted why its call failed: that line, and status 1.
 [[noreturn]] void reportNoted(const char* shown) {
-  char reason[4096];
+  static char reason[diagnostic::kLineRoom];
   size_t n = diagnostic::format(reason, sizeof reason);
   if (n) platform::writeStandardError(reason, n);
   else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shown);
   std::exit(1);
 }
 
+// FILE, by the link rule of the programs ("-": standard input).
+int openInput(const char* file) {
+  if (std::strcmp(file, "-") == 0) return 0;
+  int fd = -1;
+  bool regular = false;
+  if (platform::openInput(file, platform::Spelling::kExact, &fd, &regular) != 0) reportNoted(file);
+  return fd;
+}
+
 // Through a new file beside OUTPUT, which takes its place when complete.
+// OUTPUT is a Linux path: no letter-case look-up, no backslashes.
 void writeReplacing(const char* path, const std::string& bytes) {
   static platform::Replacement r;
-  PString name{};
-  size_t length = std::strlen(path);
-  if (length > 255) fileError("create", path, ENAMETOOLONG);
-  appendBytes(name, reinterpret_cast<const uint8_t*>(path), static_cast<uint8_t>(length));
-  if (platform::beginReplace(name, &r) != 0) reportNoted(path);
+  if (platform::beginReplacePath(path, platform::Spelling::kExact, &r) != 0) reportNoted(path);
   if (platform::writeBytes(r.fd, bytes.data(), bytes.size()) != 0) {
     platform::abandonReplace(&r);
     reportNoted(path);

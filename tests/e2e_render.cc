@@ -136,11 +136,12 @@ TEST(Render, TerminalFormUsesThePcColours) {
 TEST(Render, FailuresAndOddInput) {
   ExampleHost host;
   RunResult missing = host.render({"missing.ans"});
-  EXPECT_NE(missing.status, 0);
-  EXPECT_EQ(missing.err, "render: cannot open missing.ans: No such file or directory\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "render: cannot open missing.ans (" + host.dir.path + "/missing.ans): No such file or directory\n");
   RunResult directory = host.render({"output"});
-  EXPECT_NE(directory.status, 0);
-  EXPECT_EQ(directory.err, "render: cannot open output: Is a directory\n");
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "render: cannot open output (" + host.dir.path + "/output): Is a directory\n");
   EXPECT_EQ(host.render({}).status, 2);
   EXPECT_EQ(host.render({"--rows", "0", "x"}).status, 2);
   EXPECT_EQ(host.render({"--bogus", "x"}).status, 2);

@@ -1,0 +1,71 @@
+// What the operator set on a replaced file goes to the file that takes its
+// place: owner, group, mode and the extended attributes (the ACL that lets
+// a web server read the bulletin is one of them).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "posix_files.h"
+
+namespace platform {
+
+namespace {
+
+// Attribute names and one value at a time; the kernel's limit for both.
+char names[65536];
+char value[65536];
+
+// An O_PATH descriptor has no attribute calls of its own: its link in
+// /proc leads to the file.
+ssize_t listAttributes(int fd, char* list, size_t room) {
+  ssize_t n = flistxattr(fd, list, room);
+  if (n >= 0 || errno != EBADF) return n;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return listxattr(self, list, room);
+}
+
+ssize_t getAttribute(int fd, const char* name, char* to, size_t room) {
+  ssize_t n = fgetxattr(fd, name, to, room);
+  if (n >= 0 || errno != EBADF) return n;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return getxattr(self, name, to, room);
+}
+
+// Refusals that mean "not for this user" or "not on this file system".
+bool notAllowed(int err) {
+  return err == EPERM || err == EACCES || err == ENOTSUP || err == EOPNOTSUPP || err == EINVAL || err == ENODATA ||
+         err == E2BIG || err == ERANGE;
+}
+
+}  // namespace
+
+int openForAttributes(int dirFd, const char* name, int* fd) {
+  int f = openAt(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (f < 0 && errno == EACCES) f = openAt(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (f < 0) return errno;
+  *fd = f;
+  return 0;
+}
+
+int copyAttributes(int from, int to) {
+  ssize_t listed = listAttributes(from, names, sizeof names);
+  if (listed < 0) return notAllowed(errno) || errno == ENOENT ? 0 : errno;
+  for (const char* name = names; name < names + listed; name += std::strlen(name) + 1) {
+    ssize_t n = getAttribute(from, name, value, sizeof value);
+    if (n < 0) {
+      if (notAllowed(errno)) continue;
+      return errno;
+    }
+    if (fsetxattr(to, name, value, static_cast<size_t>(n), 0) != 0 && !notAllowed(errno)) return errno;
+  }
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// The named new file, where the file system has no unnamed ones (no
+// O_TMPFILE, or no /proc to link it by). Its writer holds an exclusive
+// lock on it for as long as it lives, so a file of that name that nobody
+// holds was left by a writer that is gone (SIGKILL, a power cut): the next
+// run of the same user removes it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "posix_files.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kTargetShown = 200;  // of the target's name in the temporary's
+constexpr size_t kRandomDigits = 6;
+
+bool isTemporaryOf(const char* entry, const char* target) {
+  size_t t = std::strlen(target);
+  if (t > kTargetShown) t = kTargetShown;
+  if (entry[0] != '.' || std::strncmp(entry + 1, target, t) != 0 || entry[1 + t] != '.') return false;
+  const char* digits = entry + 2 + t;
+  for (size_t i = 0; i < kRandomDigits; ++i)
+    if (!((digits[i] >= '0' && digits[i] <= '9') || (digits[i] >= 'a' && digits[i] <= 'f'))) return false;
+  return digits[kRandomDigits] == '\0';
+}
+
+bool stillNamed(int dirFd, const char* name, int fd) {
+  struct stat byName, byFd;
+  return fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &byFd) == 0 &&
+         byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
+}  // namespace
+
+void temporaryName(const char* target, char* out, size_t room) {
+  static unsigned counter;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long value = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 16) ^
+                        (++counter * 2654435761UL);
+  std::snprintf(out, room, ".%.200s.%06lx", target, value & 0xFFFFFF);
+}
+
+bool lockTemporary(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+int createLockedTemporary(int dirFd, const char* target, char* name, size_t room, int* fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporaryName(target, name, room);
+    int f = openAt(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (f < 0) {
+      if (errno == EEXIST) continue;
+      name[0] = '\0';
+      return errno;
+    }
+    // Between the create and the lock, a cleaner may have taken the file
+    // for a stray one: then the name leads elsewhere, or nowhere.
+    if (lockTemporary(f) && stillNamed(dirFd, name, f)) {
+      *fd = f;
+      return 0;
+    }
+    close(f);
+  }
+  name[0] = '\0';
+  return EEXIST;
+}
+
+void removeStaleTemporaries(int dirFd, const char* target) {
+  // Best effort: a stray that cannot be examined or removed stays, and the
+  // run goes on; the next run tries again.
+  int listing = openAt(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* d = fdopendir(listing);
+  if (!d) {
+    close(listing);
+    return;
+  }
+  uid_t me = geteuid();
+  while (dirent* e = readdir(d)) {
+    if (!isTemporaryOf(e->d_name, target)) continue;
+    int f = openAt(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (f < 0) continue;
+    struct stat st;
+    if (fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && lockTemporary(f) &&
+        stillNamed(dirFd, e->d_name, f))
+      unlinkat(dirFd, e->d_name, 0);
+    close(f);
+  }
+  closedir(d);
+}
+
+}  // namespace platform
