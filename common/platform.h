@@ -110,6 +110,10 @@ int commitReplace(Replacement* r);
 // Removes the new file. Async-signal-safe.
 void abandonReplace(Replacement* r);
 
+// Makes the directory at path (slashes) unless it is there, by the link
+// rule; 3 for a directory missing on the way, 5 when path is no directory.
+int makeDirectory(const char* path, Spelling spelling);
+
 // Looks for an entry of any kind in the current directory, in the same
 // letter-case rule as opening. The size is cut to the signed 32-bit range.
 int findEntry(const PString& name, bool* found, int32_t* size);

@@ -241,6 +241,18 @@ int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
   return 0;
 }
 
+int makeDirectory(const char* path, Spelling spelling) {
+  WalkedTarget t;
+  if (int err = walkToTarget(path, spelling, WalkFor::kDirectory, &t)) return err;
+  int err = 0;
+  if (t.exists && !S_ISDIR(t.st.st_mode)) err = ENOTDIR;
+  else if (!t.exists && mkdirat(t.dirFd, t.name, 0777) != 0 && errno != EEXIST) err = errno;
+  close(t.dirFd);
+  if (!err) return 0;
+  diagnostic::note("create", path, err);
+  return err == ENOTDIR ? kAccessDenied : errorForErrno(err, true);
+}
+
 void startWriteback(Replacement& r, size_t count) {
   if (r.inPlace || count == 0) return;
   // Only a hint: whether it works changes nothing but the time fsync takes.

@@ -41,7 +41,8 @@ namespace platform {
 // What a walk is for: a file to open (it must exist) or one to create or
 // replace. It decides the operation named in messages and the number of a
 // missing last component (2 for an open, a new file for a create).
-enum class WalkFor { kOpen, kCreate };
+// kDirectory: a directory to make, or one that is there already.
+enum class WalkFor { kOpen, kCreate, kDirectory };
 
 // Where a walk ended, found by walkToTarget.
 struct WalkedTarget {

@@ -71,7 +71,7 @@ int failWith(int err, int number) {
   return number;
 }
 
-int fail(int err) { return failWith(err, errorForErrno(err, walk.purpose == WalkFor::kCreate)); }
+int fail(int err) { return failWith(err, errorForErrno(err, walk.purpose != WalkFor::kOpen)); }
 
 int refuse(const char* reason) {
   diagnostic::note(walk.operation, walk.path, 0, reason);
@@ -259,7 +259,7 @@ int lookUp(char* name, size_t length, struct stat* st) {
 // The last component is missing.
 int missing(WalkedTarget* t, const char* name, bool slashAfter) {
   // "dir\": a directory that is not there.
-  if (slashAfter) return failWith(ENOENT, kPathNotFound);
+  if (slashAfter && walk.purpose != WalkFor::kDirectory) return failWith(ENOENT, kPathNotFound);
   if (walk.purpose == WalkFor::kOpen) return failWith(ENOENT, kFileNotFound);
   // A new file: no pending link may lead to it, as its owner owns nothing there yet.
   if (walk.pendingCount > 0) return refuseLink(walk.pending[walk.pendingCount - 1]);
@@ -292,7 +292,7 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
   t->dirFd = -1;
   t->ownFd = -1;
   walk.path = path;
-  walk.operation = purpose == WalkFor::kCreate ? "create" : "open";
+  walk.operation = purpose == WalkFor::kOpen ? "open" : "create";
   walk.spelling = spelling;
   walk.purpose = purpose;
   walk.dir = -1;
@@ -307,13 +307,20 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
   size_t length = 0;
   bool slashAfter = false;
   for (;;) {
-    if (!takeComponent(name, &length, &slashAfter)) return failWith(EISDIR, kAccessDenied);  // names a directory
+    if (!takeComponent(name, &length, &slashAfter)) {
+      // The path names the directory it starts from ("/", say).
+      struct stat here;
+      if (walk.purpose != WalkFor::kDirectory) return failWith(EISDIR, kAccessDenied);
+      if (fstat(walk.dir, &here) != 0) return fail(errno);
+      return found(t, ".", &here, -1);
+    }
     if (length > 255) return fail(ENAMETOOLONG);
     bool last = walk.rest[0] == '\0';
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-      if (last) return failWith(EISDIR, kAccessDenied);
       struct stat st;
       if (fstatat(walk.dir, name, &st, 0) != 0) return fail(errno);
+      if (last && walk.purpose == WalkFor::kDirectory) return found(t, name, &st, -1);
+      if (last) return failWith(EISDIR, kAccessDenied);
       if (int err = enterDirectory(name, st)) return err;
       continue;
     }
@@ -338,6 +345,10 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
     }
     if (last && !S_ISDIR(st.st_mode)) {
       if (slashAfter) return failWith(ENOTDIR, kPathNotFound);
+      if (const Pending* p = disowningLink(st)) return refuseLink(*p);
+      return found(t, name, &st, -1);
+    }
+    if (last && walk.purpose == WalkFor::kDirectory) {
       if (const Pending* p = disowningLink(st)) return refuseLink(*p);
       return found(t, name, &st, -1);
     }

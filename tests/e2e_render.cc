@@ -18,7 +18,6 @@
 
 namespace {
 
-std::string renderProgram() { return RENDER_PROGRAM; }
 
 // The example host with both screens written, as tools/run-example makes it.
 struct ExampleHost {

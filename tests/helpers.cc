@@ -197,6 +197,8 @@ bool isFailureLine(const std::string& out, int errorNumber) {
 
 std::string bulletinProgram() { return BULLETIN_PROGRAM; }
 std::string setupProgram() { return SETUP_PROGRAM; }
+std::string renderProgram() { return RENDER_PROGRAM; }
+std::string toolProgram(const std::string& name) { return std::string(TOOLS_DIR) + "/" + name; }
 
 long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs) {
   std::string fds = "/proc/" + std::to_string(pid) + "/fd";

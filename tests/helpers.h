@@ -75,3 +75,6 @@ long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs);
 
 std::string bulletinProgram();
 std::string setupProgram();
+std::string renderProgram();
+// The host tools of the build tree, by their short names.
+std::string toolProgram(const std::string& name);

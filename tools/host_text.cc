@@ -1,7 +1,9 @@
 #include "host_text.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "diagnostic.h"
+#include "platform.h"
 #include "records.h"
 
 namespace {
@@ -58,7 +62,8 @@ bool readQuoted(const std::string& text, size_t& i, std::string& out, std::strin
       case 'n': out += '\n'; break;
       case 'e': out += '\x1b'; break;
       case 'x': {
-        if (i + 2 > text.size()) {
+        if (i + 2 > text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
           error = "\\x needs two hex digits";
           return false;
         }
@@ -290,30 +295,60 @@ bool parseHost(const std::string& text, HostDescription& host, std::string& erro
   return true;
 }
 
+namespace {
+
+// The reason the platform layer noted, without the program's name in front.
+std::string notedReason() {
+  static char line[diagnostic::kLineRoom];
+  size_t n = diagnostic::format(line, sizeof line);
+  std::string text(line, n);
+  std::string head = std::string(diagnostic::programName()) + ": ";
+  if (text.rfind(head, 0) == 0) text.erase(0, head.size());
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// One file, through a new file that takes its place when complete, by the
+// programs' link rule; every write, the sync and the rename checked.
+bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
+  static platform::Replacement r;
+  if (platform::beginReplacePath(path.c_str(), platform::Spelling::kExact, &r) != 0 ||
+      platform::writeBytes(r.fd, bytes.data(), bytes.size()) != 0) {
+    platform::abandonReplace(&r);
+    if (r.fd > 2) close(r.fd);
+    error = notedReason();
+    return false;
+  }
+  if (platform::commitReplace(&r) != 0) {
+    error = notedReason();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error) {
   std::string data = dir + "/data";
-  mkdir(dir.c_str(), 0777);
-  mkdir(data.c_str(), 0777);
+  for (const std::string& d : {dir, data}) {
+    if (platform::makeDirectory(d.c_str(), platform::Spelling::kExact) != 0) {
+      error = notedReason();
+      return false;
+    }
+  }
   struct Out {
     const RecordKind* kind;
     const std::vector<std::vector<uint8_t>>* records;
   } outs[] = {{&kUserKind, &host.users}, {&kCallerKind, &host.callers}, {&kHistoryKind, &host.history}};
   for (const Out& o : outs) {
-    std::string path = data + "/" + o.kind->fileName;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    for (const auto& r : *o.records) f.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
-    if (!f.good()) {
-      error = "cannot write " + path;
-      return false;
-    }
+    std::string bytes;
+    for (const auto& r : *o.records) bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
+    if (!writeWhole(data + "/" + o.kind->fileName, bytes, error)) return false;
   }
   if (host.hasConfig) {
-    std::ofstream f(dir + "/top10.cfg", std::ios::binary | std::ios::trunc);
-    for (const auto& v : host.config) f << v << "\r\n";
-    if (!f.good()) {
-      error = "cannot write " + dir + "/top10.cfg";
-      return false;
-    }
+    std::string bytes;
+    for (const auto& v : host.config) bytes += v + "\r\n";
+    if (!writeWhole(dir + "/top10.cfg", bytes, error)) return false;
   }
   return true;
 }

@@ -1,32 +1,60 @@
 // mkhost DESCRIPTION DIR: writes a host's record files (and top10.cfg) from
 // a readable description; "-" reads the description from standard input.
-#include <fstream>
-#include <iostream>
-#include <sstream>
+// DIR is a plain Linux path; every file is written as the programs write
+// theirs: by the link rule, through a new file that takes its place.
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "diagnostic.h"
 #include "host_text.h"
+#include "platform.h"
+
+namespace {
+
+// The description's bytes, or false with the reason line written.
+bool readDescription(const char* path, std::string& text) {
+  int fd = 0;
+  bool regular = false;
+  if (std::strcmp(path, "-") != 0 && platform::openInput(path, platform::Spelling::kExact, &fd, &regular) != 0)
+    return false;
+  static char block[65536];
+  for (;;) {
+    size_t got = 0;
+    if (platform::readOnce(fd, block, sizeof block, &got) != 0) return false;
+    if (got == 0) break;
+    text.append(block, got);
+  }
+  return fd == 0 || platform::closeFile(fd) == 0;
+}
+
+void writeNotedReason() {
+  static char line[diagnostic::kLineRoom];
+  size_t n = diagnostic::format(line, sizeof line);
+  platform::writeStandardError(line, n);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  diagnostic::setProgramName(argv[0]);
+  const char* name = diagnostic::programName();
   if (argc != 3) {
-    std::cerr << "usage: mkhost DESCRIPTION DIR\n"
-                 "  writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line, DIR/top10.cfg\n";
+    std::fprintf(stderr,
+                 "usage: %s DESCRIPTION DIR\n"
+                 "  writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line, DIR/top10.cfg\n",
+                 name);
     return 2;
   }
-  std::stringstream text;
-  if (std::string(argv[1]) == "-") {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-      std::cerr << "mkhost: cannot read " << argv[1] << "\n";
-      return 1;
-    }
-    text << in.rdbuf();
+  std::string text;
+  if (!readDescription(argv[1], text)) {
+    writeNotedReason();
+    return 1;
   }
   HostDescription host;
   std::string error;
-  if (!parseHost(text.str(), host, error) || !writeHost(host, argv[2], error)) {
-    std::cerr << "mkhost: " << error << "\n";
+  if (!parseHost(text, host, error) || !writeHost(host, argv[2], error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;
   }
   return 0;

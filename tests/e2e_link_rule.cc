@@ -1,0 +1,289 @@
+// The link rule for every file the programs open or write, run as root
+// and as a second account: links whose text looks like a kernel link,
+// links to private files as inputs, descriptor names as outputs, the
+// spelling of a Linux path, and a directory named as an output.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "bulletin_fixture.h"
+
+namespace {
+
+// Accounts that need no entry in /etc/passwd: root can give files to any id.
+constexpr unsigned kAttacker = 4344;
+constexpr unsigned kThirdParty = 4343;
+const std::string kFormer = "former";
+
+// Who runs the programs: root itself, and the second account.
+struct Runner {
+  const char* what;
+  const Identity* who;  // nullptr: the test's own root
+};
+
+std::vector<Runner> runners(std::string* why) {
+  if (geteuid() != 0) {
+    *why = "needs root to plant another account's links";
+    return {};
+  }
+  std::vector<Runner> all{{"root", nullptr}};
+  if (const Identity* other = otherAccount(why)) all.push_back({"second account", other});
+  return all;
+}
+
+#define FOR_EACH_RUNNER(r)                   \
+  std::string why_;                          \
+  std::vector<Runner> runners_ = runners(&why_); \
+  if (runners_.empty()) GTEST_SKIP() << why_; \
+  for (const Runner& r : runners_)
+
+void chownTree(const std::string& path, unsigned uid, unsigned gid) {
+  lchown(path.c_str(), uid, gid);
+  for (const std::string& name : listDirectory(path)) {
+    std::string p = path + "/" + name;
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) chownTree(p, uid, gid);
+    else lchown(p.c_str(), uid, gid);
+  }
+}
+
+// A board that the runner owns, in a directory everyone may enter.
+struct Board {
+  BulletinHost host{standardHost()};
+  const Runner& runner;
+  explicit Board(const Runner& r) : runner(r) {
+    chmod(host.dir.path.c_str(), 0755);
+    for (const char* t : {"t.ans", "h.ans", "b.ans", "f.ans"}) host.templateFile(t, std::string("<") + t + ">");
+    writeFileBytes(host.dir / "install.ans", "MENU");
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    if (r.who) chownTree(host.dir.path, r.who->uid, r.who->gid);
+  }
+  unsigned uid() const { return runner.who ? runner.who->uid : 0; }
+  std::string operator/(const std::string& name) const { return host.dir / name; }
+  RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& keys = "") const {
+    return runProgramAs(runner.who, program, args, host.dir.path, keys);
+  }
+  RunResult bulletin(const std::vector<std::string>& args) const { return run(bulletinProgram(), args); }
+  // Gives the directory to the attacker, writable by everyone, as a shared
+  // spool would be.
+  void handOver(const std::string& dir) const {
+    ASSERT_EQ(lchown((host.dir / dir).c_str(), kAttacker, kAttacker), 0);
+    chmod((host.dir / dir).c_str(), 0777);
+  }
+  // The attacker's link at path (relative to the board) with text.
+  void plant(const std::string& path, const std::string& text) const {
+    unlink((host.dir / path).c_str());
+    ASSERT_EQ(symlink(text.c_str(), (host.dir / path).c_str()), 0) << path;
+    ASSERT_EQ(lchown((host.dir / path).c_str(), kAttacker, kAttacker), 0);
+  }
+};
+
+// A file the runner may write but must not be led to: for root a file of
+// root's own; for the second account a third party's writable file in a
+// sticky directory.
+std::string victimFile(const Board& b) {
+  if (!b.runner.who) {
+    writeFileBytes(b / "victim", "precious");
+    chmod((b / "victim").c_str(), 0600);
+    return "victim";
+  }
+  mkdir((b / "shared").c_str(), 01777);
+  chmod((b / "shared").c_str(), 01777);
+  writeFileBytes(b / "shared/ledger", "precious");
+  chmod((b / "shared/ledger").c_str(), 0666);
+  lchown((b / "shared/ledger").c_str(), kThirdParty, kThirdParty);
+  return "shared/ledger";
+}
+
+TEST(LinkRule, TextThatLooksLikeAKernelLinkIsJudgedByTheLinksOwner) {
+  FOR_EACH_RUNNER(runner) {
+    struct Case {
+      const char* what;
+      const char* program;  // bulletin, render or setup
+    } cases[] = {{"bulletin's output", "bulletin"}, {"bulletin-render -o", "render"}, {"setup's top10.cfg", "setup"}};
+    for (const Case& c : cases) {
+      Board b(runner);
+      std::string victim = victimFile(b);
+      std::string at = std::string(runner.what) + ", " + c.what;
+      RunResult r{};
+      if (std::string(c.program) == "setup") {
+        b.handOver(".");
+        ASSERT_EQ(mkdir((b / "x:[").c_str(), 0777), 0);
+        b.plant("top10.cfg", "x:[/../" + victim);
+        writeFileBytes(b / victim, "precious");
+        r = b.run(setupProgram(), {}, "5");
+      } else {
+        b.handOver("out");
+        ASSERT_EQ(mkdir((b / "out/x:[").c_str(), 0777), 0);
+        b.plant("out/o.ans", "x:[/../../" + victim);
+        r = std::string(c.program) == "render" ? b.run(renderProgram(), {"--text", "-o", "out/o.ans", "tpl/t.ans"})
+                                               : b.bulletin({"t.ans", "o.ans"});
+      }
+      EXPECT_EQ(r.status, std::string(c.program) == "render" ? 1 : 5) << at << r.out << r.err;
+      EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << at << r.err;
+      EXPECT_EQ(readFileBytes(b / victim), "precious") << at;
+    }
+  }
+}
+
+TEST(LinkRule, TextThatLooksLikeAKernelLinkDoesNotReachADevice) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a device node";
+  Runner root{"root", nullptr};
+  // The full device: a write that reached it would fail with 101, not 5.
+  for (dev_t device : {makedev(1, 3), makedev(1, 7)}) {
+    Board b(root);
+    ASSERT_EQ(mknod((b / "node").c_str(), S_IFCHR | 0666, device), 0);
+    b.handOver("out");
+    ASSERT_EQ(mkdir((b / "out/x:[").c_str(), 0777), 0);
+    b.plant("out/o.ans", "x:[/../../node");
+    RunResult r = b.bulletin({"t.ans", "o.ans"});
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
+    EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(listDirectory(b / "out"), (std::vector<std::string>{"o.ans", "x:["}));
+  }
+}
+
+TEST(LinkRule, InputsAreNotReadThroughAnotherAccountsLink) {
+  FOR_EACH_RUNNER(runner) {
+    struct Case {
+      const char* what;
+      const char* dir;   // handed to the attacker
+      const char* file;  // replaced by the attacker's link to the private file
+      const char* program;
+      std::vector<std::string> args;
+    } cases[] = {
+        {"a bulletin template", "tpl", "tpl/t.ans", "bulletin", {"t.ans", "o.ans"}},
+        {"the user list's header", "tpl", "tpl/h.ans", "bulletin", {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}},
+        {"the user list's body", "tpl", "tpl/b.ans", "bulletin", {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}},
+        {"the user list's footer", "tpl", "tpl/f.ans", "bulletin", {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}},
+        {"Users.dat", "data", "data/Users.dat", "bulletin", {"t.ans", "o.ans"}},
+        {"laston.dat", "data", "data/laston.dat", "bulletin", {"t.ans", "o.ans"}},
+        {"history.dat", "data", "data/history.dat", "bulletin", {"t.ans", "o.ans"}},
+        {"bulletin's top10.cfg", ".", "top10.cfg", "bulletin", {"t.ans", "o.ans"}},
+        {"setup's install.ans", ".", "install.ans", "setup", {}},
+        {"bulletin-render's input", "tpl", "tpl/t.ans", "render", {"--text", "-o", "out/o.ans", "tpl/t.ans"}},
+    };
+    for (const Case& c : cases) {
+      Board b(runner);
+      std::string at = std::string(runner.what) + ", " + c.what;
+      // The runner's own private file, which the attacker cannot read.
+      writeFileBytes(b / "private", "the runner's secret");
+      chmod((b / "private").c_str(), 0600);
+      lchown((b / "private").c_str(), b.uid(), b.uid());
+      b.handOver(c.dir);
+      b.plant(c.file, b.host.dir / "private");
+      std::string program = c.program == std::string("setup")    ? setupProgram()
+                            : c.program == std::string("render") ? renderProgram()
+                                                                 : bulletinProgram();
+      RunResult r = b.run(program, c.args, "5");
+      EXPECT_EQ(r.status, c.program == std::string("render") ? 1 : 5) << at << r.out << r.err;
+      EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << at << r.err;
+      EXPECT_EQ(r.out.find("secret"), std::string::npos) << at;
+      EXPECT_EQ(readFileBytes(b / "out/o.ans"), kFormer) << at;
+    }
+  }
+}
+
+TEST(LinkRule, ALinkOfTheRunnersOwnOrToTheLinkOwnersFileIsFollowedAsInput) {
+  FOR_EACH_RUNNER(runner) {
+    Board b(runner);
+    writeFileBytes(b / "mine.ans", "%N1");
+    lchown((b / "mine.ans").c_str(), b.uid(), b.uid());
+    unlink((b / "tpl/t.ans").c_str());
+    ASSERT_EQ(symlink((b / "mine.ans").c_str(), (b / "tpl/t.ans").c_str()), 0);
+    lchown((b / "tpl/t.ans").c_str(), b.uid(), b.uid());
+    // The attacker's link to the attacker's own readable file.
+    writeFileBytes(b / "tpl/theirs.ans", "%U1");
+    chmod((b / "tpl/theirs.ans").c_str(), 0644);
+    lchown((b / "tpl/theirs.ans").c_str(), kAttacker, kAttacker);
+    b.plant("tpl/u.ans", "theirs.ans");
+    RunResult own = b.bulletin({"t.ans", "o.ans"});
+    EXPECT_EQ(own.status, 0) << runner.what << own.err;
+    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "JANE\x1b[1D%PA") << runner.what;
+    RunResult theirs = b.bulletin({"u.ans", "o.ans"});
+    EXPECT_EQ(theirs.status, 0) << runner.what << theirs.err;
+    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "512%PA") << runner.what;
+  }
+}
+
+// Runs a shell line in dir; the programs are $BULLETIN and $RENDER.
+RunResult shell(const std::string& dir, const std::string& line) {
+  return runProgram("/bin/sh", {"-c", line}, dir, "",
+                    {"BULLETIN=" + bulletinProgram(), "RENDER=" + renderProgram()});
+}
+
+TEST(DescriptorNames, AreWrittenThroughTheDescriptorAsItIs) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "page");
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* expected;  // what the shell line prints at the end
+  } cases[] = {
+      {"/dev/stdout in append mode", "echo kept >log; \"$RENDER\" --text -o /dev/stdout f.ans >>log; cat log",
+       "kept\npage\n"},
+      {"/dev/stderr", "\"$RENDER\" --text -o /dev/stderr f.ans 2>&1 >/dev/null", "page\n"},
+      {"/proc/self/fd/N", "\"$RENDER\" --text -o /proc/self/fd/1 f.ans | cat", "page\n"},
+      {"/dev/fd/3 on a deleted file",
+       "exec 3<>d.txt; rm d.txt; \"$RENDER\" --text -o /dev/fd/3 f.ans || exit 9; cat /dev/fd/3; ls", "page\nf.ans\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = shell(dir.path, c.line);
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(r.out, c.expected) << c.what << r.err;
+    unlink((dir / "log").c_str());
+    unlink((dir / "x").c_str());
+  }
+  // bulletin too: an output directory of /dev/ and the name stdout.
+  BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"/dev/\" templateDir=\"tpl\\\\\"\n");
+  host.templateFile("t.ans", "%N1");
+  RunResult r = shell(host.dir.path, "echo kept >log; \"$BULLETIN\" t.ans stdout >>log; cat log");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "kept\nJANE\x1b[1D%PA");
+  // A descriptor open for reading only is no output.
+  RunResult readOnly = shell(dir.path, "\"$RENDER\" --text -o /dev/fd/4 f.ans 4<f.ans");
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_NE(readOnly.err.find("open for reading only"), std::string::npos) << readOnly.err;
+  EXPECT_EQ(readFileBytes(dir / "f.ans"), "page");
+}
+
+TEST(RenderOutput, IsALinuxPath) {
+  TempDir dir;
+  mkdir((dir / "web").c_str(), 0755);
+  writeFileBytes(dir / "web/index.html", kFormer);
+  writeFileBytes(dir / "f.ans", "page");
+  struct Case {
+    const char* output;
+    std::vector<std::string> files;  // the directory's entries after the run
+    const char* where;               // the new file
+  } cases[] = {
+      {"web/INDEX.HTML", {"INDEX.HTML", "index.html"}, "web/INDEX.HTML"},
+      {"web\\page.html", {"INDEX.HTML", "index.html"}, "web\\page.html"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runProgram(renderProgram(), {"--text", "-o", c.output, "f.ans"}, dir.path);
+    EXPECT_EQ(r.status, 0) << c.output << r.err;
+    EXPECT_EQ(listDirectory(dir / "web"), c.files) << c.output;
+    EXPECT_EQ(readFileBytes(dir / "web/index.html"), kFormer) << c.output;
+    EXPECT_EQ(readFileBytes(dir / c.where), "page\n") << c.output;
+  }
+  // Its input is spelled exactly too.
+  EXPECT_EQ(runProgram(renderProgram(), {"--text", "F.ANS"}, dir.path).status, 1);
+}
+
+TEST(DirectoryAsOutput, AnEmptyNameInADirectoryOfAnotherCaseIsAccessDenied) {
+  for (const auto& args :
+       {std::vector<std::string>{"t.ans"}, std::vector<std::string>{"/us", "t.ans", "t.ans", "t.ans"}}) {
+    BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"OUT\\\\\" templateDir=\"tpl\\\\\"\n");
+    host.templateFile("t.ans", "x");
+    RunResult r = host.run(args);
+    EXPECT_EQ(r.status, 5) << args[0] << r.out << r.err;
+    EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{}) << args[0];
+  }
+}
+
+}  // namespace
