@@ -23,30 +23,16 @@ struct Runner {
   const Identity* who;  // nullptr: the test's own root
 };
 
-std::vector<Runner> runners(std::string* why) {
-  if (geteuid() != 0) {
-    *why = "needs root to plant another account's links";
-    return {};
-  }
-  std::vector<Runner> all{{"root", nullptr}};
-  if (const Identity* other = otherAccount(why)) all.push_back({"second account", other});
+#define FOR_EACH_RUNNER(r)                                             \
+  std::string why_;                                                    \
+  std::vector<const Identity*> runners_ = rootAndSecondAccount(&why_); \
+  if (runners_.empty()) GTEST_SKIP() << why_;                          \
+  for (const Runner& r : runnersOf(runners_))
+
+std::vector<Runner> runnersOf(const std::vector<const Identity*>& who) {
+  std::vector<Runner> all;
+  for (const Identity* w : who) all.push_back({w ? "second account" : "root", w});
   return all;
-}
-
-#define FOR_EACH_RUNNER(r)                   \
-  std::string why_;                          \
-  std::vector<Runner> runners_ = runners(&why_); \
-  if (runners_.empty()) GTEST_SKIP() << why_; \
-  for (const Runner& r : runners_)
-
-void chownTree(const std::string& path, unsigned uid, unsigned gid) {
-  lchown(path.c_str(), uid, gid);
-  for (const std::string& name : listDirectory(path)) {
-    std::string p = path + "/" + name;
-    struct stat st;
-    if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) chownTree(p, uid, gid);
-    else lchown(p.c_str(), uid, gid);
-  }
 }
 
 // A board that the runner owns, in a directory everyone may enter.

@@ -363,26 +363,4 @@ TEST(SharedHost, RootKeepsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(SharedHost, StickyDirectoryWritesAnotherUsersWritableFileInPlace) {
-  NEED_OTHER_ACCOUNT(other);
-  BulletinHost host(standardHost());
-  openUp(host);
-  host.templateFile("t.ans", "%N1");
-  chmod((host.dir / "out").c_str(), 01777);
-  writeFileBytes(host.dir / "out/o.ans", kFormer);
-  chmod((host.dir / "out/o.ans").c_str(), 0666);
-  for (const char* f : {"top10.cfg", "data/Users.dat", "data/laston.dat", "data/history.dat"})
-    chmod((host.dir / f).c_str(), 0666);
-  chmod((host.dir / "data").c_str(), 0755);
-  chmod((host.dir / "tpl").c_str(), 0755);
-  chmod((host.dir / "tpl/t.ans").c_str(), 0644);
-  RunResult r = runProgramAs(other, bulletinProgram(), {"t.ans", "o.ans"}, host.dir.path);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(host.output("o.ans"), "JANE\x1b[1D%PA");
-  struct stat st;
-  ASSERT_EQ(stat((host.dir / "out/o.ans").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 0u) << "written in place, still root's file";
-  EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"});
-}
-
 }  // namespace

@@ -244,3 +244,20 @@ const Identity* otherAccount(std::string* why) {
   made = true;
   return &other;
 }
+
+std::vector<const Identity*> rootAndSecondAccount(std::string* why) {
+  if (geteuid() != 0) {
+    *why = "needs root to plant another account's files";
+    return {};
+  }
+  std::vector<const Identity*> all{nullptr};
+  if (const Identity* other = otherAccount(why)) all.push_back(other);
+  return all;
+}
+
+void chownTree(const std::string& path, unsigned uid, unsigned gid) {
+  lchown(path.c_str(), uid, gid);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  for (const std::string& name : listDirectory(path)) chownTree(path + "/" + name, uid, gid);
+}

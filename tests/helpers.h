@@ -54,6 +54,13 @@ RunResult runProgramAs(const Identity* who, const std::string& program, const st
 // nullptr (with the reason) where that cannot be done.
 const Identity* otherAccount(std::string* why);
 
+// Who the shared-host tests run the programs as: root itself (nullptr)
+// and the second account; empty, with the reason, when not root.
+std::vector<const Identity*> rootAndSecondAccount(std::string* why);
+
+// Gives a directory tree, links included, to an id.
+void chownTree(const std::string& path, unsigned uid, unsigned gid);
+
 // Builds a host from a description into dir (dies on a bad description).
 void makeHost(const std::string& dir, const std::string& description);
 

@@ -1,0 +1,406 @@
+// Files on a shared host: what a replaced output keeps, what the programs
+// refuse in sticky directories, the named new files where the system has
+// no unnamed ones, the reason line whatever a path holds, and the host
+// tools under the programs' rules.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+#include "bulletin_fixture.h"
+
+namespace {
+
+constexpr unsigned kAttacker = 4344;
+constexpr unsigned kThirdParty = 4343;
+const std::string kFormer = "former";
+
+// A bulletin host the runner owns, in a directory everyone may enter.
+struct OwnedHost {
+  BulletinHost host{standardHost()};
+  const Identity* who;
+  explicit OwnedHost(const Identity* w) : who(w) {
+    chmod(host.dir.path.c_str(), 0755);
+    host.templateFile("t.ans", "%N1");
+    for (const char* t : {"h.ans", "b.ans", "f.ans"}) host.templateFile(t, t);
+    writeFileBytes(host.dir / "out/o.ans", kFormer);
+    if (who) chownTree(host.dir.path, who->uid, who->gid);
+  }
+  unsigned uid() const { return who ? who->uid : 0; }
+  unsigned gid() const { return who ? who->gid : 0; }
+  std::string operator/(const std::string& name) const { return host.dir / name; }
+  RunResult run(const std::vector<std::string>& args) const {
+    return runProgramAs(who, bulletinProgram(), args, host.dir.path);
+  }
+};
+
+const char* nameOf(const Identity* who) { return who ? "second account" : "root"; }
+
+#define FOR_EACH_RUNNER(w)                                             \
+  std::string why_;                                                    \
+  std::vector<const Identity*> runners_ = rootAndSecondAccount(&why_); \
+  if (runners_.empty()) GTEST_SKIP() << why_;                          \
+  for (const Identity* w : runners_)
+
+#define NEED_SECOND_ACCOUNT(var)              \
+  std::string why_;                           \
+  const Identity* var = otherAccount(&why_);  \
+  if (!var) GTEST_SKIP() << "second account: " << why_
+
+TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
+  NEED_SECOND_ACCOUNT(other);
+  struct Case {
+    const char* what;
+    bool hardLink;  // the target is a hard link to a third party's ledger
+  } cases[] = {{"a third party's writable ledger, hard-linked as the output", true},
+               {"root's writable file", false}};
+  for (const Case& c : cases) {
+    OwnedHost h(other);
+    chown((h / "out").c_str(), 0, 0);
+    chmod((h / "out").c_str(), 01777);
+    unlink((h / "out/o.ans").c_str());
+    if (c.hardLink) {
+      writeFileBytes(h / "ledger", "ledger");
+      chmod((h / "ledger").c_str(), 0666);
+      chown((h / "ledger").c_str(), kThirdParty, kThirdParty);
+      // Root may link what fs.protected_hardlinks=0 lets any account link.
+      ASSERT_EQ(link((h / "ledger").c_str(), (h / "out/o.ans").c_str()), 0);
+    } else {
+      writeFileBytes(h / "out/o.ans", "ledger");
+      chmod((h / "out/o.ans").c_str(), 0666);
+    }
+    RunResult r = h.run({"t.ans", "o.ans"});
+    EXPECT_EQ(r.status, 5) << c.what << r.out << r.err;
+    EXPECT_NE(r.err.find("sticky"), std::string::npos) << c.what << r.err;
+    EXPECT_EQ(readFileBytes(h / "out/o.ans"), "ledger") << c.what;
+    EXPECT_EQ(listDirectory(h / "out"), std::vector<std::string>{"o.ans"}) << c.what;
+  }
+}
+
+TEST(StickyDirectory, TheRunnersOwnFileIsReplaced) {
+  NEED_SECOND_ACCOUNT(other);
+  OwnedHost h(other);
+  chown((h / "out").c_str(), 0, 0);
+  chmod((h / "out").c_str(), 01777);
+  RunResult r = h.run({"t.ans", "o.ans"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(readFileBytes(h / "out/o.ans"), "JANE\x1b[1D%PA");
+}
+
+TEST(SpecialOutputs, AFifoOrDeviceOfAnotherAccountIsRefusedAtOnce) {
+  FOR_EACH_RUNNER(who) {
+    for (bool fifo : {true, false}) {
+      OwnedHost h(who);
+      std::string target = h / "out/o.ans";
+      unlink(target.c_str());
+      if (fifo) ASSERT_EQ(mkfifo(target.c_str(), 0622), 0);
+      else ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+      ASSERT_EQ(lchown(target.c_str(), kAttacker, kAttacker), 0);
+      std::vector<std::string> args{"-s", "KILL", "20", bulletinProgram(), "t.ans", "o.ans"};
+      RunResult r = runProgramAs(who, "/usr/bin/timeout", args, h.host.dir.path);
+      EXPECT_EQ(r.status, 5) << nameOf(who) << (fifo ? " FIFO" : " device") << r.out << r.err;
+      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// Sets a POSIX access ACL that lets uid read: the attribute's own format.
+bool setReadAcl(const std::string& path, unsigned uid) {
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, uid}, {0x04, 4, 0xFFFFFFFF},
+                           {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  std::string value(4, '\0');
+  value[0] = 2;  // version
+  for (const Entry& e : entries) {
+    char bytes[8] = {static_cast<char>(e.tag), static_cast<char>(e.tag >> 8), static_cast<char>(e.perm), 0,
+                     static_cast<char>(e.id), static_cast<char>(e.id >> 8), static_cast<char>(e.id >> 16),
+                     static_cast<char>(e.id >> 24)};
+    value.append(bytes, 8);
+  }
+  return setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+  char value[4096];
+  ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
+}
+
+TEST(ReplacedOutput, KeepsItsAclAttributesAndSetIdBits) {
+  FOR_EACH_RUNNER(who) {
+    OwnedHost h(who);
+    std::string target = h / "out/o.ans";
+    if (setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0 || !setReadAcl(target, kThirdParty))
+      GTEST_SKIP() << "the file system takes no user attributes or ACLs here";
+    // Group execute too: the kernel clears the set-group-id bit on a write then.
+    ASSERT_EQ(chmod(target.c_str(), 06754), 0);
+    std::string acl = attribute(target, "system.posix_acl_access");
+    mode_t before = 06754;
+    RunResult r = h.run({"t.ans", "o.ans"});
+    ASSERT_EQ(r.status, 0) << nameOf(who) << r.err;
+    EXPECT_EQ(readFileBytes(target), "JANE\x1b[1D%PA");
+    EXPECT_EQ(attribute(target, "user.note"), "kept") << nameOf(who);
+    EXPECT_EQ(attribute(target, "system.posix_acl_access"), acl) << nameOf(who);
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, before) << nameOf(who);
+    EXPECT_EQ(st.st_uid, h.uid());
+  }
+}
+
+// The programs in a mount namespace where /proc is hidden: no unnamed new
+// files can be linked, so every replacement takes a named one. A
+// sanitizer build reads its options from /proc/self/environ, so that one
+// file is there, with the leak checker (which needs /proc) off.
+std::vector<std::string> withoutProc(const Identity* who, const std::vector<std::string>& command) {
+  std::string become = who ? "exec setpriv --reuid=" + std::to_string(who->uid) +
+                                 " --regid=" + std::to_string(who->gid) + " --clear-groups \"$@\""
+                           : "exec \"$@\"";
+  std::vector<std::string> args{"-m", "/bin/sh", "-c",
+                                "mount -t tmpfs none /proc && mkdir /proc/self && "
+                                "printf 'ASAN_OPTIONS=detect_leaks=0\\000' >/proc/self/environ && " +
+                                    become,
+                                "sh"};
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
+bool namespacesWork(std::string* why) {
+  if (geteuid() != 0) {
+    *why = "needs root for a mount namespace";
+    return false;
+  }
+  TempDir dir;
+  RunResult r = runProgram("/usr/bin/unshare", withoutProc(nullptr, {"/bin/true"}), dir.path);
+  if (r.status != 0) *why = "unshare -m could not hide /proc: " + r.err;
+  return r.status == 0;
+}
+
+pid_t startWithoutProc(const Identity* who, const std::string& dir, const std::vector<std::string>& command) {
+  std::vector<std::string> args = withoutProc(who, command);
+  args.insert(args.begin(), "/usr/bin/unshare");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  return pid;
+}
+
+std::vector<std::string> strays(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : listDirectory(dir))
+    if (name != "o.ans") found.push_back(name);
+  return found;
+}
+
+TEST(NamedNewFiles, WhatAKilledRunLeavesTheNextRunRemoves) {
+  std::string why;
+  if (!namespacesWork(&why)) GTEST_SKIP() << why;
+  FOR_EACH_RUNNER(who) {
+    OwnedHost h(who);
+    std::string fifo = h / "tpl/t.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    if (who) chownTree(h.host.dir.path, who->uid, who->gid);
+    const std::vector<std::string> held{bulletinProgram(), "t.fifo", "o.ans"};
+    // Each run is killed while it writes: its template has come in part.
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+      pid_t pid = startWithoutProc(who, h.host.dir.path, held);
+      int feed = open(fifo.c_str(), O_WRONLY);
+      std::string part(300000, 'x');
+      for (size_t done = 0; done < part.size();) {
+        ssize_t n = write(feed, part.data() + done, part.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      EXPECT_GE(waitForOpenFile(pid, h / "out/.o.ans.", 5000), 0) << "round " << round;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      close(feed);
+    }
+    // Each run removed what the run before it left: one stray is there.
+    ASSERT_EQ(strays(h / "out").size(), 1u) << nameOf(who);
+    // A stray whose writer is alive (it holds the lock), and one of
+    // another account's, stay.
+    std::string alive = h / "out/.o.ans.a0a0a0";
+    int aliveFd = open(alive.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(aliveFd, 0);
+    ASSERT_EQ(fchown(aliveFd, h.uid(), h.gid()), 0);
+    ASSERT_EQ(flock(aliveFd, LOCK_EX), 0);
+    std::string foreign = h / "out/.o.ans.b0b0b0";
+    writeFileBytes(foreign, "theirs");
+    chown(foreign.c_str(), kThirdParty, kThirdParty);
+    pid_t pid = startWithoutProc(who, h.host.dir.path, {bulletinProgram(), "t.ans", "o.ans"});
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << nameOf(who);
+    EXPECT_EQ(strays(h / "out"), (std::vector<std::string>{".o.ans.a0a0a0", ".o.ans.b0b0b0"})) << nameOf(who);
+    EXPECT_EQ(readFileBytes(h / "out/o.ans"), "JANE\x1b[1D%PA") << nameOf(who);
+    close(aliveFd);
+  }
+}
+
+// The reason line: one line, whatever the path holds, and never cut.
+TEST(ReasonLine, IsOneLineThatShowsEveryByteOfThePath) {
+  struct Case {
+    const char* what;
+    std::string systemDir;  // the host files are looked for under it, and missing
+    std::string shown;      // what the line must hold for it
+  } cases[] = {
+      {"a terminal's title sequence and a line feed", "\x1b]2;x\a\nevil\\", "$'\\033]2;x\\a\\nevil/data/Users.dat'"},
+      {"a C1 control and a stray byte", "a\xc2\x9b\xff\\", "$'a\\302\\233\\377/data/Users.dat'"},
+      {"a quote and a backslash beside a control", "it's\x01\\", "$'it\\'s\\001/data/Users.dat'"},
+      {"Cyrillic", "\xd1\x81\\", "\xd1\x81/data/Users.dat ("},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost(), "config systemDir=" + quoted(c.systemDir) + " outputDir=\"out\\\\\"\n");
+    host.templateFile("t.ans", "x");
+    RunResult r = host.run({"t.ans", "o.ans"});
+    EXPECT_EQ(r.status, 3) << c.what;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << c.what << ": " << r.err;
+    for (char b : r.err.substr(0, r.err.size() - 1))
+      EXPECT_TRUE(static_cast<unsigned char>(b) >= 0x20 && b != 0x7f) << c.what << ": " << r.err;
+  }
+  // A top10.cfg with LF line ends: its first value holds every line.
+  BulletinHost host(standardHost());
+  writeFileBytes(host.dir / "top10.cfg", "sys\\\nx\nout\\\ntpl\\\n");
+  RunResult r = host.run({"t.ans", "o.ans"});
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find("$'sys/\\nx\\nout/\\ntpl/\\ndata/"), std::string::npos) << r.err;
+}
+
+TEST(ReasonLine, IsNotCutForALongPath) {
+  BulletinHost host(standardHost());
+  std::string deep = host.dir.path;
+  for (int i = 0; i < 12; ++i) {
+    deep += "/" + std::string(40, static_cast<char>('a' + i));
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  writeFileBytes(deep + "/top10.cfg", "\r\n\r\n\r\n\r\n");
+  RunResult r = runProgram(bulletinProgram(), {"t.ans", "o.ans"}, deep);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "bulletin: cannot open data/Users.dat (" + deep + "/data/Users.dat): No such file or directory\n");
+}
+
+TEST(ReasonLine, ASwapDuringTheWalkIsAccessDeniedNamingTheEntry) {
+  BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"out\\\\sub\\\\\" templateDir=\"tpl\\\\\"\n");
+  host.templateFile("t.ans", "%N1");
+  mkdir((host.dir / "out/sub").c_str(), 0777);
+  mkdir((host.dir / "elsewhere").c_str(), 0777);
+  ASSERT_EQ(symlink((host.dir / "elsewhere").c_str(), (host.dir / "out/alt").c_str()), 0);
+  // Swaps the directory and the link for as long as the test runs, and
+  // is ended on every way out of it.
+  struct Swapper {
+    pid_t pid;
+    ~Swapper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } swapper{fork()};
+  if (swapper.pid == 0) {
+    std::string a = host.dir / "out/sub", b = host.dir / "out/alt";
+    for (;;) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+  }
+  int denied = 0;
+  for (int run = 0; run < 300; ++run) {
+    RunResult r = host.run({"t.ans", "o.ans"});
+    ASSERT_TRUE(r.status == 0 || r.status == 5) << "run " << run << ": " << r.status << " " << r.err;
+    if (r.status == 5) {
+      ++denied;
+      EXPECT_NE(r.err.find("changed while"), std::string::npos) << r.err;
+    }
+  }
+  std::printf("%d of 300 runs met a swap\n", denied);
+}
+
+// The host tools.
+std::string precious(const std::string& dir) { return dir + "/precious.txt"; }
+
+TEST(HostTools, MkhostDoesNotWriteThroughAnotherAccountsLink) {
+  FOR_EACH_RUNNER(who) {
+    TempDir dir;
+    chmod(dir.path.c_str(), 0755);
+    writeFileBytes(dir / "host.txt", standardHost());
+    writeFileBytes(precious(dir.path), "precious");
+    chmod(precious(dir.path).c_str(), 0600);
+    mkdir((dir / "h").c_str(), 0755);
+    mkdir((dir / "h/data").c_str(), 0777);
+    if (who) chownTree(dir.path, who->uid, who->gid);
+    chown((dir / "h/data").c_str(), kAttacker, kAttacker);
+    ASSERT_EQ(symlink(precious(dir.path).c_str(), (dir / "h/data/Users.dat").c_str()), 0);
+    lchown((dir / "h/data/Users.dat").c_str(), kAttacker, kAttacker);
+    RunResult r = runProgramAs(who, toolProgram("mkhost"), {"host.txt", "h"}, dir.path);
+    EXPECT_EQ(r.status, 1) << nameOf(who) << r.err;
+    EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(readFileBytes(precious(dir.path)), "precious") << nameOf(who);
+  }
+}
+
+TEST(HostTools, MkhostReportsAFullDisk) {
+  TempDir dir;
+  std::string users;
+  for (int i = 0; i < 3; ++i) users += userLine("U" + std::to_string(i));
+  writeFileBytes(dir / "host.txt", users + tenCallers() + historyLine(""));
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: the write fails with EFBIG
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (chdir(dir.path.c_str()) != 0) _exit(120);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    execl(toolProgram("mkhost").c_str(), "mkhost", "host.txt", "h", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_FALSE(fileExists(dir / "h/data/Users.dat")) << "a short file was left";
+}
+
+TEST(HostTools, DumphostNeitherWaitsNorReadsWithoutBound) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool fifo;  // else a link to /dev/zero
+  } cases[] = {{"top10.cfg a FIFO", "top10.cfg", true},
+               {"Users.dat a FIFO", "data/Users.dat", true},
+               {"Users.dat a link to /dev/zero", "data/Users.dat", false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    makeHost(dir / "h", standardHost());
+    writeFileBytes(dir / "h/top10.cfg", "a\\\r\n\r\n\r\n\r\n");
+    std::string path = dir / ("h/" + std::string(c.file));
+    unlink(path.c_str());
+    if (c.fifo) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    RunResult r = runProgram("/usr/bin/timeout", {"-s", "KILL", "20", toolProgram("dumphost"), "h"}, dir.path);
+    EXPECT_EQ(r.status, 1) << c.what << r.err;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << c.what << r.err;
+  }
+}
+
+}  // namespace
