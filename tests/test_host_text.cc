@@ -50,6 +50,8 @@ TEST(HostText, ErrorsNameTheLine) {
       {"user markChar=256\n", "line 1: number out of range for markChar: 256"},
       {"user keyD=99999999999999999999\n", "line 1: bad number for keyD"},
       {"user byte@500=300\n", "line 1: bad byte@500"},
+      {"user\nuser name=\"\\xZZ\"\n", "line 2: \\x needs two hex digits"},
+      {"user name=\"\\x4\"\n", "line 1: \\x needs two hex digits"},
   };
   for (const auto& c : outOfRange) {
     EXPECT_FALSE(parseHost(c.text, host, error)) << c.text;

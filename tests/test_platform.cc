@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "diagnostic.h"
 #include "failure.h"
 #include "helpers.h"
 #include "command_line.h"
@@ -74,7 +75,7 @@ TEST(OpenForReading, ErrorNumbersOfTheFileSystem) {
     int number;
   } cases[] = {
       {"missing", 2}, {"sub\\missing", 2}, {"nodir\\missing", 3}, {"file\\x", 3}, {"sub", 5}, {"sub\\", 5},
-      {"nodir\\", 3}, {"FILE", 0},
+      {"nodir\\", 3}, {"FILE", 0}, {"SUB\\", 5}, {"Sub", 5}, {"SUB\\MISSING", 2},
   };
   for (const Case& c : cases) {
     int fd = -1;
@@ -110,7 +111,8 @@ TEST(Replace, TargetsThatCannotBeReplaced) {
   struct Case {
     const char* path;
     int number;
-  } cases[] = {{"d", 5}, {"d\\", 5}, {"ro", 5}, {"nodir\\x", 3}, {"nodir\\", 3}, {"ro\\x", 3}};
+  } cases[] = {{"d", 5},         {"d\\", 5},      {"D\\", 5}, {"D", 5},      {"ro", 5},
+               {"nodir\\x", 3}, {"nodir\\", 3}, {"ro\\x", 3}, {"ro\\", 3}, {"d\\..", 5}};
   for (const Case& c : cases) {
     static platform::Replacement r;
     EXPECT_EQ(platform::beginReplace(makeString(c.path), &r), c.number) << c.path;
@@ -152,6 +154,31 @@ TEST(ComposePath, ConcatenatesAndCutsAt79) {
   PString longDir = makeString(std::string(80, 'd'));
   EXPECT_EQ(composePath(longDir, view(makeString("name"))).length, 79);
   EXPECT_EQ(composePath(PString{}, TextView{nullptr, 0}).length, 0);
+}
+
+TEST(Diagnostic, QuotesOnlyWhatCannotBeShownAsItIs) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"out/o.ans", "out/o.ans"},
+      {"\xd1\x81\xd0\xb2\xd0\xbe\xd0\xb4", "\xd1\x81\xd0\xb2\xd0\xbe\xd0\xb4"},  // Cyrillic stays
+      {"it's", "it's"},
+      {"a\x1b]2;x\a\nb", "$'a\\033]2;x\\a\\nb'"},
+      {"tab\there", "$'tab\\there'"},
+      {"q'\\\x7f", "$'q\\'\\\\\\177'"},
+      {"c1\xc2\x85", "$'c1\\302\\205'"},        // U+0085, a C1 control
+      {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},            // U+00A0 is printable
+      {"stray\xff", "$'stray\\377'"},
+      {"cut\xe2\x82", "$'cut\\342\\202'"},        // a sequence that ends early
+      {"overlong\xc0\xaf", "$'overlong\\300\\257'"},
+      {"surrogate\xed\xa0\x80", "$'surrogate\\355\\240\\200'"},
+  };
+  for (const Case& c : cases) {
+    char out[256];
+    diagnostic::quote(c.text, out, sizeof out);
+    EXPECT_EQ(std::string(out), c.shown) << c.text;
+  }
 }
 
 TEST(FailureLine, Format) {
