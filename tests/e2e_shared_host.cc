@@ -314,11 +314,14 @@ TEST(SharedHost, KilledAtAnyMomentTheOutputIsOldOrNewAndNothingIsLeft) {
     waitStatus(pid);
     std::string now = host.output("o.ans");
     EXPECT_TRUE(now == kFormer || now == complete) << "round " << round << ": " << now.size() << " bytes";
-    // Where the file system has no unnamed files, a killed run leaves its
-    // named one: nothing else can remove it.
+    // A killed run can leave a name only in the instant between linking
+    // its unnamed file beside the target and the rename (or, where the file
+    // system has no unnamed files, its named one): the next run removes it.
     if (unnamedFilesWork(host.dir / "out")) {
-      EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"}) << "round " << round;
+      EXPECT_LE(listDirectory(host.dir / "out").size(), 2u) << "round " << round;
     }
+    ASSERT_EQ(host.run(args).status, 0);
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"}) << "round " << round;
   }
 }
 
