@@ -2,7 +2,9 @@
 // and what is on disk afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <sys/wait.h>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -161,6 +163,39 @@ TEST(BulletinRun, HostFilesInAnotherLetterCase) {
   RunResult r = host.run({"t.ans", "o.ans"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(host.output("o.ans"), "JANE" + ESC + "1D%PA");
+}
+
+TEST(BulletinRun, AnOutputInAnotherLetterCaseIsReplacedAndStandsAlone) {
+  struct Case {
+    const char* what;
+    bool setup;
+    std::vector<std::string> args;
+    const char* existing;  // the file on disk, in another case than configured
+    const char* expected;
+  } cases[] = {
+      {"bulletin mode", false, {"t.ans", "o.ans"}, "out/O.ANS", "JANE\x1b[1D%PA"},
+      {"user list mode", false, {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}, "out/O.ANS", "H\x1b[255D\x1b[1B\x1b[255D\x1b[1BF"},
+      {"setup's save", true, {}, "TOP10.CFG", "\r\nx\r\nout\\\r\nNEW\\\r\n"},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost(), "config systemDir=\"\" extraValue=\"x\" outputDir=\"out\\\\\" templateDir=\"tpl\\\\\"\n");
+    host.templateFile("t.ans", "%N1");
+    host.templateFile("h.ans", "H");
+    host.templateFile("b.ans", "");
+    host.templateFile("f.ans", "F");
+    writeFileBytes(host.dir / "install.ans", "MENU");
+    if (c.setup) rename((host.dir / "top10.cfg").c_str(), (host.dir / c.existing).c_str());
+    else writeFileBytes(host.dir / c.existing, "former");
+    RunResult r = c.setup ? runProgram(setupProgram(), {}, host.dir.path, "4NEW\r5") : host.run(c.args);
+    ASSERT_EQ(r.status, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(readFileBytes(host.dir / c.existing), c.expected) << c.what;
+    std::string dir = c.setup ? host.dir.path : host.dir / "out";
+    std::vector<std::string> entries = listDirectory(dir);
+    std::string name = std::string(c.existing).substr(c.setup ? 0 : 4);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), name), 1) << c.what;
+    for (const std::string& e : entries)
+      EXPECT_FALSE(strcasecmp(e.c_str(), name.c_str()) == 0 && e != name) << c.what << ": a second file " << e;
+  }
 }
 
 TEST(BulletinRun, OnlyRecordZeroGivesEmptyLists) {

@@ -101,7 +101,10 @@ TEST(FaultSteps, EachOperationFailingInTurn) {
       EXPECT_TRUE(kDocumented.count(r.status)) << at << ": status " << r.status;
       std::string line = "Runtime error ";
       EXPECT_NE(r.out.find(line), std::string::npos) << at << ": " << r.out;
-      EXPECT_EQ(r.err.find(": cannot "), r.err.find(':')) << at << ": " << r.err;
+      // The one reason line: the program's name, what could not be done, why.
+      std::string name = s.setup ? "setup: cannot " : "bulletin: cannot ";
+      EXPECT_EQ(r.err.rfind(name, 0), 0u) << at << ": " << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
     }
   }
 }

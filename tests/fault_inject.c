@@ -155,12 +155,16 @@ OPEN_WRAPPER(open64, , AT_FDCWD)
 OPEN_WRAPPER(openat, int dirFd COMMA, dirFd)
 OPEN_WRAPPER(openat64, int dirFd COMMA, dirFd)
 
-ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-  static ssize_t (*real)(int, void*, size_t, off_t);
-  if (!real) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
-  STEP_OR_FAIL(1, EIO, -1);
-  return real(fd, buffer, count, offset);
-}
+/* pread, as the programs call it, and pread64, its other name. */
+#define PREAD_WRAPPER(name)                                                     \
+  ssize_t name(int fd, void* buffer, size_t count, off_t offset) {              \
+    static ssize_t (*real)(int, void*, size_t, off_t);                          \
+    if (!real) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, #name); \
+    STEP_OR_FAIL(1, EIO, -1);                                                   \
+    return real(fd, buffer, count, offset);                                     \
+  }
+PREAD_WRAPPER(pread)
+PREAD_WRAPPER(pread64)
 
 int close(int fd) {
   static int (*real)(int);
