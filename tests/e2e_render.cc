@@ -278,3 +278,72 @@ document.getElementById("probe").textContent =
 }
 
 }  // namespace
+
+namespace {
+
+// What callers and users typed reaches the page that operators publish:
+// it must stay text, whatever it holds.
+const std::string kScript = "<script>document.body.id='hacked'</script>";
+const std::string kImage = "<img src=x onerror=\"document.body.id='hacked'\">";
+
+struct HostileHost {
+  TempDir dir;
+  HostileHost() {
+    makeHost(dir.path, "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n" + userLine("SYSOP") +
+                           userLine(kScript, 9) + userLine("Tom &amp; \"Jerry\" \xB0\x81", 5) +
+                           callerLine(kImage.substr(0, 38), "callerTextC=\"a&b<c>d\\\"e\"") + tenCallers() +
+                           historyLine(""));
+    mkdir((dir / "out").c_str(), 0755);
+    writeFileBytes(dir / "t.ans", "%N1\r\n%N2\r\n%L1\r\n%C1\r\n");
+    writeFileBytes(dir / "h.ans", "");
+    writeFileBytes(dir / "b.ans", "\xF1\r\n");
+    writeFileBytes(dir / "f.ans", "");
+    EXPECT_EQ(runProgram(bulletinProgram(), {"t.ans", "b.ans"}, dir.path).status, 0);
+    EXPECT_EQ(runProgram(bulletinProgram(), {"/us", "h.ans", "b.ans", "f.ans", "u.ans"}, dir.path).status, 0);
+  }
+};
+
+TEST(Render, HostTextOnTheWebPageIsOnlyText) {
+  HostileHost host;
+  for (const char* file : {"out/b.ans", "out/u.ans"}) {
+    RunResult page = runProgram(renderProgram(), {"--html", file}, host.dir.path);
+    ASSERT_EQ(page.status, 0) << file << page.err;
+    std::string body = page.out.substr(page.out.find("<pre"));
+    EXPECT_EQ(body.find("<script"), std::string::npos) << file;
+    EXPECT_EQ(body.find("<img"), std::string::npos) << file;
+    EXPECT_NE(body.find("&lt;script&gt;document.body.id='hacked'&lt;/script&gt;"), std::string::npos) << body;
+    EXPECT_NE(body.find("Tom &amp;amp; \"Jerry\" \u2591\u00fc"), std::string::npos) << body;
+  }
+  RunResult bulletin = runProgram(renderProgram(), {"--html", "out/b.ans"}, host.dir.path);
+  EXPECT_NE(bulletin.out.find("&lt;img src=x onerror=\"document.body.id"), std::string::npos) << bulletin.out;
+  EXPECT_NE(bulletin.out.find("a&amp;b&lt;c&gt;d\"e"), std::string::npos) << bulletin.out;
+  // The input's name in the title, too.
+  writeFileBytes(host.dir / "a<b>&c.ans", "x");
+  RunResult titled = runProgram(renderProgram(), {"--html", "a<b>&c.ans"}, host.dir.path);
+  EXPECT_NE(titled.out.find("<title>a&lt;b&gt;&amp;c.ans</title>"), std::string::npos) << titled.out;
+}
+
+TEST(Render, HostTextInABrowserIsShownAndNothingRuns) {
+  std::string chromium = findChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH";
+  HostileHost host;
+  RunResult page = runProgram(renderProgram(), {"--html", "-o", "page.html", "out/u.ans"}, host.dir.path);
+  ASSERT_EQ(page.status, 0) << page.err;
+  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
+                        "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
+                        (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + host.dir.path +
+                        "/browser' --dump-dom 'file://" + host.dir.path + "/page.html' > '" + host.dir.path +
+                        "/dom.html' 2>/dev/null";
+  ASSERT_EQ(std::system(("timeout 120 sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str()), 0);
+  std::string dom = readFileBytes(host.dir / "dom.html");
+  ASSERT_NE(dom.find("<pre"), std::string::npos) << dom.substr(0, 300);
+  // The DOM as the browser has it: the script is text, no element of it
+  // exists, and the body was never changed by it.
+  EXPECT_EQ(dom.find("hacked\""), std::string::npos) << dom;
+  EXPECT_EQ(dom.find("id=\"hacked"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("&lt;script&gt;document.body.id='hacked'&lt;/script&gt;"), std::string::npos) << dom;
+  EXPECT_EQ(dom.find("<script"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("Tom &amp;amp; \"Jerry\" \u2591\u00fc"), std::string::npos) << dom;
+}
+
+}  // namespace
