@@ -216,6 +216,28 @@ long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs) {
   return -1;
 }
 
+namespace {
+
+char accountName[32];
+
+// useradd and userdel take a lock on /etc/passwd: tests that run at the
+// same time wait for each other.
+bool runWithRetries(const std::string& command) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (std::system(command.c_str()) == 0) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+// The account, its group and its shadow entry go when the test process
+// ends: nothing of the test stays on the machine.
+void removeAccount() {
+  if (accountName[0]) runWithRetries(std::string("userdel ") + accountName + " >/dev/null 2>&1");
+}
+
+}  // namespace
+
 const Identity* otherAccount(std::string* why) {
   static Identity other;
   static bool made = false;
@@ -224,18 +246,19 @@ const Identity* otherAccount(std::string* why) {
     *why = "needs root to create and become a second, unprivileged account";
     return nullptr;
   }
-  // A system account without a home: nothing of it stays on the machine
-  // but its line in /etc/passwd; the files it makes live in the test's
-  // temporary directories.
-  const char* name = "bbs-test-other";
-  if (!getpwnam(name) && std::system("useradd --system --no-create-home --shell /usr/sbin/nologin bbs-test-other "
-                                     ">/dev/null 2>&1") != 0) {
-    *why = "useradd could not create the account bbs-test-other";
+  // A system account of this process alone, without a home: the files it
+  // makes live in the test's temporary directories.
+  std::snprintf(accountName, sizeof accountName, "bbs-test-%d", static_cast<int>(getpid()));
+  if (!runWithRetries(std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + accountName +
+                      " >/dev/null 2>&1")) {
+    *why = std::string("useradd could not create the account ") + accountName;
+    accountName[0] = '\0';
     return nullptr;
   }
-  passwd* pw = getpwnam(name);
+  std::atexit(removeAccount);
+  passwd* pw = getpwnam(accountName);
   if (!pw) {
-    *why = "no account bbs-test-other";
+    *why = std::string("no account ") + accountName;
     return nullptr;
   }
   other.uid = pw->pw_uid;
