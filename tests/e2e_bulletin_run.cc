@@ -328,3 +328,73 @@ TEST(BulletinRun, DevStdoutOnAPipeIsWrittenThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system calls of a run, as strace lists them, one a line.
+std::vector<std::string> tracedCalls(const BulletinHost& host, const std::vector<std::string>& args) {
+  std::string log = host.dir / "trace.log";
+  std::vector<std::string> command{"-f", "-o", log, "-e", "trace=write,fsync,fdatasync,openat,linkat,renameat,renameat2",
+                                   bulletinProgram()};
+  command.insert(command.end(), args.begin(), args.end());
+  // The leak checker of a sanitizer build cannot work under ptrace.
+  RunResult r = runProgram("/usr/bin/strace", command, host.dir.path, "", {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> calls;
+  std::string text = readFileBytes(log);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    calls.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return calls;
+}
+
+// The first call at or after from that matches pattern, or -1.
+long find(const std::vector<std::string>& calls, const std::string& pattern, long from = 0) {
+  std::regex shape(pattern);
+  for (long i = from < 0 ? 0 : from; i < static_cast<long>(calls.size()); ++i)
+    if (std::regex_search(calls[static_cast<size_t>(i)], shape)) return i;
+  return -1;
+}
+
+TEST(BulletinRun, AReplacementIsDurableBeforeAndAfterItTakesTheName) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool targetExists;
+    const char* begins;  // the output's first bytes
+  } cases[] = {
+      {"bulletin mode over a former output", {"t.ans", "o.ans"}, true, "JANE"},
+      {"user list mode, a new output", {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}, false, "%N1 "},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    for (const char* t : {"t.ans", "h.ans", "b.ans", "f.ans"}) host.templateFile(t, "%N1 \xF1");
+    if (c.targetExists) writeFileBytes(host.dir / "out/o.ans", "former");
+    std::vector<std::string> calls = tracedCalls(host, c.args);
+    // The new file: unnamed in the output directory, or named beside the target.
+    std::smatch m;
+    long made = find(calls, R"re(openat\((\d+), "(\.|\.o\.ans\.[0-9a-f]{6})", .*(O_TMPFILE|O_CREAT).*\) = (\d+))re");
+    ASSERT_GE(made, 0) << c.what;
+    std::regex_search(calls[static_cast<size_t>(made)], m, std::regex(R"(openat\((\d+), .*\) = (\d+))"));
+    std::string dir = m[1], file = m[2];
+    long lastWrite = -1;
+    for (long i = made; (i = find(calls, "write\\(" + file + ",", i)) >= 0; ++i) lastWrite = i;
+    ASSERT_GE(lastWrite, 0) << c.what;
+    long fileSync = find(calls, "fsync\\(" + file + "\\)", lastWrite);
+    EXPECT_GT(fileSync, lastWrite) << c.what << ": the data are synced after the last write";
+    long named = find(calls, "(renameat2?|linkat)\\(.*, " + dir + ", \"o\\.ans\"", fileSync);
+    EXPECT_GT(named, fileSync) << c.what << ": the name comes after the sync";
+    long dirOpen = find(calls, "openat\\(" + dir + ", \"\\.\", O_RDONLY.*O_DIRECTORY.*\\) = (\\d+)", named);
+    ASSERT_GT(dirOpen, named) << c.what;
+    std::regex_search(calls[static_cast<size_t>(dirOpen)], m, std::regex(R"(= (\d+))"));
+    EXPECT_GT(find(calls, "fsync\\(" + std::string(m[1]) + "\\)", dirOpen), dirOpen)
+        << c.what << ": the directory is synced after the name";
+    EXPECT_EQ(host.output("o.ans").substr(0, 4), c.begins) << c.what;
+  }
+}
+
+}  // namespace
