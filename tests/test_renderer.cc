@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ansi_renderer.h"
 #include "terminal_script.h"
@@ -82,6 +83,40 @@ TEST(Renderer, CursorAndAttribute) {
     EXPECT_EQ(cursorColumn(), c.column) << c.what;
     EXPECT_EQ(cursorRow(), c.row) << c.what;
     EXPECT_EQ(screen.attribute, c.attribute) << c.what;
+  }
+}
+
+// Screens worked out by hand from the rules, a few bytes each: where each
+// sequence leaves the cursor shows in where the next character lands.
+TEST(Renderer, ScreensWorkedOutByHand) {
+  struct Row {
+    int row;
+    std::string text;  // columns 1 to its length
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"3C moves three columns", "ab" + E + "3C" + "x", {{1, "ab   x  "}}},
+      {"C alone moves one", "ab" + E + "C" + "x", {{1, "ab x"}}},
+      {"C stops at the last column", E + "1;78H" + E + "5C" + "Z", {{1, std::string(79, ' ') + "Z"}}},
+      {"3D moves three columns back", "abcdef" + E + "3D" + "X", {{1, "abcXef  "}}},
+      {"D stops at column 1", "ab" + E + "5D" + "X", {{1, "Xb"}}},
+      {"2A moves two rows up", "\r\n\r\nzz" + E + "2A" + "y", {{1, "  y "}, {3, "zz  "}}},
+      {"2B moves two rows down", "a" + E + "2B" + "b", {{1, "a   "}, {3, " b  "}}},
+      {"B alone moves one", E + "B" + "q", {{1, "    "}, {2, "q   "}}},
+      {"H with row and column", E + "2;4H" + "x", {{2, "   x    "}}},
+      {"f with row and column", E + "3;2f" + "y", {{3, " y  "}}},
+      {"H alone goes home", "abc" + E + "H" + "X", {{1, "Xbc"}}},
+      {"save and restore", "ab" + E + "s" + E + "3;1H" + "cd" + E + "u" + "X", {{1, "abX "}, {3, "cd  "}}},
+      {"the last column wraps to the next row", E + "1;79H" + "abc", {{1, std::string(78, ' ') + "ab"}, {2, "c   "}}},
+      {"K clears from the cursor to the row's end", "abcdef" + E + "1;3H" + E + "K", {{1, "ab      "}}},
+      {"2J clears and goes home", "abc\r\ndef" + E + "2J" + "x", {{1, "x   "}, {2, "    "}}},
+  };
+  for (const Case& c : cases) {
+    draw(c.bytes);
+    for (const Row& r : c.rows) EXPECT_EQ(rowText(r.row, static_cast<int>(r.text.size())), r.text) << c.what;
   }
 }
 
