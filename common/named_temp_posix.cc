@@ -39,6 +39,15 @@ bool stillNamed(int dirFd, const char* name, int fd) {
          byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
+// Whether name in dirFd is still the file fd: 1 yes, 0 no (a cleaner took
+// it), or -errno when that could not be told.
+int stillOurs(int dirFd, const char* name, int fd) {
+  struct stat byName, byFd;
+  if (fstat(fd, &byFd) != 0) return -errno;
+  if (fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : -errno;
+  return byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
 }  // namespace
 
 void temporaryName(const char* target, char* out, size_t room) {
@@ -62,12 +71,19 @@ int createLockedTemporary(int dirFd, const char* target, char* name, size_t room
       return errno;
     }
     // Between the create and the lock, a cleaner may have taken the file
-    // for a stray one: then the name leads elsewhere, or nowhere.
-    if (lockTemporary(f) && stillNamed(dirFd, name, f)) {
+    // for a stray one: then the name leads elsewhere, or nowhere, and a
+    // new name is tried. A name that cannot be checked is given up.
+    int ours = lockTemporary(f) ? stillOurs(dirFd, name, f) : 0;
+    if (ours == 1) {
       *fd = f;
       return 0;
     }
     close(f);
+    if (ours < 0) {
+      unlinkat(dirFd, name, 0);
+      name[0] = '\0';
+      return -ours;
+    }
   }
   name[0] = '\0';
   return EEXIST;

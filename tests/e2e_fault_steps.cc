@@ -54,38 +54,41 @@ struct StepHost {
     if (!s.setup) writeFileBytes(host.dir / s.target, kFormer);
   }
   std::string former(const Scenario& s) const { return s.setup ? config : kFormer; }
-  RunResult run(const Scenario& s, const std::vector<std::string>& settings) const {
-    return runProgram(s.setup ? setupProgram() : bulletinProgram(), s.args, host.dir.path, s.keys, settings);
+  // hideProc: in a mount namespace without /proc, where the new file is a named one.
+  RunResult run(const Scenario& s, const std::vector<std::string>& settings, bool hideProc = false) const {
+    std::string program = s.setup ? setupProgram() : bulletinProgram();
+    if (hideProc) return runWithoutProc(program, s.args, host.dir.path, s.keys, settings);
+    return runProgram(program, s.args, host.dir.path, s.keys, settings);
   }
 };
 
-long long countSteps(const StepHost& h, const Scenario& s) {
+long long countSteps(const StepHost& h, const Scenario& s, bool hideProc = false) {
   std::string countFile = h.host.dir.path + ".count";
   h.reset(s);
-  RunResult r = h.run(s, stepSettings(0, "fail", countFile));
+  RunResult r = h.run(s, stepSettings(0, "fail", countFile), hideProc);
   EXPECT_EQ(r.status, 0) << s.what << r.out << r.err;
   long long steps = std::atoll(readFileBytes(countFile).c_str());
   std::remove(countFile.c_str());
   return steps;
 }
 
-TEST(FaultSteps, EachOperationFailingInTurn) {
+void failEachOperationInTurn(bool hideProc) {
   for (const Scenario& s : kScenarios) {
     StepHost h;
     h.reset(s);
-    ASSERT_EQ(h.run(s, {}).status, 0) << s.what;
+    ASSERT_EQ(h.run(s, {}, hideProc).status, 0) << s.what;
     std::string complete = readFileBytes(h.host.dir / s.target);
-    long long steps = countSteps(h, s);
+    long long steps = countSteps(h, s, hideProc);
     ASSERT_GT(steps, 5) << s.what;
     std::vector<std::string> expectedFiles = listDirectory(h.host.dir / (s.setup ? "." : "out"));
     for (long long k = 1; k <= steps; ++k) {
       h.reset(s);
-      RunResult r = h.run(s, stepSettings(k, "fail"));
+      RunResult r = h.run(s, stepSettings(k, "fail"), hideProc);
       std::string at = std::string(s.what) + ", operation " + std::to_string(k) + " of " + std::to_string(steps);
       std::string now = readFileBytes(h.host.dir / s.target);
       EXPECT_TRUE(now == h.former(s) || now == complete) << at;
       EXPECT_EQ(readFileBytes(h.host.dir / "data/Users.dat"), h.users) << at;
-      EXPECT_EQ(listDirectory(h.host.dir / (s.setup ? "." : "out")), expectedFiles) << at;
+      EXPECT_EQ(listDirectory(h.host.dir / (s.setup ? "." : "out")), expectedFiles) << at << ": status " << r.status << " " << r.err;
       if (r.status == 0) {
         EXPECT_EQ(now, complete) << at;
         if (!s.setup) {
@@ -107,6 +110,16 @@ TEST(FaultSteps, EachOperationFailingInTurn) {
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
     }
   }
+}
+
+TEST(FaultSteps, EachOperationFailingInTurn) { failEachOperationInTurn(false); }
+
+// The same where the new file has a name: then it is the failure stop that
+// must remove it.
+TEST(FaultSteps, EachOperationFailingInTurnWithNamedNewFiles) {
+  std::string why;
+  if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
+  failEachOperationInTurn(true);
 }
 
 TEST(FaultSteps, EachOperationInterruptedInTurnChangesNothing) {

@@ -161,34 +161,6 @@ TEST(ReplacedOutput, KeepsItsAclAttributesAndSetIdBits) {
   }
 }
 
-// The programs in a mount namespace where /proc is hidden: no unnamed new
-// files can be linked, so every replacement takes a named one. A
-// sanitizer build reads its options from /proc/self/environ, so that one
-// file is there, with the leak checker (which needs /proc) off.
-std::vector<std::string> withoutProc(const Identity* who, const std::vector<std::string>& command) {
-  std::string become = who ? "exec setpriv --reuid=" + std::to_string(who->uid) +
-                                 " --regid=" + std::to_string(who->gid) + " --clear-groups \"$@\""
-                           : "exec \"$@\"";
-  std::vector<std::string> args{"-m", "/bin/sh", "-c",
-                                "mount -t tmpfs none /proc && mkdir /proc/self && "
-                                "printf 'ASAN_OPTIONS=detect_leaks=0\\000' >/proc/self/environ && " +
-                                    become,
-                                "sh"};
-  args.insert(args.end(), command.begin(), command.end());
-  return args;
-}
-
-bool namespacesWork(std::string* why) {
-  if (geteuid() != 0) {
-    *why = "needs root for a mount namespace";
-    return false;
-  }
-  TempDir dir;
-  RunResult r = runProgram("/usr/bin/unshare", withoutProc(nullptr, {"/bin/true"}), dir.path);
-  if (r.status != 0) *why = "unshare -m could not hide /proc: " + r.err;
-  return r.status == 0;
-}
-
 pid_t startWithoutProc(const Identity* who, const std::string& dir, const std::vector<std::string>& command) {
   std::vector<std::string> args = withoutProc(who, command);
   args.insert(args.begin(), "/usr/bin/unshare");
@@ -217,7 +189,7 @@ std::vector<std::string> strays(const std::string& dir) {
 
 TEST(NamedNewFiles, WhatAKilledRunLeavesTheNextRunRemoves) {
   std::string why;
-  if (!namespacesWork(&why)) GTEST_SKIP() << why;
+  if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
   FOR_EACH_RUNNER(who) {
     OwnedHost h(who);
     std::string fifo = h / "tpl/t.fifo";

@@ -224,18 +224,31 @@ TEST(SharedHost, BreakWhileAnOpenWaitsIsABreak) {
 }
 
 // A bulletin run held inside its expansion by a template FIFO that has
-// been given a part of its bytes.
+// been given a part of its bytes; hideProc: in a mount namespace without
+// /proc, where its new file is a named one. opened: the run had its new
+// file open before the test went on.
 struct HeldRun {
   BulletinHost host{standardHost(), "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n"};
   pid_t pid = -1;
   int fifo = -1;
-  HeldRun() {
+  bool opened = false;
+  explicit HeldRun(bool hideProc = false) {
     writeFileBytes(host.dir / "out/o.ans", kFormer);
     mkfifo((host.dir / "t.fifo").c_str(), 0600);
+    std::vector<std::string> args{bulletinProgram(), "t.fifo", "o.ans"};
+    if (hideProc) {
+      args = withoutProc(nullptr, args);
+      args.insert(args.begin(), "/usr/bin/unshare");
+    }
     pid = fork();
     if (pid == 0) {
       if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-      execl(bulletinProgram().c_str(), "bulletin", "t.fifo", "o.ans", static_cast<char*>(nullptr));
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
       _exit(121);
     }
     fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
@@ -245,21 +258,31 @@ struct HeldRun {
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
-    waitForOpenFile(pid, host.dir / "out/", 5000);
+    opened = waitForOpenFile(pid, host.dir / "out/", 5000) >= 0;
   }
   ~HeldRun() {
     if (fifo >= 0) close(fifo);
   }
 };
 
-TEST(SharedHost, EverySignalThatEndsTheRunLeavesNoFileBehind) {
+void everySignalLeavesNoFileBehind(bool hideProc) {
   for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGHUP, SIGXCPU, SIGRTMIN + 3}) {
-    HeldRun run;
+    HeldRun run(hideProc);
+    EXPECT_TRUE(run.opened) << strsignal(sig) << ": the run never opened its output";
     kill(run.pid, sig);
     EXPECT_EQ(waitStatus(run.pid), 128 + sig) << strsignal(sig);
     EXPECT_EQ(run.host.output("o.ans"), kFormer) << strsignal(sig);
     EXPECT_EQ(listDirectory(run.host.dir / "out"), std::vector<std::string>{"o.ans"}) << strsignal(sig);
   }
+}
+
+TEST(SharedHost, EverySignalThatEndsTheRunLeavesNoFileBehind) { everySignalLeavesNoFileBehind(false); }
+
+// With a named new file, the signal handler itself must remove it.
+TEST(SharedHost, EverySignalThatEndsTheRunLeavesNoNamedFileBehind) {
+  std::string why;
+  if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
+  everySignalLeavesNoFileBehind(true);
 }
 
 TEST(SharedHost, FileSizeLimitIsADiskFull) {

@@ -284,3 +284,52 @@ void chownTree(const std::string& path, unsigned uid, unsigned gid) {
   if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   for (const std::string& name : listDirectory(path)) chownTree(path + "/" + name, uid, gid);
 }
+
+// A sanitizer build reads its options from /proc/self/environ, so that one
+// file is there, with the leak checker (which needs /proc) off.
+std::vector<std::string> withoutProc(const Identity* who, const std::vector<std::string>& command) {
+  std::string become = who ? "exec setpriv --reuid=" + std::to_string(who->uid) +
+                                 " --regid=" + std::to_string(who->gid) + " --clear-groups \"$@\""
+                           : "exec \"$@\"";
+  std::vector<std::string> args{"-m", "/bin/sh", "-c",
+                                "mount -t tmpfs none /proc && mkdir /proc/self && "
+                                "printf 'ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:verify_asan_link_order=0\\000' "
+                                ">/proc/self/environ && " +
+                                    become,
+                                "sh"};
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
+bool hidingProcWorks(std::string* why) {
+  if (geteuid() != 0) {
+    *why = "needs root for a mount namespace";
+    return false;
+  }
+  static int works = -1;
+  static std::string reason;
+  if (works < 0) {
+    RunResult r = runProgram("/usr/bin/unshare", withoutProc(nullptr, {"/bin/true"}), "/");
+    works = r.status == 0;
+    if (!works) reason = "unshare -m could not hide /proc: " + r.err;
+  }
+  *why = reason;
+  return works == 1;
+}
+
+RunResult runWithoutProc(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                         const std::string& input, const std::vector<std::string>& environment) {
+  // The settings reach the program alone, not the tools that prepare the
+  // namespace (a preloaded library would count their calls too).
+  std::vector<std::string> command{"/usr/bin/env"};
+  command.insert(command.end(), environment.begin(), environment.end());
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  RunResult r = runProgram("/usr/bin/unshare", withoutProc(nullptr, command), cwd, input);
+  // A sanitizer build warns that it cannot read /proc; a real report of
+  // one ends the program with its own status, which the caller sees.
+  r.err = std::regex_replace(r.err, std::regex("==[0-9]+==WARNING: [^\n]*\n"), "");
+  r.err = std::regex_replace(r.err, std::regex("False positive error reports may follow\n"), "");
+  r.err = std::regex_replace(r.err, std::regex("For details see https://github.com/google/sanitizers/issues/189\n"), "");
+  return r;
+}

@@ -58,6 +58,14 @@ const Identity* otherAccount(std::string* why);
 // and the second account; empty, with the reason, when not root.
 std::vector<const Identity*> rootAndSecondAccount(std::string* why);
 
+// The arguments of /usr/bin/unshare that run command as who (nullptr:
+// root) in a private mount namespace where /proc is hidden, so that no
+// unnamed new file can be linked and the programs take named ones.
+std::vector<std::string> withoutProc(const Identity* who, const std::vector<std::string>& command);
+bool hidingProcWorks(std::string* why);
+RunResult runWithoutProc(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                         const std::string& input = "", const std::vector<std::string>& environment = {});
+
 // Gives a directory tree, links included, to an id.
 void chownTree(const std::string& path, unsigned uid, unsigned gid);
 
