@@ -360,7 +360,7 @@ long find(const std::vector<std::string>& calls, const std::string& pattern, lon
 }
 
 TEST(BulletinRun, AReplacementIsDurableBeforeAndAfterItTakesTheName) {
-  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (access("/usr/bin/strace", X_OK) != 0) SKIP_OR_FAIL("strace is not installed");
   struct Case {
     const char* what;
     std::vector<std::string> args;

@@ -26,7 +26,7 @@ struct Runner {
 #define FOR_EACH_RUNNER(r)                                             \
   std::string why_;                                                    \
   std::vector<const Identity*> runners_ = rootAndSecondAccount(&why_); \
-  if (runners_.empty()) GTEST_SKIP() << why_;                          \
+  if (runners_.empty()) SKIP_OR_FAIL(why_);                          \
   for (const Runner& r : runnersOf(runners_))
 
 std::vector<Runner> runnersOf(const std::vector<const Identity*>& who) {
@@ -115,7 +115,7 @@ TEST(LinkRule, TextThatLooksLikeAKernelLinkIsJudgedByTheLinksOwner) {
 }
 
 TEST(LinkRule, TextThatLooksLikeAKernelLinkDoesNotReachADevice) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a device node";
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root to make a device node");
   Runner root{"root", nullptr};
   // The full device: a write that reached it would fail with 101, not 5.
   for (dev_t device : {makedev(1, 3), makedev(1, 7)}) {

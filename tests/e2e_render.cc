@@ -227,7 +227,7 @@ std::string findChromium() {
 // computed colours of three cells, and leaves them in the DOM.
 TEST(Render, PageInABrowserShowsTheModelsRowsAndColours) {
   std::string chromium = findChromium();
-  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH";
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
   ExampleHost host;
   RunResult page = host.render({"--html", "output/bulletin.ans"});
   ASSERT_EQ(page.status, 0);
@@ -325,7 +325,7 @@ TEST(Render, HostTextOnTheWebPageIsOnlyText) {
 
 TEST(Render, HostTextInABrowserIsShownAndNothingRuns) {
   std::string chromium = findChromium();
-  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH";
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
   HostileHost host;
   RunResult page = runProgram(renderProgram(), {"--html", "-o", "page.html", "out/u.ans"}, host.dir.path);
   ASSERT_EQ(page.status, 0) << page.err;

@@ -70,7 +70,7 @@ class SetupTerminal : public ::testing::Test {
   std::unique_ptr<TmuxSession> session;
 
   void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxAvailable()) SKIP_OR_FAIL("tmux is not installed");
     writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
     writeFileBytes(dir / "install.ans", readFileBytes(std::string(SOURCE_DIR) + "/examples/install.ans"));
   }

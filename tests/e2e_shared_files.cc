@@ -49,13 +49,13 @@ const char* nameOf(const Identity* who) { return who ? "second account" : "root"
 #define FOR_EACH_RUNNER(w)                                             \
   std::string why_;                                                    \
   std::vector<const Identity*> runners_ = rootAndSecondAccount(&why_); \
-  if (runners_.empty()) GTEST_SKIP() << why_;                          \
+  if (runners_.empty()) SKIP_OR_FAIL(why_);                          \
   for (const Identity* w : runners_)
 
 #define NEED_SECOND_ACCOUNT(var)              \
   std::string why_;                           \
   const Identity* var = otherAccount(&why_);  \
-  if (!var) GTEST_SKIP() << "second account: " << why_
+  if (!var) SKIP_OR_FAIL("second account: " + why_)
 
 TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
   NEED_SECOND_ACCOUNT(other);

@@ -23,7 +23,7 @@ const std::string kFormer = "former";
 #define NEED_OTHER_ACCOUNT(var)                         \
   std::string why;                                      \
   const Identity* var = otherAccount(&why);             \
-  if (!var) GTEST_SKIP() << "second account: " << why
+  if (!var) SKIP_OR_FAIL("second account: " + why)
 
 // Everyone may look into the test's directory; the account's own
 // directories are handed to it.
@@ -375,7 +375,7 @@ TEST(SharedHost, ReplacedFilesKeepTheirGroupForAMemberOfIt) {
 }
 
 TEST(SharedHost, RootKeepsOwnerGroupAndMode) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another owner";
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root to give a file to another owner");
   BulletinHost host(standardHost());
   host.templateFile("t.ans", "%N1");
   writeFileBytes(host.dir / "out/o.ans", kFormer);

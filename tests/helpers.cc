@@ -268,6 +268,11 @@ const Identity* otherAccount(std::string* why) {
   return &other;
 }
 
+bool testsMustRun() {
+  const char* ci = std::getenv("CI");
+  return geteuid() == 0 || (ci && std::strcmp(ci, "true") == 0);
+}
+
 std::vector<const Identity*> rootAndSecondAccount(std::string* why) {
   if (geteuid() != 0) {
     *why = "needs root to plant another account's files";

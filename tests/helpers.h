@@ -40,6 +40,17 @@ struct RunResult {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& input = "", const std::vector<std::string>& environment = {});
 
+// Where a test must be able to run: as root, or with CI=true. There a
+// missing tool or account fails the test instead of skipping it, so that
+// a green run never hides a test that did not run.
+bool testsMustRun();
+
+#define SKIP_OR_FAIL(why)                                                     \
+  do {                                                                        \
+    if (testsMustRun()) FAIL() << (why) << " (required as root or with CI=true)"; \
+    GTEST_SKIP() << (why);                                                    \
+  } while (0)
+
 // Who a program runs as: a user, its group and its supplementary groups.
 struct Identity {
   unsigned uid, gid;
