@@ -77,8 +77,19 @@ class SetupTerminal : public ::testing::Test {
   // After setup the shell writes "AFTER" in whatever colours setup left.
   void start(int columns = 80, int rows = 25) {
     session = std::make_unique<TmuxSession>(
-        dir.path, "'" + setupProgram() + "'; s=$?; stty -a > stty.txt; printf AFTER; echo $s > status.txt", columns,
-        rows);
+        dir.path,
+        "sh -c 'echo $$ > setup.pid; exec \"$0\"' '" + setupProgram() +
+            "'; s=$?; stty -a > stty.txt; printf AFTER; echo $s > status.txt",
+        columns, rows);
+  }
+  // Signals the setup this test started, by its own process id.
+  void signalSetup(int sig) {
+    ASSERT_TRUE(session->waitForFile(dir / "setup.pid"));
+    pid_t pid = 0;
+    for (int tries = 0; tries < 100 && pid <= 0; ++tries, usleep(10000))
+      pid = static_cast<pid_t>(std::atoi(readFileBytes(dir / "setup.pid").c_str()));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
   }
   void expectDefaultColoursAfterwards() {
     ASSERT_TRUE(session->waitForText("AFTER")) << session->text();
@@ -174,7 +185,7 @@ TEST_F(SetupTerminal, ResizedTerminalIsDrawnAtItsNewSize) {
   start();
   std::string menu = readFileBytes(dir / "install.ans");
   expectScreenLikeModel(menu);
-  std::system(("tmux -L " + session->socket + " resize-window -t s -x 60 -y 20").c_str());
+  std::system(("tmux -S '" + session->socket + "'" + " resize-window -t s -x 60 -y 20").c_str());
   session->columns = 60;
   session->rows = 20;
   session->sendKeys({"x"});
@@ -189,7 +200,7 @@ TEST_F(SetupTerminal, ResizeRedrawsAtOnceWithoutAKey) {
   expectScreenLikeModel(menu);
   // Made smaller, the terminal keeps the rows around its cursor; the
   // program paints the model's top left corner again at once.
-  std::system(("tmux -L " + session->socket + " resize-window -t s -x 30 -y 6").c_str());
+  std::system(("tmux -S '" + session->socket + "'" + " resize-window -t s -x 30 -y 6").c_str());
   session->columns = 30;
   session->rows = 6;
   TerminalScreen corner = modelScreen(menu);
@@ -292,7 +303,7 @@ TEST_F(SetupTerminal, SuspendGivesTheTerminalBackAndResumeRedraws) {
 TEST_F(SetupTerminal, TerminatedRestoresTheTerminal) {
   start();
   ASSERT_TRUE(session->waitForText("Save and quit"));
-  std::system(("pkill -TERM -f '^" + setupProgram() + "$'").c_str());
+  signalSetup(SIGTERM);
   EXPECT_EQ(status(), 128 + SIGTERM);
   expectTerminalRestored();
 }
@@ -300,11 +311,12 @@ TEST_F(SetupTerminal, TerminatedRestoresTheTerminal) {
 TEST_F(SetupTerminal, EndingSignalsAtThePromptRestoreModesAndColours) {
   for (int sig : {SIGQUIT, SIGHUP, SIGUSR1, SIGALRM}) {
     std::remove((dir / "status.txt").c_str());
+    std::remove((dir / "setup.pid").c_str());
     start();
     ASSERT_TRUE(session->waitForText("Save and quit"));
     session->sendKeys({"1"});  // the prompt is written in green
     ASSERT_TRUE(session->waitForText("Enter new value:"));
-    std::system(("pkill -" + std::to_string(sig) + " -f '^" + setupProgram() + "$'").c_str());
+    signalSetup(sig);
     EXPECT_EQ(status(), 128 + sig) << strsignal(sig);
     expectTerminalRestored();
     expectDefaultColoursAfterwards();
@@ -320,7 +332,7 @@ TEST_F(SetupTerminal, TerminatedDuringARunOfTonesEndsAtOnce) {
   ASSERT_TRUE(session->waitForText("TONES"));
   usleep(300000);
   auto began = std::chrono::steady_clock::now();
-  std::system(("pkill -TERM -f '^" + setupProgram() + "$'").c_str());
+  signalSetup(SIGTERM);
   EXPECT_EQ(status(), 128 + SIGTERM);
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(25)) << "not after the tones";
   expectTerminalRestored();

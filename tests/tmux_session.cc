@@ -39,35 +39,39 @@ bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(const std::string& cwd, const std::string& command, int columns_, int rows_)
     : columns(columns_), rows(rows_) {
-  socket = "bbs-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  // The server's socket lives in the test's own directory, and goes with it.
+  socket = cwd + "/.tmux-" + std::to_string(counter++);
   configPath = cwd + "/.tmux.conf";
   writeFileBytes(configPath,
                  "set -g remain-on-exit on\nset -g default-terminal screen\nset -g status off\n"
                  "set -g escape-time 0\n");
   std::string full = "cd " + shellQuote(cwd) + " && " + command;
-  std::string start = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + socket + " -f " + shellQuote(configPath) +
+  std::string start = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -S " + shellQuote(socket) + " -f " + shellQuote(configPath) +
                       " new-session -d -s s -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
                       shellQuote("LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen; export LANG LC_ALL TERM; " + full);
   if (std::system(start.c_str()) != 0) throw std::runtime_error("tmux did not start: " + start);
 }
 
-TmuxSession::~TmuxSession() { std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str()); }
+TmuxSession::~TmuxSession() {
+  std::system(("tmux -S " + shellQuote(socket) + " kill-server >/dev/null 2>&1").c_str());
+  std::remove(socket.c_str());
+}
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
-  std::string command = "tmux -L " + socket + " send-keys -t s";
+  std::string command = "tmux -S " + shellQuote(socket) + " send-keys -t s";
   for (const std::string& k : keys) command += " " + shellQuote(k);
   std::system(command.c_str());
 }
 
 void TmuxSession::sendText(const std::string& text) {
-  std::system(("tmux -L " + socket + " send-keys -t s -l " + shellQuote(text)).c_str());
+  std::system(("tmux -S " + shellQuote(socket) + " send-keys -t s -l " + shellQuote(text)).c_str());
 }
 
 // With the history: the pane's own "Pane is dead" line may scroll the last screen up.
-std::string TmuxSession::text() { return runCapture("tmux -L " + socket + " capture-pane -p -N -S - -t s"); }
+std::string TmuxSession::text() { return runCapture("tmux -S " + shellQuote(socket) + " capture-pane -p -N -S - -t s"); }
 
 TerminalScreen TmuxSession::cells() {
-  return parseCapture(runCapture("tmux -L " + socket + " capture-pane -p -e -N -t s"), columns, rows);
+  return parseCapture(runCapture("tmux -S " + shellQuote(socket) + " capture-pane -p -e -N -t s"), columns, rows);
 }
 
 bool TmuxSession::waitForText(const std::string& needle, int timeoutMs) {

@@ -31,7 +31,8 @@ struct TmuxSession {
   // Waits until path exists (the command writes it when the program ended).
   bool waitForFile(const std::string& path, int timeoutMs = 10000);
 
-  std::string socket, configPath;
+  std::string socket;  // the path of the server's socket: tmux -S
+  std::string configPath;
   int columns, rows;
 };
 
