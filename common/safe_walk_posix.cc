@@ -54,9 +54,17 @@ void replaceDir(int fd) {
   walk.dir = fd;
 }
 
+// dir, a slash when it needs one, and name, cut to the room.
 void joinPath(char* out, size_t room, const char* dir, const char* name) {
+  size_t used = 0;
+  auto put = [&](const char* text) {
+    for (; *text && used + 1 < room; ++text) out[used++] = *text;
+  };
+  put(dir);
   size_t n = std::strlen(dir);
-  std::snprintf(out, room, "%s%s%s", dir, n && dir[n - 1] != '/' ? "/" : "", name);
+  if (n && dir[n - 1] != '/') put("/");
+  put(name);
+  out[used] = '\0';
 }
 
 void appendWalked(const char* name) {

@@ -32,7 +32,9 @@ void writeRecords(const char* path, const uint8_t* data, size_t size, size_t rec
 
 namespace {
 
-char hostDir[] = "/tmp/bbs-fuzz-XXXXXX";
+// Under $TMPDIR, which fuzz/run-fuzzers points at a directory that it
+// removes itself: a target that crashes runs no exit handler.
+char hostDir[4096];
 
 void removeFuzzHost() {
   std::string command = std::string("rm -rf '") + hostDir + "'";
@@ -42,6 +44,8 @@ void removeFuzzHost() {
 }  // namespace
 
 void enterFuzzHost() {
+  const char* base = std::getenv("TMPDIR");
+  std::snprintf(hostDir, sizeof hostDir, "%s/bbs-fuzz-XXXXXX", base && *base ? base : "/tmp");
   if (!mkdtemp(hostDir) || chdir(hostDir) != 0) std::abort();
   std::atexit(removeFuzzHost);
   mkdir("data", 0777);
