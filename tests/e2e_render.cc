@@ -19,7 +19,7 @@
 namespace {
 
 
-// The example host with both screens written, as tools/run-example makes it.
+// The example host with both screens written, as scripts/run-example makes it.
 struct ExampleHost {
   TempDir dir;
   ExampleHost() {
