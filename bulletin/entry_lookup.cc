@@ -6,17 +6,6 @@
 
 namespace {
 
-struct EntryLookup {
-  bool prepared;      // keys came from the look ahead
-  int remaining;      // slots not yet found
-  PString key[kRecentCallers + 1];
-  uint64_t keyTag[kRecentCallers + 1];
-  bool found[kRecentCallers + 1];
-  PString text[kRecentCallers + 1];
-};
-
-EntryLookup lookup;
-
 // The length and the last seven bytes of a name: most names that differ
 // differ here, so whole names are compared only when the tags agree. A
 // record's name is tagged for every user, so a long name is read with one
@@ -35,17 +24,17 @@ uint64_t nameTag(TextView name) {
 // A found slot's tag matches no name again.
 constexpr uint64_t kFoundTag = ~uint64_t{0} >> 8;
 
-void setKeys(const uint8_t* callers) {
+void setKeys(EntryLookup& lookup, const uint8_t* callers) {
   lookup.remaining = kRecentCallers;
   for (int k = 1; k <= kRecentCallers; ++k) {
     lookup.key[k] = upperString(callerName(callers + (k - 1) * kCallerRecordSize));
     lookup.keyTag[k] = nameTag(view(lookup.key[k]));
     lookup.found[k] = false;
-    clearString(lookup.text[k]);
+    clearString(lookup.answers[k]);
   }
 }
 
-void matchRecord(const uint8_t* record) {
+void matchRecord(EntryLookup& lookup, const uint8_t* record) {
   TextView name = userName(record);
   uint64_t tag = nameTag(name);
   bool any = false;
@@ -56,41 +45,40 @@ void matchRecord(const uint8_t* record) {
     lookup.found[k] = true;
     lookup.keyTag[k] = kFoundTag;
     TextView pipe = userPipeText(record);
-    appendBytes(lookup.text[k], pipe.chars, pipe.length);
+    appendBytes(lookup.answers[k], pipe.chars, pipe.length);
     --lookup.remaining;
   }
 }
 
-void scanUsers(RecordFile& users) {
+void scanUsers(EntryLookup& lookup, RecordFile& users) {
   rewindRecordFile(users);
   do {
-    matchRecord(readNextRecord(users));
+    matchRecord(lookup, readNextRecord(users));
   } while (lookup.remaining > 0 && !atEndOfRecords(users));
 }
 
 }  // namespace
 
-void prepareEntryLookup(const RecordFile& callers) {
+void prepareEntryLookup(EntryLookup& lookup, const RecordFile& callers, PString* answers) {
+  lookup.answers = answers;
+  for (int k = 1; k <= kRecentCallers; ++k) clearString(answers[k]);
   uint8_t ahead[kRecentCallers * kCallerRecordSize];
   size_t got = peekFromStart(callers, ahead, sizeof ahead);
   lookup.prepared = got == sizeof ahead;
-  if (lookup.prepared) setKeys(ahead);
+  if (lookup.prepared) setKeys(lookup, ahead);
 }
 
-void observeUserForEntries(const uint8_t* record) {
-  if (lookup.prepared && lookup.remaining > 0) matchRecord(record);
+void observeUserForEntries(void* state, const uint8_t* record) {
+  EntryLookup& lookup = *static_cast<EntryLookup*>(state);
+  if (lookup.prepared && lookup.remaining > 0) matchRecord(lookup, record);
 }
 
-void settleEntryLookup(RecordFile& users) {
+void settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]) {
   bool same = lookup.prepared;
   for (int k = 1; same && k <= kRecentCallers; ++k)
-    same = sameString(lookup.key[k], upperString(callerName(recentCallers[k].bytes)));
+    same = sameString(lookup.key[k], upperString(callerName(callers[k].bytes)));
   if (!same) {
-    setKeys(recentCallers[1].bytes);
-    scanUsers(users);
+    setKeys(lookup, callers[1].bytes);
+    scanUsers(lookup, users);
   }
-}
-
-TextView entryText(int slot) {
-  return view(lookup.text[slot]);  // empty for a caller no user matches
 }

@@ -6,18 +6,27 @@
 #include <cstdint>
 
 #include "pstring.h"
+#include "rankings.h"
 #include "record_file.h"
+
+// The state of one lookup: the callers' names and what is found for them.
+// The answers go to the caller's table of texts, slots 1..10.
+struct EntryLookup {
+  bool prepared;  // keys came from the look ahead
+  int remaining;  // slots not yet found
+  PString key[kRecentCallers + 1];
+  uint64_t keyTag[kRecentCallers + 1];
+  bool found[kRecentCallers + 1];
+  PString* answers;  // [kRecentCallers + 1]; empty for a caller no user matches
+};
 
 // Before the ranking pass: learns the callers' names by looking ahead in
 // "laston.dat", so that the pass can match them.
-void prepareEntryLookup(const RecordFile& callers);
+void prepareEntryLookup(EntryLookup& lookup, const RecordFile& callers, PString* answers);
 
-// Observer for the ranking pass.
-void observeUserForEntries(const uint8_t* record);
+// The ranking pass's observer: lookup is the EntryLookup.
+void observeUserForEntries(void* lookup, const uint8_t* record);
 
 // A step of its own after the callers are loaded: if the look ahead did
 // not hold the callers that were then loaded, scans "Users.dat" for them.
-void settleEntryLookup(RecordFile& users);
-
-// The text for caller slot 1..10; empty when no user matches. Reads no file.
-TextView entryText(int slot);
+void settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);

@@ -1,12 +1,11 @@
 #include "expansion.h"
 
 #include "column_correction.h"
-#include "entry_lookup.h"
+#include "decimal.h"
 #include "history.h"
+#include "output_file.h"
 #include "path.h"
 #include "rankings.h"
-#include "decimal.h"
-#include "output_file.h"
 #include "text_reader.h"
 
 namespace {
@@ -25,11 +24,10 @@ void writeTextValue(OutputFile& out, TextView value, bool pipeCoded) {
 }
 
 // The history codes: T shows the newest record's counter, C its total.
-bool writeHistoryCode(OutputFile& out, uint8_t c1, uint8_t c2) {
+bool writeHistoryCode(OutputFile& out, const HistoryTotals& t, uint8_t c1, uint8_t c2) {
   if (c1 != 'T' && c1 != 'C') return false;
   const HistoryCode* code = historyCodeFor(c2);
   if (!code) return false;
-  const HistoryTotals& t = historyTotals;
   if (c1 == 'T') writeNumberValue(out, historyCounter(t.newest.bytes, code->counter));
   else writeNumberValue(out, static_cast<int64_t>(t.*code->total));
   return true;
@@ -42,21 +40,21 @@ int slotOf(uint8_t rank) {
   return 0;
 }
 
-bool writeSlotCode(OutputFile& out, uint8_t c1, uint8_t c2) {
+bool writeSlotCode(OutputFile& out, const Statistics& s, uint8_t c1, uint8_t c2) {
   int r = slotOf(c2);
   if (r == 0) return false;
-  const uint8_t* caller = recentCallers[r].bytes;
+  const uint8_t* caller = s.recentCallers[r].bytes;
   switch (c1) {
-    case 'U': writeNumberValue(out, userKeyU(rankSlot(listU, r))); break;
-    case 'N': writeTextValue(out, userName(rankSlot(listU, r)), false); break;
-    case 'D': writeNumberValue(out, userKeyD(rankSlot(listD, r))); break;
-    case 'H': writeTextValue(out, userName(rankSlot(listD, r)), false); break;
-    case 'P': writeNumberValue(out, userKeyP(rankSlot(listP, r))); break;
-    case 'A': writeTextValue(out, userName(rankSlot(listP, r)), false); break;
+    case 'U': writeNumberValue(out, userKeyU(rankSlot(s.listU, r))); break;
+    case 'N': writeTextValue(out, userName(rankSlot(s.listU, r)), false); break;
+    case 'D': writeNumberValue(out, userKeyD(rankSlot(s.listD, r))); break;
+    case 'H': writeTextValue(out, userName(rankSlot(s.listD, r)), false); break;
+    case 'P': writeNumberValue(out, userKeyP(rankSlot(s.listP, r))); break;
+    case 'A': writeTextValue(out, userName(rankSlot(s.listP, r)), false); break;
     case 'L': writeTextValue(out, callerName(caller), false); break;
     case 'C': writeTextValue(out, callerTextC(caller), false); break;
     case 'B': writeTextValue(out, callerTextB(caller), false); break;
-    case 'E': writeTextValue(out, entryText(r), true); break;
+    case 'E': writeTextValue(out, view(s.entryText[r]), true); break;
     case 'T': writeTextValue(out, callerTextT(caller), false); break;
     default: return false;
   }
@@ -65,7 +63,7 @@ bool writeSlotCode(OutputFile& out, uint8_t c1, uint8_t c2) {
 
 // After a "%": the two code characters are read with no test for a 1Ah,
 // but the physical end is respected: what is not there is not invented.
-void expandCode(TextReader& in, OutputFile& out) {
+void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
   uint8_t code[3] = {'%', 0, 0};
   for (int i = 1; i < 3; ++i) {
     if (atPhysicalEnd(in)) {
@@ -74,21 +72,21 @@ void expandCode(TextReader& in, OutputFile& out) {
     }
     code[i] = upperChar(readByte(in));
   }
-  if (writeHistoryCode(out, code[1], code[2])) return;
-  if (writeSlotCode(out, code[1], code[2])) return;
+  if (writeHistoryCode(out, s.historyTotals, code[1], code[2])) return;
+  if (writeSlotCode(out, s, code[1], code[2])) return;
   writeBytes(out, code, 3);
 }
 
 }  // namespace
 
-void expandBulletin(const Config& config, const CommandLine& commandLine) {
+void expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics) {
   PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
   PString outputPath = composePath(config.outputDir, view(commandLine.parameter[2]));
   openText(bulletinTemplate, templatePath);
   createOutput(bulletinOutput, outputPath);
   while (!atTextEnd(bulletinTemplate)) {
     uint8_t ch = readByte(bulletinTemplate);
-    if (ch == '%') expandCode(bulletinTemplate, bulletinOutput);
+    if (ch == '%') expandCode(bulletinTemplate, bulletinOutput, statistics);
     else writeByte(bulletinOutput, ch);
   }
   writeBytes(bulletinOutput, "%PA", 3);

@@ -4,7 +4,8 @@
 
 #include "command_line.h"
 #include "config.h"
+#include "statistics.h"
 
-// Reads the lists, the callers, the totals and the answers to code E,
-// which the steps before it filled; opens, writes and closes its files.
-void expandBulletin(const Config& config, const CommandLine& commandLine);
+// Reads the lists, the callers, the totals and the answers to code E of
+// statistics; opens, writes and closes its files.
+void expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics);

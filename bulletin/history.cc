@@ -4,15 +4,10 @@
 
 #include "host_files.h"
 
-HistoryTotals historyTotals;
-
-namespace {
-RecordFile historyFile;
-}
-
-void sumHistory(const Config& config) {
+void sumHistory(const Config& config, HistoryTotals& t) {
+  // Static for its block of 256 KiB; open only while this step runs.
+  static RecordFile historyFile;
   openRecordFile(historyFile, hostFilePath(config, "history.dat"), kHistoryRecordSize);
-  HistoryTotals& t = historyTotals;
   for (const HistoryCode& c : kHistoryCodes) t.*c.total = 0;
   do {
     const uint8_t* r = readNextRecord(historyFile);

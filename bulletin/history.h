@@ -34,8 +34,6 @@ inline const HistoryCode* historyCodeFor(uint8_t letter) {
   return nullptr;
 }
 
-// Filled by sumHistory; only read afterwards.
-extern HistoryTotals historyTotals;
-
-// Opens "history.dat" under the system directory, sums all its records, closes it.
-void sumHistory(const Config& config);
+// Opens "history.dat" under the system directory, sums all its records
+// into totals, closes it.
+void sumHistory(const Config& config, HistoryTotals& totals);

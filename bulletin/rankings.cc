@@ -3,9 +3,6 @@
 #include <cstring>
 
 
-RankList listU, listD, listP;
-CallerRecord recentCallers[kRecentCallers + 1];
-
 void clearRankList(RankList& list, RankKey key) {
   std::memset(&list, 0, sizeof list);
   list.key = key;
@@ -37,26 +34,25 @@ void insertRanked(RankList& list, const uint8_t* candidate) {
   std::memcpy(list.store[freed].bytes, candidate, kUserRecordSize);
 }
 
-void buildRankings(RecordFile& users, RecordFile& callers, RecordObserver observer) {
+void buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer) {
   clearRankList(listU, kKeyU);
   clearRankList(listD, kKeyD);
   clearRankList(listP, kKeyP);
   rewindRecordFile(users);
   const uint8_t* record = readNextRecord(users);
-  if (observer) observer(record);
+  if (observer.observe) observer.observe(observer.user, record);
   while (!atEndOfRecords(users)) {
     record = readNextRecord(users);
     // Most records rank below slot 10 in all three lists: tested here, in line.
     if (userKeyU(record) > listU.slotKey[10]) insertRanked(listU, record);
     if (userKeyD(record) > listD.slotKey[10]) insertRanked(listD, record);
     if (userKeyP(record) > listP.slotKey[10]) insertRanked(listP, record);
-    if (observer) observer(record);
+    if (observer.observe) observer.observe(observer.user, record);
   }
-  loadRecentCallers(callers);
 }
 
-void loadRecentCallers(RecordFile& callers) {
+void loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]) {
   for (int k = 1; k <= kRecentCallers; ++k)
-    std::memcpy(recentCallers[k].bytes, readNextRecord(callers), kCallerRecordSize);
+    std::memcpy(slots[k].bytes, readNextRecord(callers), kCallerRecordSize);
   closeRecordFile(callers);
 }

@@ -20,13 +20,12 @@ struct RankList {
   UserRecord store[kRankSlots + 1];
 };
 
-// Filled by buildRankings and loadRecentCallers; only read afterwards.
-extern RankList listU, listD, listP;
-extern CallerRecord recentCallers[kRecentCallers + 1];  // slots 1..10
-
 // Called for every record that the ranking pass reads, record 0 included
-// (so that code E can be answered from the same pass); may be null.
-using RecordObserver = void (*)(const uint8_t* record);
+// (so that code E can be answered from the same pass); observe may be null.
+struct RecordObserver {
+  void (*observe)(void* user, const uint8_t* record);
+  void* user;
+};
 
 void clearRankList(RankList& list, RankKey key);
 
@@ -39,8 +38,8 @@ int64_t keyOf(const uint8_t* record, RankKey key);
 // than its key, pushing the rest down; ties keep file order.
 void insertRanked(RankList& list, const uint8_t* candidate);
 
-// One pass over "Users.dat" feeds all three lists; then the callers.
-void buildRankings(RecordFile& users, RecordFile& callers, RecordObserver observer);
+// One pass over "Users.dat" feeds all three lists.
+void buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer);
 
-// The first ten records of "laston.dat" into recentCallers; closes it.
-void loadRecentCallers(RecordFile& callers);
+// The first ten records of "laston.dat" into slots 1..10; closes it.
+void loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]);

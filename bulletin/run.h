@@ -1,14 +1,7 @@
 // The run of bulletin, one step after another; each step starts only when
-// the one before has succeeded, and each gets what it reads.
+// the one before has succeeded, and each is handed what it reads.
 #pragma once
 
-#include "command_line.h"
-#include "config.h"
-
-// Steps 3 to 5: the host files opened, the rankings and recent callers,
-// the answers to code E (bulletin mode), the history totals. Shared with
-// the fuzz targets, so that no copy of the order can drift.
-void gatherStatistics(const Config& config, bool userList);
-
-// The whole run; returns the exit status.
-int runBulletin(int argc, const char* const* argv);
+// The whole run, for main: it ends the program itself on a failure and
+// returns only after a complete run.
+void runBulletin(int argc, const char* const* argv);

@@ -9,6 +9,11 @@
 #include "command_line.h"
 #include "records.h"
 
+namespace {
+HostFiles files;
+Statistics statistics;
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enterFuzzHost();
   return 0;
@@ -33,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeHostFiles(users.data(), users.size(), callers, sizeof callers, data, size < 45 ? size : 45);
   writeWholeFile("tpl/t.ans", data + 1 + userBytes, size - 1 - userBytes);
   static const char* const argv[] = {"bulletin", "t.ans", "out.ans"};
-  Config config = prepareBulletinRun();
-  expandBulletin(config, splitCommandLine(3, argv));
-  finishBulletinRun();
+  Config config = prepareBulletinRun(files, statistics);
+  expandBulletin(config, splitCommandLine(3, argv), statistics);
+  finishBulletinRun(files);
   return 0;
 }

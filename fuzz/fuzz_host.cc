@@ -9,7 +9,6 @@
 
 #include "host_files.h"
 #include "records.h"
-#include "run.h"
 
 void writeWholeFile(const char* path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path, "wb");
@@ -61,10 +60,10 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
   writeRecords("data/history.dat", history, historySize, kHistoryRecordSize, 1);
 }
 
-Config prepareBulletinRun() {
+Config prepareBulletinRun(HostFiles& files, Statistics& statistics) {
   Config config = loadConfig();
-  gatherStatistics(config, false);
+  gatherForBulletin(config, files, statistics);
   return config;
 }
 
-void finishBulletinRun() { closeRecordFile(usersFile); }
+void finishBulletinRun(HostFiles& files) { closeRecordFile(files.users); }

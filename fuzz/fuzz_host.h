@@ -16,8 +16,9 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
                     const uint8_t* history, size_t historySize);
 
 #include "config.h"
+#include "statistics.h"
 
-// The run of bulletin up to the mode switch, by the run's own steps,
-// without ending the process.
-Config prepareBulletinRun();
-void finishBulletinRun();
+// The run of bulletin mode up to its writing step, by the run's own
+// steps, into the target's own values, without ending the process.
+Config prepareBulletinRun(HostFiles& files, Statistics& statistics);
+void finishBulletinRun(HostFiles& files);

@@ -1,9 +1,12 @@
 // Host files of any bytes (padded to whole records): the rankings keep
 // their order and bounds, the totals their sums, code E its slots.
-#include "entry_lookup.h"
 #include "fuzz_host.h"
-#include "history.h"
-#include "rankings.h"
+#include "statistics.h"
+
+namespace {
+HostFiles files;
+Statistics statistics;
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enterFuzzHost();
@@ -13,8 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t third = size / 3;
   writeHostFiles(data, third, data + third, third, data + 2 * third, size - 2 * third);
-  prepareBulletinRun();
-  for (RankList* list : {&listU, &listD, &listP}) {
+  prepareBulletinRun(files, statistics);
+  for (const RankList* list : {&statistics.listU, &statistics.listD, &statistics.listP}) {
     for (int s = 1; s <= 10; ++s) {
       int64_t k = keyOf(rankSlot(*list, s), list->key);
       if (k < 0) __builtin_trap();
@@ -23,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (int s = 1; s <= 10; ++s)
-    if (entryText(s).length > 123) __builtin_trap();
-  finishBulletinRun();
+    if (statistics.entryText[s].length > 123) __builtin_trap();
+  finishBulletinRun(files);
   return 0;
 }

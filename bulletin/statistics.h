@@ -1,0 +1,28 @@
+// What the run learns from the host before it writes anything: one value
+// that the run owns, fills in steps 4 and 5, and then hands read-only to
+// the step that writes.
+#pragma once
+
+#include "config.h"
+#include "history.h"
+#include "host_files.h"
+#include "pstring.h"
+#include "rankings.h"
+
+struct Statistics {
+  RankList listU, listD, listP;
+  CallerRecord recentCallers[kRecentCallers + 1];  // slots 1..10
+  HistoryTotals historyTotals;
+  PString entryText[kRecentCallers + 1];  // code E per caller slot; empty when no user matches
+};
+
+// Steps 3 to 5 of bulletin mode: the host files opened, the rankings with
+// code E answered from the same pass, the recent callers, the history
+// totals. Shared with the fuzz targets, so that no copy of the order can
+// drift.
+void gatherForBulletin(const Config& config, HostFiles& files, Statistics& statistics);
+
+// Steps 3 to 5 of user list mode. The listing shows no ranking and reads
+// every user itself: of the ranking pass only its failures would show,
+// and the file's size tells them.
+void gatherForUserList(const Config& config, HostFiles& files, Statistics& statistics);
