@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "ansi_renderer.h"
-#include "cp437.h"
-#include "terminal_script.h"
-#include "terminal_writer.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "console/cp437.h"
+#include "tests/terminal_script.h"
+#include "console/terminal_writer.h"
+#include "console/text_screen.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

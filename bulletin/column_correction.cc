@@ -1,4 +1,4 @@
-#include "column_correction.h"
+#include "bulletin/column_correction.h"
 
 int visibleLength(TextView value, bool pipeCoded) {
   int length = value.length;

@@ -2,8 +2,8 @@
 // of the template's line keeps its columns.
 #pragma once
 
-#include "pstring.h"
-#include "output_file.h"
+#include "common/pstring.h"
+#include "common/output_file.h"
 
 enum class CorrectionVariant {
   kBulletin,  // a code three columns wide; moves left or right

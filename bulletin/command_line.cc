@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "bulletin/command_line.h"
 
 CommandLine splitCommandLine(int argc, const char* const* argv) {
   CommandLine line{};

@@ -1,7 +1,7 @@
 // The command tail of bulletin, split into words as the host splits it.
 #pragma once
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 constexpr int kMaxParameters = 5;
 

@@ -1,8 +1,8 @@
-#include "entry_lookup.h"
+#include "bulletin/entry_lookup.h"
 
 #include <cstring>
 
-#include "rankings.h"
+#include "bulletin/rankings.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "pstring.h"
-#include "rankings.h"
-#include "record_file.h"
+#include "common/pstring.h"
+#include "bulletin/rankings.h"
+#include "common/record_file.h"
 
 // The state of one lookup: the callers' names and what is found for them.
 // The answers go to the caller's table of texts, slots 1..10.

@@ -1,12 +1,12 @@
-#include "expansion.h"
+#include "bulletin/expansion.h"
 
-#include "column_correction.h"
-#include "decimal.h"
-#include "history.h"
-#include "output_file.h"
-#include "path.h"
-#include "rankings.h"
-#include "text_reader.h"
+#include "bulletin/column_correction.h"
+#include "common/decimal.h"
+#include "bulletin/history.h"
+#include "common/output_file.h"
+#include "common/path.h"
+#include "bulletin/rankings.h"
+#include "common/text_reader.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // by its value and that value's column correction, then "%PA".
 #pragma once
 
-#include "command_line.h"
-#include "config.h"
-#include "statistics.h"
+#include "bulletin/command_line.h"
+#include "common/config.h"
+#include "bulletin/statistics.h"
 
 // Reads the lists, the callers, the totals and the answers to code E of
 // statistics; opens, writes and closes its files.

@@ -1,8 +1,8 @@
-#include "history.h"
+#include "bulletin/history.h"
 
 #include <cstring>
 
-#include "host_files.h"
+#include "bulletin/host_files.h"
 
 void sumHistory(const Config& config, HistoryTotals& t) {
   // Static for its block of 256 KiB; open only while this step runs.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "config.h"
-#include "records.h"
+#include "common/config.h"
+#include "bulletin/records.h"
 
 // Sums of unsigned 16-bit counters: kept in 64 bits, never negative.
 struct HistoryTotals {

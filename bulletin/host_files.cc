@@ -1,7 +1,7 @@
-#include "host_files.h"
+#include "bulletin/host_files.h"
 
-#include "path.h"
-#include "records.h"
+#include "common/path.h"
+#include "bulletin/records.h"
 
 PString hostFilePath(const Config& config, const char* name) {
   PString data = config.systemDir;

@@ -2,8 +2,8 @@
 // them; openHostFiles opens them, and each step is handed what it reads.
 #pragma once
 
-#include "config.h"
-#include "record_file.h"
+#include "common/config.h"
+#include "common/record_file.h"
 
 struct HostFiles {
   RecordFile users;    // open from step 3 to the end of the run

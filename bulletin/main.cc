@@ -1,6 +1,6 @@
-#include "diagnostic.h"
-#include "run.h"
-#include "program_info.h"
+#include "common/diagnostic.h"
+#include "bulletin/run.h"
+#include "common/program_info.h"
 
 namespace {
 

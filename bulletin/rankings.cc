@@ -1,4 +1,4 @@
-#include "rankings.h"
+#include "bulletin/rankings.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "record_file.h"
-#include "records.h"
+#include "common/record_file.h"
+#include "bulletin/records.h"
 
 constexpr int kRankSlots = 11;  // slots 1..10 rank; slot 11 holds the last pushed out
 constexpr int kRecentCallers = 10;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 constexpr uint32_t kUserRecordSize = 1567;
 constexpr uint32_t kCallerRecordSize = 92;

@@ -1,11 +1,11 @@
-#include "run.h"
+#include "bulletin/run.h"
 
-#include "command_line.h"
-#include "config.h"
-#include "expansion.h"
-#include "platform.h"
-#include "statistics.h"
-#include "user_list.h"
+#include "bulletin/command_line.h"
+#include "common/config.h"
+#include "bulletin/expansion.h"
+#include "common/platform.h"
+#include "bulletin/statistics.h"
+#include "bulletin/user_list.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "statistics.h"
+#include "bulletin/statistics.h"
 
-#include "entry_lookup.h"
+#include "bulletin/entry_lookup.h"
 
 void gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {
   static EntryLookup lookup;

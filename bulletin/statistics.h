@@ -3,11 +3,11 @@
 // the step that writes.
 #pragma once
 
-#include "config.h"
-#include "history.h"
-#include "host_files.h"
-#include "pstring.h"
-#include "rankings.h"
+#include "common/config.h"
+#include "bulletin/history.h"
+#include "bulletin/host_files.h"
+#include "common/pstring.h"
+#include "bulletin/rankings.h"
 
 struct Statistics {
   RankList listU, listD, listP;

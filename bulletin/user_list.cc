@@ -1,11 +1,11 @@
-#include "user_list.h"
+#include "bulletin/user_list.h"
 
 #include <cstring>
 
-#include "column_correction.h"
-#include "path.h"
-#include "records.h"
-#include "text_reader.h"
+#include "bulletin/column_correction.h"
+#include "common/path.h"
+#include "bulletin/records.h"
+#include "common/text_reader.h"
 
 namespace {
 

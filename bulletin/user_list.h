@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "command_line.h"
-#include "config.h"
-#include "record_file.h"
-#include "output_file.h"
+#include "bulletin/command_line.h"
+#include "common/config.h"
+#include "common/record_file.h"
+#include "common/output_file.h"
 
 constexpr uint8_t kPlaceName = 0xF1;
 constexpr uint8_t kPlaceMark = 0xFA;

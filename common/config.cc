@@ -1,7 +1,7 @@
-#include "config.h"
+#include "common/config.h"
 
-#include "output_file.h"
-#include "text_reader.h"
+#include "common/output_file.h"
+#include "common/text_reader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // programs. Values are stored as they are: no trimming, no case change.
 #pragma once
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 constexpr int kConfigValueMax = 80;
 

@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "common/decimal.h"
 
 int formatDecimal(int64_t value, char* digits) {
   char reversed[24];

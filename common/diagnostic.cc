@@ -1,4 +1,4 @@
-#include "diagnostic.h"
+#include "common/diagnostic.h"
 
 #include <unistd.h>
 

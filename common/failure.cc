@@ -1,7 +1,7 @@
-#include "failure.h"
+#include "common/failure.h"
 
-#include "diagnostic.h"
-#include "platform.h"
+#include "common/diagnostic.h"
+#include "common/platform.h"
 
 namespace {
 

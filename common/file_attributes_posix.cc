@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "posix_files.h"
+#include "common/posix_files.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "posix_files.h"
+#include "common/posix_files.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "output_file.h"
+#include "common/output_file.h"
 
 #include <cstring>
 
-#include "decimal.h"
-#include "failure.h"
+#include "common/decimal.h"
+#include "common/failure.h"
 
 namespace {
 

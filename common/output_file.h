@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform.h"
-#include "pstring.h"
+#include "common/platform.h"
+#include "common/pstring.h"
 
 constexpr size_t kOutputBlock = 256 * 1024;
 

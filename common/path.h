@@ -1,7 +1,7 @@
 // Composing the names of files from a directory value and a name.
 #pragma once
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 // Only the first 79 characters of a composed host name are used (the
 // name on this system may be longer: platform::kLinuxPathMax).

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 namespace platform {
 

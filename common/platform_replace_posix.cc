@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostic.h"
-#include "failure.h"
-#include "platform.h"
-#include "posix_files.h"
+#include "common/diagnostic.h"
+#include "common/failure.h"
+#include "common/platform.h"
+#include "common/posix_files.h"
 
 namespace platform {
 

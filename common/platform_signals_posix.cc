@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "failure.h"
-#include "platform.h"
-#include "posix_files.h"
+#include "common/failure.h"
+#include "common/platform.h"
+#include "common/posix_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SANITIZED_BUILD 1

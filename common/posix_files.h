@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform.h"
-#include "pstring.h"
+#include "common/platform.h"
+#include "common/pstring.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "program_info.h"
+#include "common/program_info.h"
 
 #include <cstring>
 
-#include "diagnostic.h"
-#include "platform.h"
+#include "common/diagnostic.h"
+#include "common/platform.h"
 
 #ifndef BULLETIN_VERSION
 #define BULLETIN_VERSION "unknown"

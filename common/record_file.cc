@@ -1,11 +1,11 @@
-#include "record_file.h"
+#include "common/record_file.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostic.h"
-#include "failure.h"
-#include "platform.h"
+#include "common/diagnostic.h"
+#include "common/failure.h"
+#include "common/platform.h"
 
 namespace {
 

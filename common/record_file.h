@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 // Host files are read in blocks of this size: a block that stays in the
 // cache while its records are looked at (bench/RESULTS.md compares sizes;

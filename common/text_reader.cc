@@ -1,7 +1,7 @@
-#include "text_reader.h"
+#include "common/text_reader.h"
 
-#include "failure.h"
-#include "platform.h"
+#include "common/failure.h"
+#include "common/platform.h"
 
 namespace {
 

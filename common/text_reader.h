@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 constexpr uint8_t kTextEnd = 0x1A;
 constexpr size_t kTextBlock = 64 * 1024;

@@ -2,8 +2,8 @@
 // saveConfig writes loads back as the same four values.
 #include <cstring>
 
-#include "config.h"
-#include "fuzz_host.h"
+#include "common/config.h"
+#include "fuzz/fuzz_host.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enterFuzzHost();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "expansion.h"
-#include "fuzz_host.h"
-#include "command_line.h"
-#include "records.h"
+#include "bulletin/expansion.h"
+#include "fuzz/fuzz_host.h"
+#include "bulletin/command_line.h"
+#include "bulletin/records.h"
 
 namespace {
 HostFiles files;

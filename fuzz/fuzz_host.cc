@@ -1,4 +1,4 @@
-#include "fuzz_host.h"
+#include "fuzz/fuzz_host.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host_files.h"
-#include "records.h"
+#include "bulletin/host_files.h"
+#include "bulletin/records.h"
 
 void writeWholeFile(const char* path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path, "wb");

@@ -15,8 +15,8 @@ void writeWholeFile(const char* path, const uint8_t* data, size_t size);
 void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
                     const uint8_t* history, size_t historySize);
 
-#include "config.h"
-#include "statistics.h"
+#include "common/config.h"
+#include "bulletin/statistics.h"
 
 // The run of bulletin mode up to its writing step, by the run's own
 // steps, into the target's own values, without ending the process.

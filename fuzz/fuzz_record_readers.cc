@@ -1,7 +1,7 @@
 // Host files of any bytes (padded to whole records): the rankings keep
 // their order and bounds, the totals their sums, code E its slots.
-#include "fuzz_host.h"
-#include "statistics.h"
+#include "fuzz/fuzz_host.h"
+#include "bulletin/statistics.h"
 
 namespace {
 HostFiles files;

@@ -1,9 +1,9 @@
 // Any file drawn by the ANSI renderer on the screen model: the first byte
 // picks the screen size and whether pipe colour codes count. The drawing
 // must end with the cursor on the screen.
-#include "ansi_renderer.h"
-#include "terminal_script.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "tests/terminal_script.h"
+#include "console/text_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

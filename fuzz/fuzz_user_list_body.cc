@@ -2,10 +2,10 @@
 // the user's record, the rest the body template.
 #include <cstring>
 
-#include "records.h"
-#include "output_file.h"
-#include "text_reader.h"
-#include "user_list.h"
+#include "bulletin/records.h"
+#include "common/output_file.h"
+#include "common/text_reader.h"
+#include "bulletin/user_list.h"
 
 namespace {
 OutputFile sink;

@@ -1,9 +1,9 @@
 // The terminal piece of bulletin-render: no terminal at all. The screen is
 // 80 columns wide and as tall as asked; there are no keys, tones or bells,
 // and the model is printed once the drawing is done.
-#include "headless_terminal.h"
+#include "render/headless_terminal.h"
 
-#include "terminal.h"
+#include "console/terminal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The screen size of bulletin-render, for its headless terminal piece.
 #pragma once
 
-#include "text_screen.h"
+#include "console/text_screen.h"
 
 constexpr int kRenderColumns = 80;
 

@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "ansi_renderer.h"
-#include "diagnostic.h"
-#include "failure.h"
-#include "headless_terminal.h"
-#include "platform.h"
-#include "program_info.h"
-#include "screen_output.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "common/diagnostic.h"
+#include "common/failure.h"
+#include "render/headless_terminal.h"
+#include "common/platform.h"
+#include "common/program_info.h"
+#include "render/screen_output.h"
+#include "console/text_screen.h"
 
 namespace {
 

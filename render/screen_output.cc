@@ -1,10 +1,10 @@
-#include "screen_output.h"
+#include "render/screen_output.h"
 
-#include "cp437.h"
-#include "headless_terminal.h"
-#include "pc_colours.h"
-#include "terminal_writer.h"
-#include "text_screen.h"
+#include "console/cp437.h"
+#include "render/headless_terminal.h"
+#include "console/pc_colours.h"
+#include "console/terminal_writer.h"
+#include "console/text_screen.h"
 
 namespace {
 

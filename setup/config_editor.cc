@@ -1,10 +1,10 @@
-#include "config_editor.h"
+#include "setup/config_editor.h"
 
-#include "ansi_renderer.h"
-#include "failure.h"
-#include "platform.h"
-#include "terminal.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "common/failure.h"
+#include "common/platform.h"
+#include "console/terminal.h"
+#include "console/text_screen.h"
 
 namespace {
 

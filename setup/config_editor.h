@@ -2,7 +2,7 @@
 // one configuration value or save and end.
 #pragma once
 
-#include "config.h"
+#include "common/config.h"
 
 // Edits one value as key 1 to 4 does; appendBackslash for keys 1, 3 and 4.
 void editValue(PString& value, bool appendBackslash);

@@ -1,6 +1,6 @@
-#include "config_editor.h"
-#include "diagnostic.h"
-#include "program_info.h"
+#include "setup/config_editor.h"
+#include "common/diagnostic.h"
+#include "common/program_info.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "failure.h"
-#include "key_decoder.h"
-#include "platform.h"
-#include "terminal.h"
-#include "terminal_writer.h"
-#include "terminfo_keys.h"
-#include "text_screen.h"
+#include "common/failure.h"
+#include "console/key_decoder.h"
+#include "common/platform.h"
+#include "console/terminal.h"
+#include "console/terminal_writer.h"
+#include "setup/terminfo_keys.h"
+#include "console/text_screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminfo_keys.h"
+#include "setup/terminfo_keys.h"
 
 // term.h defines macros such as columns and lines: it stays in this file.
 #include <curses.h>

@@ -1,7 +1,7 @@
 // The key sequences that terminfo gives for the user's terminal.
 #pragma once
 
-#include "key_decoder.h"
+#include "console/key_decoder.h"
 
 // Adds the terminal's own sequences; nothing when terminfo has no entry.
 void addTerminfoSequences(KeyTable& table, int fd);

@@ -1,4 +1,4 @@
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

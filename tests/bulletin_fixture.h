@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "tests/helpers.h"
 
 inline const std::string ESC = "\x1b[";
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <regex>
 
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 namespace {
 

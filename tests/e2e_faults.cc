@@ -12,7 +12,7 @@
 #include <cstring>
 #include <random>
 
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 namespace {
 

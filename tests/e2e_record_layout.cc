@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <regex>
 
-#include "helpers.h"
+#include "tests/helpers.h"
 
 namespace {
 

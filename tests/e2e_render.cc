@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <regex>
 
-#include "ansi_renderer.h"
-#include "cp437.h"
-#include "helpers.h"
-#include "terminal_script.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "console/cp437.h"
+#include "tests/helpers.h"
+#include "tests/terminal_script.h"
+#include "console/text_screen.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include <regex>
 
-#include "ansi_renderer.h"
-#include "cp437.h"
-#include "helpers.h"
-#include "terminal_script.h"
-#include "text_screen.h"
-#include "tmux_session.h"
+#include "console/ansi_renderer.h"
+#include "console/cp437.h"
+#include "tests/helpers.h"
+#include "tests/terminal_script.h"
+#include "console/text_screen.h"
+#include "tests/tmux_session.h"
 
 namespace {
 

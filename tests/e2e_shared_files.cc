@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <random>
 
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "bulletin_fixture.h"
+#include "tests/bulletin_fixture.h"
 
 namespace {
 

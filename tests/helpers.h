@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_text.h"
+#include "tools/host_text.h"
 
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -1,8 +1,8 @@
-#include "terminal_script.h"
+#include "tests/terminal_script.h"
 
 #include <cstring>
 
-#include "text_screen.h"
+#include "console/text_screen.h"
 
 ScriptedTerminal scripted;
 

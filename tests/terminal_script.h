@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal.h"
+#include "console/terminal.h"
 
 struct ScriptedTerminal {
   int columns = 80;

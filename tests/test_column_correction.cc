@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "column_correction.h"
-#include "helpers.h"
+#include "bulletin/column_correction.h"
+#include "tests/helpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "config.h"
-#include "helpers.h"
+#include "common/config.h"
+#include "tests/helpers.h"
 
 namespace {
 

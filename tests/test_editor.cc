@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "ansi_renderer.h"
-#include "config_editor.h"
-#include "helpers.h"
-#include "terminal_script.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "setup/config_editor.h"
+#include "tests/helpers.h"
+#include "tests/terminal_script.h"
+#include "console/text_screen.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "helpers.h"
-#include "host_text.h"
+#include "tests/helpers.h"
+#include "tools/host_text.h"
 
 namespace {
 

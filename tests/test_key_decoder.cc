@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "key_decoder.h"
+#include "console/key_decoder.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <cerrno>
 
-#include "diagnostic.h"
-#include "failure.h"
-#include "helpers.h"
-#include "command_line.h"
-#include "path.h"
-#include "platform.h"
+#include "common/diagnostic.h"
+#include "common/failure.h"
+#include "tests/helpers.h"
+#include "bulletin/command_line.h"
+#include "common/path.h"
+#include "common/platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rankings.h"
+#include "bulletin/rankings.h"
 
 namespace {
 

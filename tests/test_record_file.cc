@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "helpers.h"
-#include "record_file.h"
+#include "tests/helpers.h"
+#include "common/record_file.h"
 
 namespace {
 

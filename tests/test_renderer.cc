@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ansi_renderer.h"
-#include "terminal_script.h"
-#include "text_screen.h"
+#include "console/ansi_renderer.h"
+#include "tests/terminal_script.h"
+#include "console/text_screen.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ TEST(Renderer, OtherScreenSizes) {
 
 }  // namespace
 
-#include "helpers.h"
+#include "tests/helpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "terminal_writer.h"
+#include "console/terminal_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tmux_session.h"
+#include "tests/tmux_session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "helpers.h"
+#include "tests/helpers.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "diagnostic.h"
-#include "host_text.h"
-#include "platform.h"
+#include "common/diagnostic.h"
+#include "tools/host_text.h"
+#include "common/platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host_text.h"
+#include "tools/host_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "diagnostic.h"
-#include "platform.h"
-#include "records.h"
+#include "common/diagnostic.h"
+#include "common/platform.h"
+#include "bulletin/records.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostic.h"
-#include "host_text.h"
-#include "platform.h"
+#include "common/diagnostic.h"
+#include "tools/host_text.h"
+#include "common/platform.h"
 
 namespace {
 

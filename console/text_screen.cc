@@ -1,9 +1,9 @@
-#include "text_screen.h"
+#include "console/text_screen.h"
 
 #include <cstring>
 
-#include "failure.h"
-#include "terminal.h"
+#include "common/failure.h"
+#include "console/terminal.h"
 
 Screen screen;
 

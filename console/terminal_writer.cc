@@ -1,10 +1,10 @@
-#include "terminal_writer.h"
+#include "console/terminal_writer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "cp437.h"
-#include "pc_colours.h"
+#include "console/cp437.h"
+#include "console/pc_colours.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text_screen.h"
+#include "console/text_screen.h"
 
 constexpr size_t kTerminalBuffer = 2 * 1024 * 1024;
 

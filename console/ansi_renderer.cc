@@ -1,11 +1,11 @@
-#include "ansi_renderer.h"
+#include "console/ansi_renderer.h"
 
 #include <cstring>
 
-#include "failure.h"
-#include "pc_colours.h"
-#include "platform.h"
-#include "text_screen.h"
+#include "common/failure.h"
+#include "console/pc_colours.h"
+#include "common/platform.h"
+#include "console/text_screen.h"
 
 namespace {
 

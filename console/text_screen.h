@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 constexpr int kMaxScreenSide = 255;
 constexpr int kMaxLineLength = 126;

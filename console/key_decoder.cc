@@ -1,8 +1,8 @@
-#include "key_decoder.h"
+#include "console/key_decoder.h"
 
 #include <cstring>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 void addKeySequence(KeyTable& table, const char* sequence, uint8_t scan) {
   if (!sequence) return;

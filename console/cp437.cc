@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "console/cp437.h"
 
 // Bytes 00h to 1Fh and 7Fh show their PC glyphs; 00h shows as a blank.
 const uint16_t kCp437ToUnicode[256] = {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pstring.h"
+#include "common/pstring.h"
 
 // The bytes of the file drawn last that the drawing has used.
 int64_t bytesConsumed();

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "terminal.h"
+#include "console/terminal.h"
 
 constexpr int kMaxKeySequences = 96;
 constexpr int kMaxSequenceLength = 15;
