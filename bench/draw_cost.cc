@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
   for (int y = 1; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
       uint8_t utf8[4];
-      glyphs += encodeGlyph(screen.cell[y][x].character, utf8);
-      if (screen.cell[y][x].attribute != last) {
+      glyphs += encodeGlyph(consoleScreen().cell[y][x].character, utf8);
+      if (consoleScreen().cell[y][x].attribute != last) {
         char seq[32];
-        sgr += formatAttribute(screen.cell[y][x].attribute, seq);
-        last = screen.cell[y][x].attribute;
+        sgr += formatAttribute(consoleScreen().cell[y][x].attribute, seq);
+        last = consoleScreen().cell[y][x].attribute;
       }
     }
   }

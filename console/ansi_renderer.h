@@ -1,29 +1,81 @@
-// Draws an ANSI screen file on the console: character bytes go straight
-// into cells; ESC [ sequences move the cursor, clear, set colours and sound
-// a tone. The screen never scrolls.
+// Draws an ANSI screen file onto a Screen: character bytes go straight into
+// cells; ESC [ sequences move the cursor, clear, set colours and sound a
+// tone. The screen never scrolls. The renderer is a value of its caller's:
+// it opens no file and ends no program; the bytes come from a source that
+// the caller gives, and a failed read comes back as its error number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "common/pstring.h"
+#include "console/screen.h"
 
-// The bytes of the file drawn last that the drawing has used.
-int64_t bytesConsumed();
+// How a drawing reaches the console beyond the screen: the tone of ESC[p.
+struct RendererCallbacks {
+  void (*tone)(void* user, int frequency, int milliseconds);  // may be null
+  void* user;
+};
 
-void resetDrawing();
+// Where the bytes come from: read puts up to room bytes at to and sets
+// *got (0 at the end); it returns 0, or the error number of a failed read.
+struct ByteSource {
+  int (*read)(void* user, uint8_t* to, size_t room, size_t* got);
+  void* user;
+};
 
-// Draws the file, whose size the directory search reported; a failed open,
-// read or close ends the program.
-void drawFile(const PString& name, int32_t size);
+constexpr int kRendererBlock = 2048;
+constexpr int kParamSlots = 16;
 
-// Draws bytes held in memory, as drawFile draws a file (for tests and
-// fuzzing); pipeCodes as for drawStream.
-void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes = false);
+// A slot keeps the count of its digits (at most 255 are kept) and their
+// value, which stops growing at 32767.
+struct ParamSlot {
+  uint8_t digits;
+  int16_t value;
+};
 
-// Draws everything an open file or pipe gives, as drawFile draws a file
-// of that size. With pipeCodes, "|" and two digits 00 to 15 set the
+struct Renderer {
+  Screen* screen;
+  RendererCallbacks callbacks;
+  // The colours themselves are the screen's attribute: its low three bits
+  // are the foreground and the next three the background at every step of
+  // a drawing. Blink and bold are flags of their own, since 7 clears the
+  // attribute's bits while the flags stay.
+  bool blinkOn, boldOn;
+  uint8_t savedColumn, savedRow;
+  uint8_t screenRows;
+  bool pipeCodes;
+  // The sequence being read.
+  ParamSlot paramSlots[kParamSlots + 1];  // slots 1..16
+  uint8_t paramIndex;
+  uint8_t separatorCount;
+  bool digitsSeen;
+  // The bytes.
+  ByteSource source;
+  uint8_t block[kRendererBlock];
+  uint16_t blockFilled, blockPos;
+  bool exhausted;         // a read delivered nothing, or failed: the drawing ends
+  int readError;          // the error number of a failed read, 0 otherwise
+  int64_t bytesConsumed;  // compared with a signed 32-bit size; wide so a stream of any length can be drawn
+};
+
+// Makes r ready to draw on screen: the attribute bright white on black,
+// the saved cursor 1,1, nothing consumed; the screen's rows as they are
+// now bound the vertical moves of the drawing.
+void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks);
+
+// Clears the screen and draws from source until size bytes are used or
+// the source ends. With pipeCodes, "|" and two digits 00 to 15 set the
 // foreground and 16 to 23 the background, taking no column, as the host
-// shows its bulletins; any other "|" is drawn.
-void drawStream(int fd, bool pipeCodes);
+// shows its bulletins; any other "|" is drawn. Returns 0, or the error
+// number of a failed read (what was drawn before it stays).
+int drawFrom(Renderer& r, ByteSource source, int64_t size, bool pipeCodes);
 
+// Draws bytes held in memory, as drawFrom would draw them from a file.
+void drawBytes(Renderer& r, const uint8_t* bytes, int32_t size, bool pipeCodes = false);
 
+// The bytes of the drawing that it has used.
+inline int64_t bytesConsumed(const Renderer& r) { return r.bytesConsumed; }
+
+// A source that reads an open descriptor (platform::readOnce); user is
+// a pointer to the descriptor.
+int readDescriptor(void* fd, uint8_t* to, size_t room, size_t* got);

@@ -23,9 +23,9 @@ void terminalStart(int* column, int* row);
 
 void terminalSize(int* columns, int* rows);
 
-// Sends what changed on the screen since the last call, in one write, and
-// takes over the screen's pending scrolls.
-void terminalFlush(Screen& screen);
+// Sends what changed on the screen since the last call, in one write; the
+// terminal keeps its own copy of what it shows.
+void terminalFlush(const Screen& screen);
 
 // Waits for a key. kBreak after Ctrl-C, kEnd when the input has ended.
 KeyWait terminalReadKey(KeyEvent* key);

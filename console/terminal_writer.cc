@@ -47,14 +47,14 @@ size_t formatAttribute(uint8_t attribute, char* out) {
   return static_cast<size_t>(n);
 }
 
-void renderUpdate(Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out) {
+void renderUpdate(const Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out) {
   if (shadow.columns != columns || shadow.rows != rows) {
     forgetShadow(shadow);
     shadow.columns = columns;
     shadow.rows = rows;
   }
   // The terminal scrolls as the model did: an LF on its last row.
-  for (; screen.pendingScrolls > 0; --screen.pendingScrolls) {
+  for (; shadow.scrollsShown != screen.scrolls; ++shadow.scrollsShown) {
     appendCursorMove(out, 1, rows);
     appendOutput(out, "\n", 1);
     std::memmove(&shadow.cell[1], &shadow.cell[2], sizeof shadow.cell[0] * static_cast<size_t>(rows - 1));

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/text_screen.h"
+#include "console/screen.h"
 
 constexpr size_t kTerminalBuffer = 2 * 1024 * 1024;
 
@@ -26,6 +26,7 @@ struct TerminalShadow {
   uint8_t attribute;
   bool cursorKnown;  // the terminal's cursor is at cursorColumn, cursorRow
   int cursorColumn, cursorRow;
+  uint32_t scrollsShown;  // of the screen's scrolls, those the terminal has made too
 };
 
 // Forget everything: the next update sends every written cell.
@@ -35,7 +36,6 @@ void forgetShadow(TerminalShadow& shadow);
 // bold, blink as 5.
 size_t formatAttribute(uint8_t attribute, char* out);
 
-// Appends the bytes that make the terminal show screen (columns x rows) and
-// consumes the screen's pending scrolls. With utf8 off, glyphs go out as
-// their CP437 bytes.
-void renderUpdate(Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out);
+// Appends the bytes that make the terminal (columns x rows) show screen,
+// its scrolls first. With utf8 off, glyphs go out as their CP437 bytes.
+void renderUpdate(const Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out);

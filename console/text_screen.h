@@ -1,52 +1,35 @@
-// The console of setup: a screen of cells (CP437 character and attribute),
-// the cursor and the current attribute, with the operations that the
-// renderer and the editor use. The terminal piece (terminal.h) mirrors it.
+// The console of setup: the screen it owns and shows on the terminal
+// (console/terminal.h), with the operations that the editor uses. The
+// console follows the terminal's size: it resizes its screen when it
+// starts and whenever the terminal reports a new size.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "common/pstring.h"
+#include "console/ansi_renderer.h"
+#include "console/screen.h"
 
-constexpr int kMaxScreenSide = 255;
 constexpr int kMaxLineLength = 126;
 
-struct Cell {
-  uint8_t character;
-  uint8_t attribute;
-  bool written;  // false for a cell the program never wrote: the terminal's own
-};
+// The console's screen, for the renderer to draw on and for tests to read.
+Screen& consoleScreen();
 
-struct Screen {
-  Cell cell[kMaxScreenSide + 1][kMaxScreenSide + 1];  // [row][column], both from 1
-  int cursorColumn, cursorRow;
-  uint8_t attribute;
-  int pendingScrolls;  // lines scrolled since the terminal was last brought up to date
-  int lowestDrawnRow;  // the lowest row a character or a line clear went to since the last clearScreen
-};
-
-// Changed only by the operations below (text_screen.cc); the terminal
-// pieces get it passed to read.
-extern Screen screen;
-
-// Starts the terminal and puts the cursor where the terminal has it.
+// Starts the terminal, takes its size and puts the cursor where the
+// terminal has it.
 void startConsole();
 
-int columns();
-int rows();
-inline int cursorColumn() { return screen.cursorColumn; }
-inline uint8_t attribute() { return screen.attribute; }
-inline void setAttribute(uint8_t a) { screen.attribute = a; }
-inline int cursorRow() { return screen.cursorRow; }
+inline int cursorColumn() { return consoleScreen().cursorColumn; }
+inline int cursorRow() { return consoleScreen().cursorRow; }
 
-// Does nothing unless 1 <= x <= columns and 1 <= y <= rows.
-void moveCursor(int x, int y);
-void putCell(int x, int y, uint8_t character, uint8_t attribute);
 void setForeground(uint8_t colour);
-void setBackground(uint8_t colour);
-void clearScreen();
-void clearToLineEnd();
+
+// Shows what is drawn so far, then sounds the tone; returns when it ends.
 void tone(int frequency, int milliseconds);
+
+// The renderer's way to this console: its tones.
+RendererCallbacks consoleCallbacks();
 
 // Text at the cursor: CR, LF, BS and BEL act, everything else is stored;
 // wraps after the last column and scrolls at the last row.

@@ -11,14 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "console/ansi_renderer.h"
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "render/headless_terminal.h"
 #include "common/platform.h"
 #include "common/program_info.h"
+#include "console/ansi_renderer.h"
+#include "console/screen.h"
 #include "render/screen_output.h"
-#include "console/text_screen.h"
 
 namespace {
 
@@ -114,11 +113,17 @@ int main(int argc, char** argv) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
   int fd = openInput(o.file);
-  setHeadlessRows(o.rows);
-  resetDrawing();
-  drawStream(fd, o.pipeCodes);
+  // The screen and the renderer are this program's own; it draws without
+  // a terminal, and nothing sounds.
+  static Screen screen;
+  static Renderer renderer;
+  resetScreen(screen, kRenderColumns, o.rows);
+  resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
+  // Until a read gives nothing.
+  if (drawFrom(renderer, ByteSource{readDescriptor, &fd}, INT64_MAX, o.pipeCodes) != 0) reportNoted(o.file);
   if (fd > 0) close(fd);
-  std::string page = formatScreen(o.form, o.rows, std::strcmp(o.file, "-") == 0 ? "standard input" : o.file);
+  std::string page =
+      formatScreen(screen, o.form, o.rows, std::strcmp(o.file, "-") == 0 ? "standard input" : o.file);
   if (o.output) writeReplacing(o.output, page);
   else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
   return 0;

@@ -1,16 +1,14 @@
 #include "render/screen_output.h"
 
 #include "console/cp437.h"
-#include "render/headless_terminal.h"
 #include "console/pc_colours.h"
 #include "console/terminal_writer.h"
-#include "console/text_screen.h"
 
 namespace {
 
 const Cell kBlank = {' ', 0x07, false};
 
-const Cell& cellAt(int row, int column) {
+const Cell& cellAt(const Screen& screen, int row, int column) {
   const Cell& c = screen.cell[row][column];
   return c.written ? c : kBlank;
 }
@@ -24,25 +22,25 @@ void appendGlyph(std::string& out, uint8_t character) {
 // or blink. Such cells at the end of a row are left out.
 bool showsNothing(const Cell& c) { return (c.character == ' ' || c.character == 0) && (c.attribute & 0xF0) == 0; }
 
-int lastShownColumn(int row) {
+int lastShownColumn(const Screen& screen, int row) {
   int last = kRenderColumns;
-  while (last > 0 && showsNothing(cellAt(row, last))) --last;
+  while (last > 0 && showsNothing(cellAt(screen, row, last))) --last;
   return last;
 }
 
-void appendTextRow(std::string& out, int row) {
+void appendTextRow(std::string& out, const Screen& screen, int row) {
   std::string line;
-  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(row, x).character);
+  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(screen, row, x).character);
   size_t end = line.find_last_not_of(' ');
   out.append(line, 0, end == std::string::npos ? 0 : end + 1);
   out += '\n';
 }
 
-void appendTerminalRow(std::string& out, int row) {
-  int last = lastShownColumn(row);
+void appendTerminalRow(std::string& out, const Screen& screen, int row) {
+  int last = lastShownColumn(screen, row);
   int shown = -1;
   for (int x = 1; x <= last; ++x) {
-    const Cell& c = cellAt(row, x);
+    const Cell& c = cellAt(screen, row, x);
     if (c.attribute != shown) {
       char sgr[32];
       out.append(sgr, formatAttribute(c.attribute, sgr));
@@ -68,13 +66,13 @@ std::string cssClasses(uint8_t attribute) {
   return classes;
 }
 
-void appendHtmlRow(std::string& out, int row) {
-  int last = lastShownColumn(row);
+void appendHtmlRow(std::string& out, const Screen& screen, int row) {
+  int last = lastShownColumn(screen, row);
   int x = 1;
   while (x <= last) {
-    uint8_t attribute = cellAt(row, x).attribute;
+    uint8_t attribute = cellAt(screen, row, x).attribute;
     out += "<span class=\"" + cssClasses(attribute) + "\">";
-    for (; x <= last && cellAt(row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(row, x).character);
+    for (; x <= last && cellAt(screen, row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(screen, row, x).character);
     out += "</span>";
   }
   out += '\n';
@@ -105,15 +103,15 @@ std::string htmlHead(const std::string& title) {
 
 }  // namespace
 
-std::string formatScreen(OutputForm form, int rows, const std::string& title) {
+std::string formatScreen(const Screen& screen, OutputForm form, int rows, const std::string& title) {
   int last = screen.lowestDrawnRow < rows ? screen.lowestDrawnRow : rows;
   std::string out;
   if (form == OutputForm::kHtml) out = htmlHead(title);
   for (int y = 1; y <= last; ++y) {
     switch (form) {
-      case OutputForm::kText: appendTextRow(out, y); break;
-      case OutputForm::kTerminal: appendTerminalRow(out, y); break;
-      case OutputForm::kHtml: appendHtmlRow(out, y); break;
+      case OutputForm::kText: appendTextRow(out, screen, y); break;
+      case OutputForm::kTerminal: appendTerminalRow(out, screen, y); break;
+      case OutputForm::kHtml: appendHtmlRow(out, screen, y); break;
     }
   }
   if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";

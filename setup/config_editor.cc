@@ -20,6 +20,15 @@ void breakBeforeConsole() {
   quietStop(255);
 }
 
+// The menu, drawn as far as the size that the directory search reported:
+// to the file's physical end, past a 1Ah too.
+void drawMenu(Renderer& renderer, int32_t size) {
+  int fd = -1;
+  if (int err = platform::openForReadWrite(kMenuFile, &fd)) failStop(err, HERE);
+  if (int err = drawFrom(renderer, ByteSource{readDescriptor, &fd}, size, false)) failStop(err, HERE);
+  if (int err = platform::closeFile(fd)) failStop(err, HERE);
+}
+
 }  // namespace
 
 void editValue(PString& value, bool appendBackslash) {
@@ -45,7 +54,8 @@ int runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakProgram);
   PString* values[] = {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir};
   for (;;) {
-    resetDrawing();
+    static Renderer renderer;
+    resetDrawing(renderer, consoleScreen(), consoleCallbacks());
     bool found = false;
     int32_t size = 0;
     if (int err = platform::findEntry(kMenuFile, &found, &size)) failStop(err, HERE);
@@ -54,7 +64,7 @@ int runSetup() {
       // A missing menu is a failure, whatever the editor did before.
       quietStop(kFileNotFound);
     }
-    drawFile(kMenuFile, size);
+    drawMenu(renderer, size);
     uint8_t key = readKey();
     if (key == '5') break;
     if (key >= '1' && key <= '4') editValue(*values[key - '1'], key != '2');

@@ -18,7 +18,7 @@
 #include "console/terminal.h"
 #include "console/terminal_writer.h"
 #include "setup/terminfo_keys.h"
-#include "console/text_screen.h"
+#include "console/screen.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ void terminalSize(int* columns, int* rows) {
   *rows = term.rows;
 }
 
-void terminalFlush(Screen& model) {
+void terminalFlush(const Screen& model) {
   int c, r;
   terminalSize(&c, &r);
   renderUpdate(model, c, r, term.utf8, shadow, output);

@@ -176,12 +176,12 @@ std::string modelText(const std::string& bytes, int rows) {
   resetDrawing();
   drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
   std::string out;
-  int last = std::min(screen.lowestDrawnRow, rows);
+  int last = std::min(consoleScreen().lowestDrawnRow, rows);
   for (int y = 1; y <= last; ++y) {
     std::string line;
     for (int x = 1; x <= 80; ++x) {
       uint8_t glyph[4];
-      const Cell& c = screen.cell[y][x];
+      const Cell& c = consoleScreen().cell[y][x];
       line.append(reinterpret_cast<char*>(glyph), encodeGlyph(c.written ? c.character : ' ', glyph));
     }
     line.erase(line.find_last_not_of(' ') + 1);

@@ -10,9 +10,17 @@ void resetScriptedConsole(int columns, int rows) {
   scripted = ScriptedTerminal{};
   scripted.columns = columns;
   scripted.rows = rows;
-  std::memset(&screen, 0, sizeof screen);
-  screen.cursorColumn = screen.cursorRow = 1;
+  resetScreen(consoleScreen(), columns, rows);
 }
+
+Renderer& testRenderer() {
+  static Renderer renderer;
+  return renderer;
+}
+
+void resetDrawing() { resetDrawing(testRenderer(), consoleScreen(), consoleCallbacks()); }
+
+void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes) { drawBytes(testRenderer(), bytes, size, pipeCodes); }
 
 void scriptKeys(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -25,7 +33,7 @@ void scriptKeys(const std::string& text) {
 std::string rowText(int row, int width) {
   if (width < 0) width = scripted.columns;
   std::string s;
-  for (int x = 1; x <= width; ++x) s += static_cast<char>(screen.cell[row][x].character);
+  for (int x = 1; x <= width; ++x) s += static_cast<char>(consoleScreen().cell[row][x].character);
   return s;
 }
 
@@ -36,7 +44,7 @@ void terminalSize(int* columns, int* rows) {
   *rows = scripted.rows;
 }
 
-void terminalFlush(Screen&) { ++scripted.flushes; }
+void terminalFlush(const Screen&) { ++scripted.flushes; }
 
 KeyWait terminalReadKey(KeyEvent* key) {
   if (scripted.breakPending) return KeyWait::kBreak;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "console/ansi_renderer.h"
 #include "console/terminal.h"
+#include "console/text_screen.h"
 
 struct ScriptedTerminal {
   int columns = 80;
@@ -29,3 +31,10 @@ void scriptKeys(const std::string& text);
 
 // The characters of a row, columns 1 to width.
 std::string rowText(int row, int width = -1);
+
+// The console's screen drawn on as setup draws its menu, by a renderer of
+// the tests' own with the console's callbacks.
+Renderer& testRenderer();
+void resetDrawing();
+void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes = false);
+inline int64_t bytesConsumed() { return bytesConsumed(testRenderer()); }

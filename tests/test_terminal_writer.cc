@@ -64,11 +64,11 @@ TEST(TerminalWriter, ScrollsLikeTheModel) {
   // The model scrolled: B moved up, the new row is blank.
   model.cell[1][1] = Cell{'B', 0x07, true};
   model.cell[2][1] = Cell{' ', 0x07, true};
-  model.pendingScrolls = 1;
+  model.scrolls = 1;
   std::string bytes = update();
   EXPECT_EQ(bytes.substr(0, 7), "\x1b[2;1H\n");
-  EXPECT_EQ(model.pendingScrolls, 0);
   EXPECT_EQ(bytes.find('B'), std::string::npos) << "row 1 already shows B after the terminal scrolled";
+  EXPECT_EQ(update().find('\n'), std::string::npos) << "a scroll is made once";
 }
 
 TEST(TerminalWriter, AnotherSizeRepaintsEverything) {
