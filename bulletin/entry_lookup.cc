@@ -50,11 +50,14 @@ void matchRecord(EntryLookup& lookup, const uint8_t* record) {
   }
 }
 
-void scanUsers(EntryLookup& lookup, RecordFile& users) {
-  rewindRecordFile(users);
+Failure scanUsers(EntryLookup& lookup, RecordFile& users) {
+  RETURN_IF_FAILED(rewindRecordFile(users));
   do {
-    matchRecord(lookup, readNextRecord(users));
+    const uint8_t* record = readNextRecord(users);
+    if (!record) return users.failure;
+    matchRecord(lookup, record);
   } while (lookup.remaining > 0 && !atEndOfRecords(users));
+  return kSucceeded;
 }
 
 }  // namespace
@@ -73,12 +76,11 @@ void observeUserForEntries(void* state, const uint8_t* record) {
   if (lookup.prepared && lookup.remaining > 0) matchRecord(lookup, record);
 }
 
-void settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]) {
+Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]) {
   bool same = lookup.prepared;
   for (int k = 1; same && k <= kRecentCallers; ++k)
     same = sameString(lookup.key[k], upperString(callerName(callers[k].bytes)));
-  if (!same) {
-    setKeys(lookup, callers[1].bytes);
-    scanUsers(lookup, users);
-  }
+  if (same) return kSucceeded;
+  setKeys(lookup, callers[1].bytes);
+  return scanUsers(lookup, users);
 }

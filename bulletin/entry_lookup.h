@@ -29,4 +29,4 @@ void observeUserForEntries(void* lookup, const uint8_t* record);
 
 // A step of its own after the callers are loaded: if the look ahead did
 // not hold the callers that were then loaded, scans "Users.dat" for them.
-void settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);
+Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);

@@ -79,17 +79,20 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 }  // namespace
 
-void expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics) {
+Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics) {
   PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
   PString outputPath = composePath(config.outputDir, view(commandLine.parameter[2]));
-  openText(bulletinTemplate, templatePath);
-  createOutput(bulletinOutput, outputPath);
-  while (!atTextEnd(bulletinTemplate)) {
+  RETURN_IF_FAILED(openText(bulletinTemplate, templatePath));
+  RETURN_IF_FAILED(createOutput(bulletinOutput, outputPath));
+  while (!hasFailed(bulletinOutput) && !atTextEnd(bulletinTemplate)) {
     uint8_t ch = readByte(bulletinTemplate);
     if (ch == '%') expandCode(bulletinTemplate, bulletinOutput, statistics);
     else writeByte(bulletinOutput, ch);
   }
+  // The output's failure came first; a read that failed ended the template.
+  if (hasFailed(bulletinOutput)) return bulletinOutput.failure;
+  RETURN_IF_FAILED(bulletinTemplate.failure);
   writeBytes(bulletinOutput, "%PA", 3);
-  closeText(bulletinTemplate);
-  closeOutput(bulletinOutput);
+  RETURN_IF_FAILED(closeText(bulletinTemplate));
+  return closeOutput(bulletinOutput);
 }

@@ -8,4 +8,4 @@
 
 // Reads the lists, the callers, the totals and the answers to code E of
 // statistics; opens, writes and closes its files.
-void expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics);
+Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics);

@@ -4,15 +4,16 @@
 
 #include "bulletin/host_files.h"
 
-void sumHistory(const Config& config, HistoryTotals& t) {
+Failure sumHistory(const Config& config, HistoryTotals& t) {
   // Static for its block of 256 KiB; open only while this step runs.
   static RecordFile historyFile;
-  openRecordFile(historyFile, hostFilePath(config, "history.dat"), kHistoryRecordSize);
+  RETURN_IF_FAILED(openRecordFile(historyFile, hostFilePath(config, "history.dat"), kHistoryRecordSize));
   for (const HistoryCode& c : kHistoryCodes) t.*c.total = 0;
   do {
     const uint8_t* r = readNextRecord(historyFile);
+    if (!r) return historyFile.failure;
     std::memcpy(t.newest.bytes, r, kHistoryRecordSize);
     for (const HistoryCode& c : kHistoryCodes) t.*c.total += historyCounter(r, c.counter);
   } while (!atEndOfRecords(historyFile));
-  closeRecordFile(historyFile);
+  return closeRecordFile(historyFile);
 }

@@ -36,4 +36,4 @@ inline const HistoryCode* historyCodeFor(uint8_t letter) {
 
 // Opens "history.dat" under the system directory, sums all its records
 // into totals, closes it.
-void sumHistory(const Config& config, HistoryTotals& totals);
+Failure sumHistory(const Config& config, HistoryTotals& totals);

@@ -9,7 +9,7 @@ PString hostFilePath(const Config& config, const char* name) {
   return composePath(data, view(makeString(name)));
 }
 
-void openHostFiles(const Config& config, HostFiles& files) {
-  openRecordFile(files.users, hostFilePath(config, "Users.dat"), kUserRecordSize);
-  openRecordFile(files.callers, hostFilePath(config, "laston.dat"), kCallerRecordSize);
+Failure openHostFiles(const Config& config, HostFiles& files) {
+  RETURN_IF_FAILED(openRecordFile(files.users, hostFilePath(config, "Users.dat"), kUserRecordSize));
+  return openRecordFile(files.callers, hostFilePath(config, "laston.dat"), kCallerRecordSize);
 }

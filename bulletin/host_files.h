@@ -14,4 +14,4 @@ struct HostFiles {
 PString hostFilePath(const Config& config, const char* name);
 
 // Opens "Users.dat", then "laston.dat", both at record 0.
-void openHostFiles(const Config& config, HostFiles& files);
+Failure openHostFiles(const Config& config, HostFiles& files);

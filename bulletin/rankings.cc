@@ -34,25 +34,31 @@ void insertRanked(RankList& list, const uint8_t* candidate) {
   std::memcpy(list.store[freed].bytes, candidate, kUserRecordSize);
 }
 
-void buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer) {
+Failure buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer) {
   clearRankList(listU, kKeyU);
   clearRankList(listD, kKeyD);
   clearRankList(listP, kKeyP);
-  rewindRecordFile(users);
+  RETURN_IF_FAILED(rewindRecordFile(users));
   const uint8_t* record = readNextRecord(users);
+  if (!record) return users.failure;
   if (observer.observe) observer.observe(observer.user, record);
   while (!atEndOfRecords(users)) {
     record = readNextRecord(users);
+    if (!record) return users.failure;
     // Most records rank below slot 10 in all three lists: tested here, in line.
     if (userKeyU(record) > listU.slotKey[10]) insertRanked(listU, record);
     if (userKeyD(record) > listD.slotKey[10]) insertRanked(listD, record);
     if (userKeyP(record) > listP.slotKey[10]) insertRanked(listP, record);
     if (observer.observe) observer.observe(observer.user, record);
   }
+  return kSucceeded;
 }
 
-void loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]) {
-  for (int k = 1; k <= kRecentCallers; ++k)
-    std::memcpy(slots[k].bytes, readNextRecord(callers), kCallerRecordSize);
-  closeRecordFile(callers);
+Failure loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]) {
+  for (int k = 1; k <= kRecentCallers; ++k) {
+    const uint8_t* record = readNextRecord(callers);
+    if (!record) return callers.failure;
+    std::memcpy(slots[k].bytes, record, kCallerRecordSize);
+  }
+  return closeRecordFile(callers);
 }

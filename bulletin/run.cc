@@ -14,24 +14,29 @@ namespace {
 Statistics statistics;
 HostFiles hostFiles;
 
-void runBulletinMode(const Config& config, const CommandLine& commandLine) {
-  gatherForBulletin(config, hostFiles, statistics);
-  expandBulletin(config, commandLine, statistics);
-  closeRecordFile(hostFiles.users);
+Failure runBulletinMode(const Config& config, const CommandLine& commandLine) {
+  RETURN_IF_FAILED(gatherForBulletin(config, hostFiles, statistics));
+  RETURN_IF_FAILED(expandBulletin(config, commandLine, statistics));
+  return closeRecordFile(hostFiles.users);
 }
 
-void runUserListMode(const Config& config, const CommandLine& commandLine) {
-  gatherForUserList(config, hostFiles, statistics);
-  writeUserList(config, commandLine, hostFiles.users);
-  closeRecordFile(hostFiles.users);
+Failure runUserListMode(const Config& config, const CommandLine& commandLine) {
+  RETURN_IF_FAILED(gatherForUserList(config, hostFiles, statistics));
+  RETURN_IF_FAILED(writeUserList(config, commandLine, hostFiles.users));
+  return closeRecordFile(hostFiles.users);
+}
+
+Failure run(int argc, const char* const* argv) {
+  const CommandLine commandLine = splitCommandLine(argc, argv);
+  Config config;
+  RETURN_IF_FAILED(loadConfig(config));
+  return isUserListMode(commandLine) ? runUserListMode(config, commandLine) : runBulletinMode(config, commandLine);
 }
 
 }  // namespace
 
 void runBulletin(int argc, const char* const* argv) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
-  const CommandLine commandLine = splitCommandLine(argc, argv);
-  const Config config = loadConfig();
-  if (isUserListMode(commandLine)) runUserListMode(config, commandLine);
-  else runBulletinMode(config, commandLine);
+  // The one place where bulletin stops on a failure.
+  stopIfFailed(run(argc, argv));
 }

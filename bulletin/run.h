@@ -2,6 +2,6 @@
 // the one before has succeeded, and each is handed what it reads.
 #pragma once
 
-// The whole run, for main: it ends the program itself on a failure and
-// returns only after a complete run.
+// The whole run, for main: every step returns its failure up to here,
+// which makes it the failure stop; it returns only after a complete run.
 void runBulletin(int argc, const char* const* argv);

@@ -2,19 +2,19 @@
 
 #include "bulletin/entry_lookup.h"
 
-void gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {
+Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {
   static EntryLookup lookup;
-  openHostFiles(config, files);
+  RETURN_IF_FAILED(openHostFiles(config, files));
   prepareEntryLookup(lookup, files.callers, s.entryText);
-  buildRankings(files.users, s.listU, s.listD, s.listP, RecordObserver{observeUserForEntries, &lookup});
-  loadRecentCallers(files.callers, s.recentCallers);
-  sumHistory(config, s.historyTotals);
-  settleEntryLookup(lookup, files.users, s.recentCallers);
+  RETURN_IF_FAILED(buildRankings(files.users, s.listU, s.listD, s.listP, RecordObserver{observeUserForEntries, &lookup}));
+  RETURN_IF_FAILED(loadRecentCallers(files.callers, s.recentCallers));
+  RETURN_IF_FAILED(sumHistory(config, s.historyTotals));
+  return settleEntryLookup(lookup, files.users, s.recentCallers);
 }
 
-void gatherForUserList(const Config& config, HostFiles& files, Statistics& s) {
-  openHostFiles(config, files);
-  requireWholeRecords(files.users);
-  loadRecentCallers(files.callers, s.recentCallers);
-  sumHistory(config, s.historyTotals);
+Failure gatherForUserList(const Config& config, HostFiles& files, Statistics& s) {
+  RETURN_IF_FAILED(openHostFiles(config, files));
+  RETURN_IF_FAILED(requireWholeRecords(files.users));
+  RETURN_IF_FAILED(loadRecentCallers(files.callers, s.recentCallers));
+  return sumHistory(config, s.historyTotals);
 }

@@ -20,9 +20,9 @@ struct Statistics {
 // code E answered from the same pass, the recent callers, the history
 // totals. Shared with the fuzz targets, so that no copy of the order can
 // drift.
-void gatherForBulletin(const Config& config, HostFiles& files, Statistics& statistics);
+Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& statistics);
 
 // Steps 3 to 5 of user list mode. The listing shows no ranking and reads
 // every user itself: of the ranking pass only its failures would show,
 // and the file's size tells them.
-void gatherForUserList(const Config& config, HostFiles& files, Statistics& statistics);
+Failure gatherForUserList(const Config& config, HostFiles& files, Statistics& statistics);

@@ -41,10 +41,17 @@ void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
   writeUserListCorrection(out, visibleLength(value, pipeCoded));
 }
 
+// What stopped a loop over a template early: the output first, as its
+// failure came first; then the template's own read.
+Failure loopFailure() {
+  if (hasFailed(listOutput)) return listOutput.failure;
+  return listTemplate.failure;
+}
+
 // Header and footer: copied up to their end, placeholders included.
-void copyTemplate(const PString& path) {
-  openText(listTemplate, path);
-  while (!atPhysicalEnd(listTemplate)) {
+Failure copyTemplate(const PString& path) {
+  RETURN_IF_FAILED(openText(listTemplate, path));
+  while (!hasFailed(listOutput) && !atPhysicalEnd(listTemplate)) {
     ByteSpan ahead = bufferedBytes(listTemplate);
     const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
     size_t used = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - ahead.bytes) : ahead.length;
@@ -52,12 +59,13 @@ void copyTemplate(const PString& path) {
     consume(listTemplate, used);
     if (stop) break;
   }
-  closeText(listTemplate);
+  RETURN_IF_FAILED(loopFailure());
+  return closeText(listTemplate);
 }
 
 void expandBody(const uint8_t* user) {
   bool ended = false;
-  while (!ended && !atPhysicalEnd(listTemplate)) {
+  while (!ended && !hasFailed(listOutput) && !atPhysicalEnd(listTemplate)) {
     ByteSpan ahead = bufferedBytes(listTemplate);
     consume(listTemplate, expandBodyBytes(listOutput, user, ahead.bytes, ahead.length, &ended));
   }
@@ -170,34 +178,38 @@ size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* byte
   return length;
 }
 
-void writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users) {
+Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users) {
   const CommandLine& p = commandLine;
-  createOutput(listOutput, composePath(config.outputDir, view(p.parameter[5])));
-  copyTemplate(composePath(config.templateDir, view(p.parameter[2])));
+  RETURN_IF_FAILED(createOutput(listOutput, composePath(config.outputDir, view(p.parameter[5]))));
+  RETURN_IF_FAILED(copyTemplate(composePath(config.templateDir, view(p.parameter[2]))));
   PString bodyPath = composePath(config.templateDir, view(p.parameter[3]));
-  rewindRecordFile(users);
-  readNextRecord(users);  // record 0 is never listed
+  RETURN_IF_FAILED(rewindRecordFile(users));
+  if (!readNextRecord(users)) return users.failure;  // record 0 is never listed
   bool bodyOpen = false;
   bodyCache.valid = false;
   while (!atEndOfRecords(users)) {
+    if (hasFailed(listOutput)) return listOutput.failure;
     const uint8_t* user = readNextRecord(users);
+    if (!user) return users.failure;
     if (bodyCache.valid) {
       expandKeptBody(user);
     } else {
       if (bodyOpen) {
-        closeText(listTemplate);
-        reopenText(listTemplate, bodyPath);
+        RETURN_IF_FAILED(closeText(listTemplate));
+        RETURN_IF_FAILED(reopenText(listTemplate, bodyPath));
       } else {
-        openText(listTemplate, bodyPath);
+        RETURN_IF_FAILED(openText(listTemplate, bodyPath));
         bodyOpen = true;
       }
       expandBody(user);
+      RETURN_IF_FAILED(loopFailure());
       keepBodyIfWhole(bodyPath);
     }
     writeShort(listOutput, kEndOfUser, kEndOfUserLength);
   }
   // Closed once after the last user, as when it was read for every one.
-  if (bodyOpen) closeText(listTemplate);
-  copyTemplate(composePath(config.templateDir, view(p.parameter[4])));
-  closeOutput(listOutput);
+  if (hasFailed(listOutput)) return listOutput.failure;
+  if (bodyOpen) RETURN_IF_FAILED(closeText(listTemplate));
+  RETURN_IF_FAILED(copyTemplate(composePath(config.templateDir, view(p.parameter[4]))));
+  return closeOutput(listOutput);
 }

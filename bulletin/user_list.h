@@ -20,4 +20,4 @@ constexpr uint8_t kPlacePipeText = 0xFD;
 size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended);
 
 // Reads every user after record 0 from users, which stays open.
-void writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users);
+Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users);

@@ -30,22 +30,22 @@ OutputFile configWriter;
 
 }  // namespace
 
-Config loadConfig() {
-  Config config{};
-  openText(configReader, kConfigName);
+Failure loadConfig(Config& config) {
+  config = Config{};
+  RETURN_IF_FAILED(openText(configReader, kConfigName));
   readValue(configReader, config.systemDir);
   readValue(configReader, config.extraValue);
   readValue(configReader, config.outputDir);
   readValue(configReader, config.templateDir);
-  closeText(configReader);
-  return config;
+  RETURN_IF_FAILED(configReader.failure);
+  return closeText(configReader);
 }
 
-void saveConfig(const Config& config) {
-  createOutput(configWriter, kConfigName);
+Failure saveConfig(const Config& config) {
+  RETURN_IF_FAILED(createOutput(configWriter, kConfigName));
   for (const PString* value : {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir}) {
     writeText(configWriter, view(*value));
     writeBytes(configWriter, "\r\n", 2);
   }
-  closeOutput(configWriter);
+  return closeOutput(configWriter);
 }

@@ -2,6 +2,7 @@
 // programs. Values are stored as they are: no trimming, no case change.
 #pragma once
 
+#include "common/failure.h"
 #include "common/pstring.h"
 
 constexpr int kConfigValueMax = 80;
@@ -13,8 +14,8 @@ struct Config {
   PString templateDir;
 };
 
-// Reads the four values; a missing file ends the program with 2.
-Config loadConfig();
+// Reads the four values (2 for a missing file).
+Failure loadConfig(Config& config);
 
 // Replaces the file with the four values, each followed by CR LF.
-void saveConfig(const Config& config);
+Failure saveConfig(const Config& config);

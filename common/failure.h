@@ -11,8 +11,30 @@ struct SourceLocation {
 };
 
 // Each source file that checks operations defines kSourceFile, a number
-// unique in the program, so that the printed location is stable.
+// unique in the program; with the line, it names the check.
 #define HERE (SourceLocation{kSourceFile, static_cast<uint16_t>(__LINE__)})
+
+// A failed check as library code returns it: the error number (0 when
+// nothing failed) and where the check is. Only each program's top turns
+// it into the failure stop.
+struct Failure {
+  int number;
+  SourceLocation where;
+};
+
+inline constexpr Failure kSucceeded{0, {0, 0}};
+
+inline bool failed(const Failure& f) { return f.number != 0; }
+
+// The failure of a check here, with its error number.
+#define FAILURE_HERE(number) (Failure{(number), HERE})
+
+// Returns from the calling function with the failure of expr, if it failed.
+#define RETURN_IF_FAILED(expr)           \
+  do {                                   \
+    Failure failure_ = (expr);           \
+    if (failure_.number) return failure_; \
+  } while (0)
 
 // Error numbers of the programs.
 enum ErrorNumber : int {
@@ -42,6 +64,12 @@ int formatFailureLine(int errorNumber, SourceLocation where, char* out);
 // Runs the hooks, writes the line on standard output and the noted reason
 // (diagnostic.h) on standard error, and exits with errorNumber.
 [[noreturn]] void failStop(int errorNumber, SourceLocation where);
+[[noreturn]] inline void failStop(const Failure& f) { failStop(f.number, f.where); }
+
+// The failure stop for a failure, if there is one.
+inline void stopIfFailed(const Failure& f) {
+  if (f.number) failStop(f);
+}
 
 // For a tool that speaks only the Unix way: the failure stop then writes
 // the reason line alone, without the line on standard output.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "common/decimal.h"
-#include "common/failure.h"
 
 namespace {
 
@@ -44,23 +43,32 @@ void remember(OutputFile* out) {
 
 }  // namespace
 
-void createOutput(OutputFile& out, const PString& path) {
+Failure createOutput(OutputFile& out, const PString& path) {
   out.filled = 0;
-  if (int err = platform::beginReplace(path, &out.target)) failStop(err, HERE);
+  out.failure = kSucceeded;
+  if (int err = platform::beginReplace(path, &out.target)) return FAILURE_HERE(err);
   remember(&out);
+  return kSucceeded;
 }
 
 void flushOutput(OutputFile& out) {
   uint32_t n = out.filled;
   out.filled = 0;
-  if (int err = platform::writeBytes(out.target.fd, out.buffer, n)) failStop(err, HERE);
+  if (hasFailed(out)) return;
+  if (int err = platform::writeBytes(out.target.fd, out.buffer, n)) {
+    out.failure = FAILURE_HERE(err);
+    return;
+  }
   platform::startWriteback(out.target, n);
 }
 
-void closeOutput(OutputFile& out) {
+// A failed output stays known to the stop hook, which removes its new file.
+Failure closeOutput(OutputFile& out) {
   flushOutput(out);
-  if (int err = platform::commitReplace(&out.target)) failStop(err, HERE);
+  if (hasFailed(out)) return out.failure;
+  if (int err = platform::commitReplace(&out.target)) return FAILURE_HERE(err);
   forget(&out);
+  return kSucceeded;
 }
 
 void writeBytesSlowly(OutputFile& out, const void* bytes, size_t count) {

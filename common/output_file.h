@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/failure.h"
 #include "common/platform.h"
 #include "common/pstring.h"
 
@@ -14,15 +15,19 @@ constexpr size_t kOutputBlock = 256 * 1024;
 struct OutputFile {
   platform::Replacement target;
   uint32_t filled;
+  // Of a write: from then on the output takes no bytes, and closeOutput
+  // returns it. Callers that go on for long check it (hasFailed).
+  Failure failure;
   uint8_t buffer[kOutputBlock + 16];  // 16: slack for copies in 16-byte steps
 };
 
 // Creates or replaces the file (an empty path is standard output). The new
 // content only takes the file's place when closeOutput succeeds; the
 // failure stop and a break leave the former file as it was.
-void createOutput(OutputFile& out, const PString& path);
-void closeOutput(OutputFile& out);
+Failure createOutput(OutputFile& out, const PString& path);
+Failure closeOutput(OutputFile& out);
 void flushOutput(OutputFile& out);
+inline bool hasFailed(const OutputFile& out) { return out.failure.number != 0; }
 
 inline void writeByte(OutputFile& out, uint8_t b) {
   if (out.filled == kOutputBlock) flushOutput(out);

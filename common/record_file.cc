@@ -11,35 +11,36 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0103;
 
-[[noreturn]] void shortRecord(const RecordFile& f, uint32_t got, SourceLocation where) {
+Failure shortRecord(const RecordFile& f, uint32_t got, SourceLocation where) {
   char path[platform::kLinuxPathMax];
   platform::resolvePath(f.path, path);
   char reason[96];
   if (got == 0) std::snprintf(reason, sizeof reason, "the file ends where a record of %u bytes should be", f.recordSize);
   else std::snprintf(reason, sizeof reason, "the file ends inside a record (%u of its %u bytes)", got, f.recordSize);
   diagnostic::note("read a whole record of", path, 0, reason);
-  failStop(kShortRecord, where);
+  return Failure{kShortRecord, where};
 }
 
-void openAtStart(RecordFile& f) {
-  if (int err = platform::openForReadWrite(f.path, &f.fd)) failStop(err, HERE);
+Failure openAtStart(RecordFile& f) {
+  if (int err = platform::openForReadWrite(f.path, &f.fd)) return FAILURE_HERE(err);
   f.isOpen = true;
-  if (int err = platform::fileSize(f.fd, &f.size)) failStop(err, HERE);
+  if (int err = platform::fileSize(f.fd, &f.size)) return FAILURE_HERE(err);
   f.position = 0;
   f.blockPos = f.blockFilled = 0;
+  return kSucceeded;
 }
 
 }  // namespace
 
-void openRecordFile(RecordFile& f, const PString& path, uint32_t recordSize) {
+Failure openRecordFile(RecordFile& f, const PString& path, uint32_t recordSize) {
   f.path = path;
   f.recordSize = recordSize;
-  openAtStart(f);
+  return openAtStart(f);
 }
 
-void rewindRecordFile(RecordFile& f) {
-  closeRecordFile(f);
-  openAtStart(f);
+Failure rewindRecordFile(RecordFile& f) {
+  RETURN_IF_FAILED(closeRecordFile(f));
+  return openAtStart(f);
 }
 
 const uint8_t* readNextBlockRecord(RecordFile& f) {
@@ -50,10 +51,16 @@ const uint8_t* readNextBlockRecord(RecordFile& f) {
     // Whole records only, so a block ends on a record boundary.
     size_t want = kRecordBlock - kRecordBlock % f.recordSize - kept;
     size_t got = 0;
-    if (int err = platform::readFull(f.fd, f.block + kept, want, &got)) failStop(err, HERE);
+    if (int err = platform::readFull(f.fd, f.block + kept, want, &got)) {
+      f.failure = FAILURE_HERE(err);
+      return nullptr;
+    }
     f.blockPos = 0;
     f.blockFilled = kept + static_cast<uint32_t>(got);
-    if (f.blockFilled < f.recordSize) shortRecord(f, f.blockFilled, HERE);
+    if (f.blockFilled < f.recordSize) {
+      f.failure = shortRecord(f, f.blockFilled, HERE);
+      return nullptr;
+    }
   }
   const uint8_t* record = f.block + f.blockPos;
   f.blockPos += f.recordSize;
@@ -61,15 +68,16 @@ const uint8_t* readNextBlockRecord(RecordFile& f) {
   return record;
 }
 
-void requireWholeRecords(const RecordFile& f) {
-  if (f.size == 0 || f.size % f.recordSize != 0)
-    shortRecord(f, static_cast<uint32_t>(f.size % f.recordSize), HERE);
+Failure requireWholeRecords(const RecordFile& f) {
+  if (f.size == 0 || f.size % f.recordSize != 0) return shortRecord(f, static_cast<uint32_t>(f.size % f.recordSize), HERE);
+  return kSucceeded;
 }
 
-void closeRecordFile(RecordFile& f) {
-  if (!f.isOpen) return;
+Failure closeRecordFile(RecordFile& f) {
+  if (!f.isOpen) return kSucceeded;
   f.isOpen = false;
-  if (int err = platform::closeFile(f.fd)) failStop(err, HERE);
+  if (int err = platform::closeFile(f.fd)) return FAILURE_HERE(err);
+  return kSucceeded;
 }
 
 size_t peekFromStart(const RecordFile& f, void* buffer, size_t count) {

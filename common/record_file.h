@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/failure.h"
 #include "common/pstring.h"
 
 // Host files are read in blocks of this size: a block that stays in the
@@ -24,18 +25,20 @@ struct RecordFile {
   int64_t size;
   int64_t position;        // bytes handed out since the last open
   uint32_t blockPos, blockFilled;
+  Failure failure;  // of the read that returned null
   uint8_t block[kRecordBlock];
 };
 
 // Opens an existing file as the host does (read and write access asked
-// for, nothing written) at record 0. Failures end the program.
-void openRecordFile(RecordFile& f, const PString& path, uint32_t recordSize);
+// for, nothing written) at record 0.
+Failure openRecordFile(RecordFile& f, const PString& path, uint32_t recordSize);
 
 // Closes and opens the file again, so the next read returns record 0.
-void rewindRecordFile(RecordFile& f);
+Failure rewindRecordFile(RecordFile& f);
 
 // Reads the next whole record; the bytes stay valid until the next call.
-// Fewer bytes than a record left ends the program with 100.
+// Null when the read failed (f.failure says why; fewer bytes than a record
+// left is 100).
 const uint8_t* readNextBlockRecord(RecordFile& f);
 
 inline const uint8_t* readNextRecord(RecordFile& f) {
@@ -48,11 +51,11 @@ inline const uint8_t* readNextRecord(RecordFile& f) {
 
 inline bool atEndOfRecords(const RecordFile& f) { return f.position >= f.size; }
 
-void closeRecordFile(RecordFile& f);
+Failure closeRecordFile(RecordFile& f);
 
 // Fails as a pass over the whole file would, from its size alone: with 100
 // when it holds no record or ends in a partial one.
-void requireWholeRecords(const RecordFile& f);
+Failure requireWholeRecords(const RecordFile& f);
 
 // Copies up to count bytes from the start of the open file without moving
 // its position and without failing: a look ahead, never a read that counts.

@@ -9,21 +9,27 @@ constexpr uint16_t kSourceFile = 0x0104;
 
 }  // namespace
 
-void openText(TextReader& r, const PString& path) {
+Failure openText(TextReader& r, const PString& path) {
   r.pos = r.filled = r.fills = 0;
   r.lastBlock = false;
-  if (int err = platform::openForReading(path, &r.fd, &r.regular)) failStop(err, HERE);
+  r.failure = kSucceeded;
+  if (int err = platform::openForReading(path, &r.fd, &r.regular)) return FAILURE_HERE(err);
+  return kSucceeded;
 }
 
-void reopenText(TextReader& r, const PString& path) {
+Failure reopenText(TextReader& r, const PString& path) {
   r.pos = r.filled = r.fills = 0;
   r.lastBlock = false;
-  if (int err = platform::reopenForReading(path, &r.fd)) failStop(err, HERE);
+  r.failure = kSucceeded;
+  if (int err = platform::reopenForReading(path, &r.fd)) return FAILURE_HERE(err);
+  return kSucceeded;
 }
 
-void closeText(TextReader& r) {
-  if (int err = platform::closeFile(r.fd)) failStop(err, HERE);
+Failure closeText(TextReader& r) {
+  int fd = r.fd;
   r.fd = -1;
+  if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
+  return kSucceeded;
 }
 
 bool atPhysicalEnd(TextReader& r) {
@@ -32,7 +38,10 @@ bool atPhysicalEnd(TextReader& r) {
   size_t got = 0;
   int err = r.regular ? platform::readOnce(r.fd, r.buffer, kTextBlock, &got)
                      : platform::readFull(r.fd, r.buffer, kTextBlock, &got);
-  if (err) failStop(err, HERE);
+  if (err) {
+    r.failure = FAILURE_HERE(err);
+    got = 0;
+  }
   r.pos = 0;
   r.filled = static_cast<uint32_t>(got);
   ++r.fills;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/failure.h"
 #include "common/pstring.h"
 
 constexpr uint8_t kTextEnd = 0x1A;
@@ -17,17 +18,19 @@ struct TextReader {
   bool lastBlock;  // the read that filled the buffer reached the end
   uint32_t fills;  // reads since the open
   uint32_t pos, filled;
+  Failure failure;  // of a read: the text then ends there
   uint8_t buffer[kTextBlock + 16];  // 16: slack for writeShort from it
 };
 
-// Opens for reading only; a failure ends the program.
-void openText(TextReader& r, const PString& path);
+// Opens for reading only.
+Failure openText(TextReader& r, const PString& path);
 
 // Opens the file that r read last again, at its first byte.
-void reopenText(TextReader& r, const PString& path);
-void closeText(TextReader& r);
+Failure reopenText(TextReader& r, const PString& path);
+Failure closeText(TextReader& r);
 
-// True when no byte is left.
+// True when no byte is left. A failed read ends the text too: r.failure
+// says so, and the caller checks it before it uses what it read.
 bool atPhysicalEnd(TextReader& r);
 
 // The next byte without taking it, or -1 at the physical end.

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeWholeFile("tpl/t.ans", data + 1 + userBytes, size - 1 - userBytes);
   static const char* const argv[] = {"bulletin", "t.ans", "out.ans"};
   Config config = prepareBulletinRun(files, statistics);
-  expandBulletin(config, splitCommandLine(3, argv), statistics);
+  if (failed(expandBulletin(config, splitCommandLine(3, argv), statistics))) __builtin_trap();
   finishBulletinRun(files);
   return 0;
 }

@@ -60,10 +60,13 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
   writeRecords("data/history.dat", history, historySize, kHistoryRecordSize, 1);
 }
 
+// The host is made whole above, so no step may fail here.
 Config prepareBulletinRun(HostFiles& files, Statistics& statistics) {
-  Config config = loadConfig();
-  gatherForBulletin(config, files, statistics);
+  Config config;
+  if (failed(loadConfig(config)) || failed(gatherForBulletin(config, files, statistics))) __builtin_trap();
   return config;
 }
 
-void finishBulletinRun(HostFiles& files) { closeRecordFile(files.users); }
+void finishBulletinRun(HostFiles& files) {
+  if (failed(closeRecordFile(files.users))) __builtin_trap();
+}

@@ -12,7 +12,7 @@ OutputFile sink;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  createOutput(sink, makeString("/dev/null"));
+  if (failed(createOutput(sink, makeString("/dev/null")))) __builtin_trap();
   return 0;
 }
 

@@ -22,11 +22,12 @@ void breakBeforeConsole() {
 
 // The menu, drawn as far as the size that the directory search reported:
 // to the file's physical end, past a 1Ah too.
-void drawMenu(Renderer& renderer, int32_t size) {
+Failure drawMenu(Renderer& renderer, int32_t size) {
   int fd = -1;
-  if (int err = platform::openForReadWrite(kMenuFile, &fd)) failStop(err, HERE);
-  if (int err = drawFrom(renderer, ByteSource{readDescriptor, &fd}, size, false)) failStop(err, HERE);
-  if (int err = platform::closeFile(fd)) failStop(err, HERE);
+  if (int err = platform::openForReadWrite(kMenuFile, &fd)) return FAILURE_HERE(err);
+  if (int err = drawFrom(renderer, ByteSource{readDescriptor, &fd}, size, false)) return FAILURE_HERE(err);
+  if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
+  return kSucceeded;
 }
 
 }  // namespace
@@ -49,7 +50,8 @@ void editValue(PString& value, bool appendBackslash) {
 
 int runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
-  Config config = loadConfig();  // a missing file stops the program before the terminal is touched
+  Config config;
+  stopIfFailed(loadConfig(config));  // a missing file stops the program before the terminal is touched
   startConsole();
   platform::installSignalHandlers(platform::BreakAction::kNote, breakProgram);
   PString* values[] = {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir};
@@ -64,11 +66,11 @@ int runSetup() {
       // A missing menu is a failure, whatever the editor did before.
       quietStop(kFileNotFound);
     }
-    drawMenu(renderer, size);
+    stopIfFailed(drawMenu(renderer, size));
     uint8_t key = readKey();
     if (key == '5') break;
     if (key >= '1' && key <= '4') editValue(*values[key - '1'], key != '2');
   }
-  saveConfig(config);
+  stopIfFailed(saveConfig(config));
   quietStop(0);  // the stop hooks show the screen and give the terminal back
 }

@@ -41,7 +41,8 @@ TEST(LoadConfig, ReadsFourValuesLikeTheHost) {
     TempDir dir;
     writeFileBytes(dir / "top10.cfg", c.file);
     ChangeDirectory in(dir.path);
-    Config config = loadConfig();
+    Config config;
+    ASSERT_EQ(loadConfig(config).number, 0) << c.what;
     EXPECT_EQ(text(config.systemDir), c.values[0]) << c.what;
     EXPECT_EQ(text(config.extraValue), c.values[1]) << c.what;
     EXPECT_EQ(text(config.outputDir), c.values[2]) << c.what;
@@ -53,13 +54,16 @@ TEST(LoadConfig, FindsTheFileInAnotherLetterCase) {
   TempDir dir;
   writeFileBytes(dir / "TOP10.CFG", "upper\r\n");
   ChangeDirectory in(dir.path);
-  EXPECT_EQ(text(loadConfig().systemDir), "upper");
+  Config config;
+  ASSERT_EQ(loadConfig(config).number, 0);
+  EXPECT_EQ(text(config.systemDir), "upper");
 }
 
-TEST(LoadConfigDeathTest, MissingFileStopsWithError2) {
+TEST(LoadConfig, AMissingFileIsError2) {
   TempDir dir;
   ChangeDirectory in(dir.path);
-  EXPECT_EXIT(loadConfig(), ::testing::ExitedWithCode(2), "");
+  Config config;
+  EXPECT_EQ(loadConfig(config).number, 2);
 }
 
 TEST(SaveConfig, WritesFourLinesAndKeepsTheMode) {
@@ -67,8 +71,9 @@ TEST(SaveConfig, WritesFourLinesAndKeepsTheMode) {
   writeFileBytes(dir / "top10.cfg", "old\nvalues\r\n" + std::string(300, 'x') + "\r\n5\r\n6\r\n");
   chmod((dir / "top10.cfg").c_str(), 0640);
   ChangeDirectory in(dir.path);
-  Config config = loadConfig();
-  saveConfig(config);
+  Config config;
+  ASSERT_EQ(loadConfig(config).number, 0);
+  ASSERT_EQ(saveConfig(config).number, 0);
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "old\nvalues\r\n" + std::string(80, 'x') + "\r\n5\r\n6\r\n");
   struct stat st;
   stat((dir / "top10.cfg").c_str(), &st);
@@ -79,17 +84,17 @@ TEST(SaveConfig, WritesFourLinesAndKeepsTheMode) {
 TEST(SaveConfig, EmptyValuesGiveBareLineEnds) {
   TempDir dir;
   ChangeDirectory in(dir.path);
-  saveConfig(Config{});
+  ASSERT_EQ(saveConfig(Config{}).number, 0);
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "\r\n\r\n\r\n\r\n");
 }
 
-TEST(SaveConfigDeathTest, ReadOnlyFileStopsWith5AndStaysAsItWas) {
+TEST(SaveConfig, AReadOnlyFileIsError5AndStaysAsItWas) {
   TempDir dir;
   writeFileBytes(dir / "top10.cfg", "keep\r\n");
   chmod((dir / "top10.cfg").c_str(), 0444);
   {
     ChangeDirectory in(dir.path);
-    EXPECT_EXIT(saveConfig(Config{}), ::testing::ExitedWithCode(5), "");
+    EXPECT_EQ(saveConfig(Config{}).number, 5);
   }
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "keep\r\n");
   EXPECT_EQ(listDirectory(dir.path), std::vector<std::string>{"top10.cfg"});

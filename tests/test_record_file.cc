@@ -51,15 +51,19 @@ TEST(RecordFile, RecordsAcrossBlockBoundaries) {
   closeRecordFile(file);
 }
 
-void readAll(const char* path, uint32_t size) {
-  openRecordFile(file, makeString(path), size);
-  readNextRecord(file);
-  while (!atEndOfRecords(file)) readNextRecord(file);
-  closeRecordFile(file);
-  std::exit(0);
+// A pass over the file as a reader makes it: the error number it fails with.
+int readAll(const char* path, uint32_t size) {
+  Failure opened = openRecordFile(file, makeString(path), size);
+  if (failed(opened)) return opened.number;
+  int number = 0;
+  do {
+    if (!readNextRecord(file)) number = file.failure.number;
+  } while (number == 0 && !atEndOfRecords(file));
+  Failure closed = closeRecordFile(file);
+  return number ? number : closed.number;
 }
 
-TEST(RecordFileDeathTest, FailuresEndWithTheirErrorNumber) {
+TEST(RecordFile, FailuresComeBackWithTheirErrorNumber) {
   TempDir dir;
   ChangeDirectory in(dir.path);
   writeFileBytes("empty.dat", "");
@@ -75,7 +79,7 @@ TEST(RecordFileDeathTest, FailuresEndWithTheirErrorNumber) {
       {"whole.dat", 0},      {"empty.dat", 100},  {"partial.dat", 100}, {"missing.dat", 2},
       {"nodir\\x.dat", 3},   {"ro.dat", 5},       {"dir.dat", 5},       {"whole.dat\\x", 3},
   };
-  for (const Case& c : cases) EXPECT_EXIT(readAll(c.path, 92), ::testing::ExitedWithCode(c.status), "") << c.path;
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.path, 92), c.status) << c.path;
 }
 
 TEST(RecordFile, PeekDoesNotMoveThePosition) {
