@@ -8,7 +8,6 @@ namespace {
 constexpr int kMaxHooks = 8;
 StopHook hooks[kMaxHooks];
 int hookCount = 0;
-bool writeFailureLine = true;
 
 void putHex4(char* out, uint16_t value) {
   static const char digits[] = "0123456789ABCDEF";
@@ -56,14 +55,13 @@ void failStop(int errorNumber, SourceLocation where) {
   runStopHooks(false);
   char line[40];
   int n = formatFailureLine(errorNumber, where, line);
-  if (writeFailureLine) platform::writeStandardOutput(line, static_cast<size_t>(n));
+  platform::writeStandardOutput(line, static_cast<size_t>(n));
   static char reason[diagnostic::kLineRoom];
   size_t length = diagnostic::format(reason, sizeof reason);
   platform::writeStandardError(reason, length);
   platform::exitNow(errorNumber);
 }
 
-void omitFailureLine() { writeFailureLine = false; }
 
 void quietStop(int status) {
   runStopHooks(false);

@@ -71,9 +71,5 @@ inline void stopIfFailed(const Failure& f) {
   if (f.number) failStop(f);
 }
 
-// For a tool that speaks only the Unix way: the failure stop then writes
-// the reason line alone, without the line on standard output.
-void omitFailureLine();
-
 // Ends the program after the hooks have run, with no message.
 [[noreturn]] void quietStop(int status);

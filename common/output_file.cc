@@ -41,14 +41,23 @@ void remember(OutputFile* out) {
   }
 }
 
+// An output whose replacement has begun (err 0) or failed to.
+Failure begun(OutputFile& out, int err, SourceLocation where) {
+  out.filled = 0;
+  out.failure = kSucceeded;
+  if (err) return Failure{err, where};
+  remember(&out);
+  return kSucceeded;
+}
+
 }  // namespace
 
 Failure createOutput(OutputFile& out, const PString& path) {
-  out.filled = 0;
-  out.failure = kSucceeded;
-  if (int err = platform::beginReplace(path, &out.target)) return FAILURE_HERE(err);
-  remember(&out);
-  return kSucceeded;
+  return begun(out, platform::beginReplace(path, &out.target), HERE);
+}
+
+Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling) {
+  return begun(out, platform::beginReplacePath(path, spelling, &out.target), HERE);
 }
 
 void flushOutput(OutputFile& out) {

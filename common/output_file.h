@@ -25,6 +25,8 @@ struct OutputFile {
 // content only takes the file's place when closeOutput succeeds; the
 // failure stop and a break leave the former file as it was.
 Failure createOutput(OutputFile& out, const PString& path);
+// The same for a path with slashes (a Linux tool's command line).
+Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling);
 Failure closeOutput(OutputFile& out);
 void flushOutput(OutputFile& out);
 inline bool hasFailed(const OutputFile& out) { return out.failure.number != 0; }

@@ -13,6 +13,7 @@
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
+#include "common/output_file.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "console/ansi_renderer.h"
@@ -74,13 +75,14 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
-// The platform layer noted why its call failed: that line, and status 1.
+// The platform layer noted why its call failed: that line, and status 1,
+// after the stop hooks have removed an unfinished new file.
 [[noreturn]] void reportNoted(const char* shown) {
   static char reason[diagnostic::kLineRoom];
   size_t n = diagnostic::format(reason, sizeof reason);
   if (n) platform::writeStandardError(reason, n);
   else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shown);
-  std::exit(1);
+  quietStop(1);
 }
 
 // FILE, by the link rule of the programs ("-": standard input).
@@ -92,16 +94,14 @@ int openInput(const char* file) {
   return fd;
 }
 
-// Through a new file beside OUTPUT, which takes its place when complete.
-// OUTPUT is a Linux path: no letter-case look-up, no backslashes.
+// Through a new file beside OUTPUT, which takes its place when complete,
+// as the programs write theirs. OUTPUT is a Linux path: no letter-case
+// look-up, no backslashes.
 void writeReplacing(const char* path, const std::string& bytes) {
-  static platform::Replacement r;
-  if (platform::beginReplacePath(path, platform::Spelling::kExact, &r) != 0) reportNoted(path);
-  if (platform::writeBytes(r.fd, bytes.data(), bytes.size()) != 0) {
-    platform::abandonReplace(&r);
-    reportNoted(path);
-  }
-  if (platform::commitReplace(&r) != 0) reportNoted(path);
+  static OutputFile out;
+  if (failed(createOutputPath(out, path, platform::Spelling::kExact))) reportNoted(path);
+  writeBytes(out, bytes.data(), bytes.size());
+  if (failed(closeOutput(out))) reportNoted(path);
 }
 
 }  // namespace
@@ -109,7 +109,6 @@ void writeReplacing(const char* path, const std::string& bytes) {
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  omitFailureLine();
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
   int fd = openInput(o.file);

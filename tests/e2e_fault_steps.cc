@@ -142,3 +142,40 @@ TEST(FaultSteps, EachOperationInterruptedInTurnChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// bulletin-render speaks as a Unix tool: every failure is status 1 and one
+// reason line, and OUTPUT is the former page or the whole new one.
+TEST(FaultSteps, RenderEndsWithOneOnEveryFailure) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "\x1b[1;31mpage\x1b[0m |14text");
+  writeFileBytes(dir / "page.html", kFormer);
+  const std::vector<std::string> args = {"--html", "-o", "page.html", "f.ans"};
+  ASSERT_EQ(runProgram(renderProgram(), args, dir.path).status, 0);
+  std::string complete = readFileBytes(dir / "page.html");
+  std::string countFile = dir.path + ".count";
+  writeFileBytes(dir / "page.html", kFormer);
+  ASSERT_EQ(runProgram(renderProgram(), args, dir.path, "", stepSettings(0, "fail", countFile)).status, 0);
+  long long steps = std::atoll(readFileBytes(countFile).c_str());
+  std::remove(countFile.c_str());
+  ASSERT_GT(steps, 3);
+  for (long long k = 1; k <= steps; ++k) {
+    writeFileBytes(dir / "page.html", kFormer);
+    RunResult r = runProgram(renderProgram(), args, dir.path, "", stepSettings(k, "fail"));
+    std::string at = "operation " + std::to_string(k) + " of " + std::to_string(steps);
+    std::string now = readFileBytes(dir / "page.html");
+    EXPECT_TRUE(now == kFormer || now == complete) << at;
+    EXPECT_EQ(listDirectory(dir.path), (std::vector<std::string>{"f.ans", "page.html"})) << at;
+    if (r.status == 0) {
+      EXPECT_EQ(now, complete) << at;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << at << ": " << r.err;
+    EXPECT_EQ(r.out, "") << at;
+    EXPECT_EQ(r.err.rfind("render: cannot ", 0), 0u) << at << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
+  }
+}
+
+}  // namespace
