@@ -1,5 +1,7 @@
 #include "bulletin/column_correction.h"
 
+#include "common/decimal.h"
+
 int visibleLength(TextView value, bool pipeCoded) {
   int length = value.length;
   if (!pipeCoded) return length;
@@ -14,19 +16,9 @@ namespace {
 // ESC "[" amount direction, put together in place and written at once:
 // this runs after every field of every user.
 void writeMove(OutputFile& out, int amount, uint8_t direction) {
-  uint8_t move[16];
-  uint8_t digits[12];
-  int n = 0;
-  unsigned value = static_cast<unsigned>(amount);
-  do {
-    digits[n++] = static_cast<uint8_t>('0' + value % 10);
-    value /= 10;
-  } while (value);
-  size_t length = 0;
-  move[length++] = 0x1B;
-  move[length++] = '[';
-  while (n) move[length++] = digits[--n];
-  move[length++] = direction;
+  char move[32] = {0x1B, '['};
+  size_t length = 2 + static_cast<size_t>(formatDecimal(amount, move + 2));
+  move[length++] = static_cast<char>(direction);
   writeBytes(out, move, length);
 }
 

@@ -7,7 +7,7 @@
 Failure sumHistory(const Config& config, HistoryTotals& t) {
   // Static for its block of 256 KiB; open only while this step runs.
   static RecordFile historyFile;
-  RETURN_IF_FAILED(openRecordFile(historyFile, hostFilePath(config, "history.dat"), kHistoryRecordSize));
+  RETURN_IF_FAILED(openRecordFile(historyFile, hostFilePath(config, kHistoryFileName), kHistoryRecordSize));
   for (const HistoryCode& c : kHistoryCodes) t.*c.total = 0;
   do {
     const uint8_t* r = readNextRecord(historyFile);

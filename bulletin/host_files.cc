@@ -10,6 +10,6 @@ PString hostFilePath(const Config& config, const char* name) {
 }
 
 Failure openHostFiles(const Config& config, HostFiles& files) {
-  RETURN_IF_FAILED(openRecordFile(files.users, hostFilePath(config, "Users.dat"), kUserRecordSize));
-  return openRecordFile(files.callers, hostFilePath(config, "laston.dat"), kCallerRecordSize);
+  RETURN_IF_FAILED(openRecordFile(files.users, hostFilePath(config, kUsersFileName), kUserRecordSize));
+  return openRecordFile(files.callers, hostFilePath(config, kCallersFileName), kCallerRecordSize);
 }

@@ -1,12 +1,25 @@
 // The host's records as byte arrays, read through little-endian accessors
 // at the host's offsets. A string field whose length byte reaches beyond
 // its room is cut to the room, so nothing outside the record is read.
+//
+// The letters in the field names are those of the template codes that
+// show them: keyU, keyD and keyP order the rankings that codes U, D and P
+// show (and N, H and A their names); textA and textB fill the user list's
+// placeholders FCh and FBh; callerTextC, callerTextB and callerTextT are
+// codes C, B and T of a recent caller; counterA to counterD are the T
+// and C codes of the history (TA, CA, ...).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/pstring.h"
+#include "common/slack.h"
 
+// Each host file, its name under systemDir + "data\" and its record size.
+constexpr const char* kUsersFileName = "Users.dat";
+constexpr const char* kCallersFileName = "laston.dat";
+constexpr const char* kHistoryFileName = "history.dat";
 constexpr uint32_t kUserRecordSize = 1567;
 constexpr uint32_t kCallerRecordSize = 92;
 constexpr uint32_t kHistoryRecordSize = 45;
@@ -25,6 +38,7 @@ static_assert(sizeof(UserRecord) == kUserRecordSize);
 static_assert(sizeof(CallerRecord) == kCallerRecordSize);
 static_assert(sizeof(HistoryRecord) == kHistoryRecordSize);
 
+// The little-endian numbers of the host files.
 inline uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 inline int32_t readS32(const uint8_t* p) {
@@ -55,6 +69,13 @@ inline constexpr FieldPlace kMarkChar{404, 1}, kKeyU{409, 4}, kKeyD{413, 4}, kKe
 namespace caller_field {
 inline constexpr FieldPlace kName{4, 39}, kTextC{43, 31}, kTextB{74, 6}, kTextT{80, 12};
 }  // namespace caller_field
+
+// The user list copies a user's string fields in 16-byte steps, reading up
+// to kShortCopySlack - 1 bytes past a value: every such field must end at
+// least that far before the record does.
+constexpr bool roomBehind(FieldPlace f, uint32_t recordSize) { return f.offset + f.room + kShortCopySlack <= recordSize; }
+static_assert(roomBehind(user_field::kName, kUserRecordSize) && roomBehind(user_field::kTextA, kUserRecordSize) &&
+              roomBehind(user_field::kTextB, kUserRecordSize) && roomBehind(user_field::kPipeText, kUserRecordSize));
 
 inline TextView stringField(const uint8_t* record, FieldPlace f) { return stringField(record, f.offset, f.room); }
 

@@ -33,18 +33,15 @@ OutputFile configWriter;
 Failure loadConfig(Config& config) {
   config = Config{};
   RETURN_IF_FAILED(openText(configReader, kConfigName));
-  readValue(configReader, config.systemDir);
-  readValue(configReader, config.extraValue);
-  readValue(configReader, config.outputDir);
-  readValue(configReader, config.templateDir);
+  for (PString Config::*field : kConfigFields) readValue(configReader, config.*field);
   RETURN_IF_FAILED(configReader.failure);
   return closeText(configReader);
 }
 
 Failure saveConfig(const Config& config) {
   RETURN_IF_FAILED(createOutput(configWriter, kConfigName));
-  for (const PString* value : {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir}) {
-    writeText(configWriter, view(*value));
+  for (PString Config::*field : kConfigFields) {
+    writeText(configWriter, view(config.*field));
     writeBytes(configWriter, "\r\n", 2);
   }
   return closeOutput(configWriter);

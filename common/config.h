@@ -14,6 +14,10 @@ struct Config {
   PString templateDir;
 };
 
+// The four values in the file's order: lines 1 to 4, and setup's keys 1 to 4.
+inline constexpr PString Config::*kConfigFields[4] = {&Config::systemDir, &Config::extraValue, &Config::outputDir,
+                                                       &Config::templateDir};
+
 // Reads the four values (2 for a missing file).
 Failure loadConfig(Config& config);
 

@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "common/platform.h"
 #include "common/pstring.h"
+#include "common/slack.h"
 
 constexpr size_t kOutputBlock = 256 * 1024;
 
@@ -18,7 +19,7 @@ struct OutputFile {
   // Of a write: from then on the output takes no bytes, and closeOutput
   // returns it. Callers that go on for long check it (hasFailed).
   Failure failure;
-  uint8_t buffer[kOutputBlock + 16];  // 16: slack for copies in 16-byte steps
+  uint8_t buffer[kOutputBlock + kShortCopySlack];  // slack for copies in 16-byte steps
 };
 
 // Creates or replaces the file (an empty path is standard output). The new
@@ -71,8 +72,6 @@ inline uint8_t* copyInSteps(uint8_t* to, const uint8_t* from, size_t count) {
 // For the short values of a listing, copied in 16-byte steps without a
 // call: the 15 bytes after the source must be readable (a record field,
 // the reader's buffer), and are written past the end but never counted.
-constexpr size_t kShortCopySlack = 16;
-
 inline void writeShort(OutputFile& out, const uint8_t* bytes, size_t count) {
   if (count + kShortCopySlack > kOutputBlock - out.filled) {
     writeBytes(out, bytes, count);

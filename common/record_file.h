@@ -10,10 +10,10 @@
 #include "common/pstring.h"
 
 // Host files are read in blocks of this size: a block that stays in the
-// cache while its records are looked at (bench/RESULTS.md compares sizes;
-// the build may set another with -DRECORD_BLOCK_KIB=N).
+// cache while its records are looked at (bench/RESULTS.md compares sizes).
+// The build says how large (RECORD_BLOCK_KIB in CMakeLists.txt).
 #ifndef RECORD_BLOCK_KIB
-#define RECORD_BLOCK_KIB 256
+#error "RECORD_BLOCK_KIB comes from the build"
 #endif
 constexpr size_t kRecordBlock = RECORD_BLOCK_KIB * 1024;
 

@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/pstring.h"
+#include "common/slack.h"
 
 constexpr uint8_t kTextEnd = 0x1A;
 constexpr size_t kTextBlock = 64 * 1024;
@@ -19,7 +20,7 @@ struct TextReader {
   uint32_t fills;  // reads since the open
   uint32_t pos, filled;
   Failure failure;  // of a read: the text then ends there
-  uint8_t buffer[kTextBlock + 16];  // 16: slack for writeShort from it
+  uint8_t buffer[kTextBlock + kShortCopySlack];  // slack for writeShort from it
 };
 
 // Opens for reading only.

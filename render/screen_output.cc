@@ -51,13 +51,19 @@ void appendTerminalRow(std::string& out, const Screen& screen, int row) {
   out += "\x1b[0m\n";
 }
 
-void appendEscaped(std::string& out, uint8_t character) {
+// The one escape of the page: what HTML would take for markup, or null.
+const char* htmlEntity(uint8_t character) {
   switch (character) {
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    default: appendGlyph(out, character);
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    default: return nullptr;
   }
+}
+
+void appendEscaped(std::string& out, uint8_t character) {
+  if (const char* entity = htmlEntity(character)) out += entity;
+  else appendGlyph(out, character);
 }
 
 std::string cssClasses(uint8_t attribute) {
@@ -82,9 +88,8 @@ std::string htmlHead(const std::string& title) {
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   for (char c : title) {
-    if (c == '<') head += "&lt;";
-    else if (c == '>') head += "&gt;";
-    else if (c == '&') head += "&amp;";
+    const char* entity = htmlEntity(static_cast<uint8_t>(c));
+    if (entity) head += entity;
     else head += c;
   }
   head +=

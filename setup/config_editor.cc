@@ -48,13 +48,12 @@ void editValue(PString& value, bool appendBackslash) {
     appendChar(value, '\\');
 }
 
-int runSetup() {
+void runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config;
   stopIfFailed(loadConfig(config));  // a missing file stops the program before the terminal is touched
   startConsole();
   platform::installSignalHandlers(platform::BreakAction::kNote, breakProgram);
-  PString* values[] = {&config.systemDir, &config.extraValue, &config.outputDir, &config.templateDir};
   for (;;) {
     static Renderer renderer;
     resetDrawing(renderer, consoleScreen(), consoleCallbacks());
@@ -69,7 +68,7 @@ int runSetup() {
     stopIfFailed(drawMenu(renderer, size));
     uint8_t key = readKey();
     if (key == '5') break;
-    if (key >= '1' && key <= '4') editValue(*values[key - '1'], key != '2');
+    if (key >= '1' && key <= '4') editValue(config.*kConfigFields[key - '1'], key != '2');
   }
   stopIfFailed(saveConfig(config));
   quietStop(0);  // the stop hooks show the screen and give the terminal back

@@ -7,5 +7,7 @@
 // Edits one value as key 1 to 4 does; appendBackslash for keys 1, 3 and 4.
 void editValue(PString& value, bool appendBackslash);
 
-// The whole program; returns the exit status.
-int runSetup();
+// The whole program. It never returns: it ends through the stop hooks,
+// which show the screen and give the terminal back, with the status of
+// its end (0 after a save, the failure stop's number, 255 for a break).
+[[noreturn]] void runSetup();

@@ -16,5 +16,5 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  return runSetup();
+  runSetup();
 }

@@ -141,9 +141,9 @@ void put16(uint8_t* p, unsigned v) {
 
 const char* const kConfigNames[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
 
-const RecordKind kUserKind = {"user", "Users.dat", kUserRecordSize, kUserFields, 8};
-const RecordKind kCallerKind = {"caller", "laston.dat", kCallerRecordSize, kCallerFields, 4};
-const RecordKind kHistoryKind = {"history", "history.dat", kHistoryRecordSize, kHistoryFields, 8};
+const RecordKind kUserKind = {"user", kUsersFileName, kUserRecordSize, kUserFields, 8};
+const RecordKind kCallerKind = {"caller", kCallersFileName, kCallerRecordSize, kCallerFields, 4};
+const RecordKind kHistoryKind = {"history", kHistoryFileName, kHistoryRecordSize, kHistoryFields, 8};
 
 std::string quoteBytes(const uint8_t* bytes, size_t length) {
   std::string out = "\"";
@@ -236,10 +236,8 @@ std::string describeRecord(const RecordKind& kind, const uint8_t* bytes) {
       continue;
     }
     long long v = at[0];
-    if (f.kind == FieldSpec::kU16) v = at[0] | (at[1] << 8);
-    if (f.kind == FieldSpec::kS32)
-      v = static_cast<int32_t>(static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-                               (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24));
+    if (f.kind == FieldSpec::kU16) v = readU16(at);
+    if (f.kind == FieldSpec::kS32) v = readS32(at);
     line += std::to_string(v);
     for (unsigned i = 0; i < f.room; ++i) covered[f.offset + i] = true;
   }
