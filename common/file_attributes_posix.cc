@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/posix_files.h"
+#include "common/system_calls.h"
 
 namespace platform {
 
@@ -23,19 +24,19 @@ char value[65536];
 // An O_PATH descriptor has no attribute calls of its own: its link in
 // /proc leads to the file.
 ssize_t listAttributes(int fd, char* list, size_t room) {
-  ssize_t n = flistxattr(fd, list, room);
+  ssize_t n = sys::flistxattr(fd, list, room);
   if (n >= 0 || errno != EBADF) return n;
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  return listxattr(self, list, room);
+  return sys::listxattr(self, list, room);
 }
 
 ssize_t getAttribute(int fd, const char* name, char* to, size_t room) {
-  ssize_t n = fgetxattr(fd, name, to, room);
+  ssize_t n = sys::fgetxattr(fd, name, to, room);
   if (n >= 0 || errno != EBADF) return n;
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  return getxattr(self, name, to, room);
+  return sys::getxattr(self, name, to, room);
 }
 
 // Refusals that mean "not for this user" or "not on this file system".
@@ -63,7 +64,7 @@ int copyAttributes(int from, int to) {
       if (notAllowed(errno)) continue;
       return errno;
     }
-    if (fsetxattr(to, name, value, static_cast<size_t>(n), 0) != 0 && !notAllowed(errno)) return errno;
+    if (sys::fsetxattr(to, name, value, static_cast<size_t>(n), 0) != 0 && !notAllowed(errno)) return errno;
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "common/posix_files.h"
+#include "common/system_calls.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ bool isTemporaryOf(const char* entry, const char* target) {
 
 bool stillNamed(int dirFd, const char* name, int fd) {
   struct stat byName, byFd;
-  return fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &byFd) == 0 &&
+  return sys::fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && sys::fstat(fd, &byFd) == 0 &&
          byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
@@ -43,8 +44,8 @@ bool stillNamed(int dirFd, const char* name, int fd) {
 // it), or -errno when that could not be told.
 int stillOurs(int dirFd, const char* name, int fd) {
   struct stat byName, byFd;
-  if (fstat(fd, &byFd) != 0) return -errno;
-  if (fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : -errno;
+  if (sys::fstat(fd, &byFd) != 0) return -errno;
+  if (sys::fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : -errno;
   return byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
@@ -59,7 +60,7 @@ void temporaryName(const char* target, char* out, size_t room) {
   std::snprintf(out, room, ".%.200s.%06lx", target, value & 0xFFFFFF);
 }
 
-bool lockTemporary(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+bool lockTemporary(int fd) { return sys::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 int createLockedTemporary(int dirFd, const char* target, char* name, size_t room, int* fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -78,9 +79,9 @@ int createLockedTemporary(int dirFd, const char* target, char* name, size_t room
       *fd = f;
       return 0;
     }
-    close(f);
+    sys::close(f);
     if (ours < 0) {
-      unlinkat(dirFd, name, 0);
+      sys::unlinkat(dirFd, name, 0);
       name[0] = '\0';
       return -ours;
     }
@@ -94,23 +95,23 @@ void removeStaleTemporaries(int dirFd, const char* target) {
   // run goes on; the next run tries again.
   int listing = openAt(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
-  DIR* d = fdopendir(listing);
+  DIR* d = sys::fdopendir(listing);
   if (!d) {
-    close(listing);
+    sys::close(listing);
     return;
   }
   uid_t me = geteuid();
-  while (dirent* e = readdir(d)) {
+  while (dirent* e = sys::readdir(d)) {
     if (!isTemporaryOf(e->d_name, target)) continue;
     int f = openAt(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (f < 0) continue;
     struct stat st;
-    if (fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && lockTemporary(f) &&
+    if (sys::fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && lockTemporary(f) &&
         stillNamed(dirFd, e->d_name, f))
-      unlinkat(dirFd, e->d_name, 0);
-    close(f);
+      sys::unlinkat(dirFd, e->d_name, 0);
+    sys::close(f);
   }
-  closedir(d);
+  sys::closedir(d);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "common/platform.h"
 #include "common/posix_files.h"
+#include "common/system_calls.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ bool sameNameIgnoringCase(const char* a, const char* b, size_t bLength) {
 }
 
 int refuse(int fd, const char* path, int err, const char* reason) {
-  close(fd);
+  sys::close(fd);
   diagnostic::note("open", path, err, reason);
   return err == 0 ? kAccessDenied : errorForErrno(err, false);
 }
@@ -37,7 +38,7 @@ int refuse(int fd, const char* path, int err, const char* reason) {
 
 int openAt(int dir, const char* path, int flags, unsigned mode) {
   int fd;
-  while ((fd = openat(dir, path, flags, static_cast<mode_t>(mode))) < 0 && errno == EINTR && retryAfterInterrupt()) {
+  while ((fd = sys::openat(dir, path, flags, static_cast<mode_t>(mode))) < 0 && errno == EINTR && retryAfterInterrupt()) {
   }
   return fd;
 }
@@ -55,13 +56,13 @@ void slashPath(const PString& path, char* out) {
 bool findInOtherCase(int dirFd, const char* name, size_t length, char* found) {
   int listing = openAt(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return false;
-  DIR* d = fdopendir(listing);
+  DIR* d = sys::fdopendir(listing);
   if (!d) {
-    close(listing);
+    sys::close(listing);
     return false;
   }
   bool any = false;
-  while (dirent* e = readdir(d)) {
+  while (dirent* e = sys::readdir(d)) {
     if (!sameNameIgnoringCase(e->d_name, name, length)) continue;
     if (!any || std::strcmp(e->d_name, found) < 0) {
       std::memcpy(found, e->d_name, length);
@@ -69,7 +70,7 @@ bool findInOtherCase(int dirFd, const char* name, size_t length, char* found) {
       any = true;
     }
   }
-  closedir(d);
+  sys::closedir(d);
   return any;
 }
 
@@ -112,7 +113,7 @@ void resolvePath(const PString& path, char* out) {
     out[o + c] = '\0';
     bool special = c == 0 || (c == 1 && in[i] == '.') || (c == 2 && in[i] == '.' && in[i + 1] == '.');
     struct stat st;
-    if (!special && lstat(out, &st) != 0 && errno == ENOENT) {
+    if (!special && sys::fstatat(AT_FDCWD, out, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
       char dir[kLinuxPathMax];
       std::memcpy(dir, out, o);
       dir[o] = '\0';
@@ -120,7 +121,7 @@ void resolvePath(const PString& path, char* out) {
       char found[256];
       if (dirFd >= 0) {
         if (c < sizeof found && findInOtherCase(dirFd, in + i, c, found)) std::memcpy(out + o, found, c);
-        close(dirFd);
+        sys::close(dirFd);
       }
     }
     o += c;
@@ -137,7 +138,7 @@ int openByRule(const char* path, Spelling spelling, int flags, int* fd, struct s
   WalkedTarget t;
   if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
   int err = openWalked(path, t, flags, fd, st);
-  close(t.dirFd);
+  sys::close(t.dirFd);
   return err;
 }
 
@@ -147,7 +148,7 @@ int openForReading(const PString& path, int* fd, bool* regular) {
   if (path.length == 0) {
     *fd = 0;
     struct stat st;
-    *regular = fstat(0, &st) == 0 && S_ISREG(st.st_mode);
+    *regular = sys::fstat(0, &st) == 0 && S_ISREG(st.st_mode);
     return 0;
   }
   char used[kLinuxPathMax];
@@ -196,10 +197,10 @@ int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd) {
     // The file opened is asked, not its name; without /proc, the name.
     char self[40];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", f);
-    int denied = faccessat(AT_FDCWD, self, W_OK, AT_EACCESS) == 0 ? 0 : errno;
-    if (denied == ENOENT || denied == ENOTDIR) denied = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    int denied = sys::faccessat(AT_FDCWD, self, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (denied == ENOENT || denied == ENOTDIR) denied = sys::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
     if (denied) {
-      close(f);
+      sys::close(f);
       diagnostic::note("open", path, denied);
       return errorForErrno(denied, true);
     }
@@ -218,7 +219,7 @@ int openForReadWrite(const PString& path, int* fd) {
 
 int fileSize(int fd, int64_t* size) {
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (sys::fstat(fd, &st) != 0) {
     int err = errno;  // before the note, which may make calls of its own
     diagnostic::noteOnFile("examine", fd, err);
     return errorForErrno(err, false);
@@ -229,7 +230,7 @@ int fileSize(int fd, int64_t* size) {
 
 int readOnce(int fd, void* buffer, size_t count, size_t* got) {
   for (;;) {
-    ssize_t n = read(fd, buffer, count);
+    ssize_t n = sys::read(fd, buffer, count);
     if (n >= 0) {
       *got = static_cast<size_t>(n);
       return 0;
@@ -257,7 +258,7 @@ int readFull(int fd, void* buffer, size_t count, size_t* got) {
 int writeAll(int fd, const void* buffer, size_t count, bool actOnBreak) {
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
-    ssize_t n = write(fd, p, count);
+    ssize_t n = sys::write(fd, p, count);
     if (n < 0) {
       if (errno != EINTR) return errno;
       if (actOnBreak) retryAfterInterrupt();
@@ -281,7 +282,7 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got) {
   size_t total = 0;
   char* p = static_cast<char*>(buffer);
   while (total < count) {
-    ssize_t n = pread(fd, p + total, count - total, static_cast<off_t>(offset + static_cast<int64_t>(total)));
+    ssize_t n = sys::pread(fd, p + total, count - total, static_cast<off_t>(offset + static_cast<int64_t>(total)));
     if (n < 0) {
       if (errno == EINTR && retryAfterInterrupt()) continue;
       int err = errno;
@@ -297,7 +298,7 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got) {
 
 int closeFile(int fd) {
   if (fd <= 2) return 0;  // standard streams stay open
-  if (close(fd) != 0 && errno != EINTR) {
+  if (sys::close(fd) != 0 && errno != EINTR) {
     int err = errno;
     diagnostic::noteOnFile("close", fd, err);
     diagnostic::forgetFile(fd);
@@ -312,7 +313,7 @@ int findEntry(const PString& name, bool* found, int32_t* size) {
   resolvePath(name, used);
   struct stat st;
   *found = false;
-  if (stat(used, &st) != 0 && lstat(used, &st) != 0) {
+  if (sys::fstatat(AT_FDCWD, used, &st, 0) != 0 && sys::fstatat(AT_FDCWD, used, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     int err = errno;
     if (err == ENOENT || err == ENOTDIR) return 0;
     diagnostic::note("look for", used, err);

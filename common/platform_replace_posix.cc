@@ -14,6 +14,7 @@
 #include "common/failure.h"
 #include "common/platform.h"
 #include "common/posix_files.h"
+#include "common/system_calls.h"
 
 namespace platform {
 
@@ -30,22 +31,22 @@ int refuseTarget(Replacement* r, const char* reason) {
 }
 
 void closeDescriptors(Replacement* r) {
-  if (r->dirFd >= 0) close(r->dirFd);
+  if (r->dirFd >= 0) sys::close(r->dirFd);
   r->dirFd = -1;
-  if (r->targetFd >= 0) close(r->targetFd);
+  if (r->targetFd >= 0) sys::close(r->targetFd);
   r->targetFd = -1;
 }
 
 bool isSticky(int dirFd) {
   struct stat dir;
-  return fstat(dirFd, &dir) == 0 && (dir.st_mode & S_ISVTX);
+  return sys::fstat(dirFd, &dir) == 0 && (dir.st_mode & S_ISVTX);
 }
 
 // A rename over the target is refused in a sticky directory (such as a
 // shared 1777 one) unless the file or the directory is ours.
 bool stickyRefusesRename(int dirFd, const struct stat& target) {
   struct stat dir;
-  if (fstat(dirFd, &dir) != 0 || !(dir.st_mode & S_ISVTX)) return false;
+  if (sys::fstat(dirFd, &dir) != 0 || !(dir.st_mode & S_ISVTX)) return false;
   uid_t me = geteuid();
   return me != 0 && target.st_uid != me && dir.st_uid != me;
 }
@@ -76,7 +77,7 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
                   static_cast<unsigned>(st.st_uid));
     return refuseTarget(r, reason);
   }
-  if (faccessat(r->dirFd, t.name, W_OK, AT_EACCESS) != 0) return noteFailure(r, "create", errno);
+  if (sys::faccessat(r->dirFd, t.name, W_OK, AT_EACCESS) != 0) return noteFailure(r, "create", errno);
   // Devices and FIFOs are written as they are; so is a file that we may
   // write but not rename over, when it is ours alone.
   r->inPlace = !S_ISREG(st.st_mode) || stickyRefusesRename(r->dirFd, st);
@@ -99,8 +100,8 @@ int openInPlace(Replacement* r, const WalkedTarget& t) {
     return noteFailure(r, "create", errno);
   }
   struct stat now;
-  if (fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {
-    close(f);
+  if (sys::fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {
+    sys::close(f);
     return changedMeanwhile("create", r->shownPath, t);
   }
   r->fd = f;
@@ -111,10 +112,10 @@ int openInPlace(Replacement* r, const WalkedTarget& t) {
 // A path of this process's own descriptor is written through it as it is:
 // its offset and append mode stay, and what it leads to is never reopened.
 int useOwnDescriptor(Replacement* r, int own) {
-  int flags = fcntl(own, F_GETFL);
+  int flags = sys::fcntl(own, F_GETFL, 0);
   if (flags < 0) return noteFailure(r, "create", errno);
   if ((flags & O_ACCMODE) == O_RDONLY) return refuseTarget(r, "the descriptor is open for reading only");
-  int f = fcntl(own, F_DUPFD_CLOEXEC, 3);
+  int f = sys::fcntl(own, F_DUPFD_CLOEXEC, 3);
   if (f < 0) return noteFailure(r, "create", errno);
   r->fd = f;
   r->inPlace = true;
@@ -128,7 +129,7 @@ int useOwnDescriptor(Replacement* r, int own) {
 // unnamed file gets for an instant is no stray either.
 int createNewFile(Replacement* r) {
   removeStaleTemporaries(r->dirFd, r->targetName);
-  static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+  static const bool procMounted = sys::access("/proc/self/fd", X_OK) == 0;
   if (procMounted) {
     int f = openAt(r->dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (f >= 0) {
@@ -156,9 +157,9 @@ int applyMode(Replacement* r) {
   mode_t mode;
   if (r->keepMode) {
     mode = r->mode;
-    if (fchown(r->fd, r->owner, r->group) != 0) {
+    if (sys::fchown(r->fd, r->owner, r->group) != 0) {
       mode &= ~static_cast<mode_t>(S_ISUID);
-      if (fchown(r->fd, static_cast<uid_t>(-1), r->group) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
+      if (sys::fchown(r->fd, static_cast<uid_t>(-1), r->group) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
     }
     if (r->targetFd >= 0)
       if (int err = copyAttributes(r->targetFd, r->fd)) return err;
@@ -167,7 +168,7 @@ int applyMode(Replacement* r) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(r->fd, mode) != 0) return errno;
+  if (sys::fchmod(r->fd, mode) != 0) return errno;
   return 0;
 }
 
@@ -191,7 +192,7 @@ int beginNewFile(Replacement* r, const WalkedTarget& t) {
   if (t.exists) {
     if (int e = openForAttributes(r->dirFd, r->targetName, &r->targetFd)) return noteFailure(r, "create", e);
     struct stat now;
-    if (fstat(r->targetFd, &now) != 0) return noteFailure(r, "create", errno);
+    if (sys::fstat(r->targetFd, &now) != 0) return noteFailure(r, "create", errno);
     if (now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) return changedMeanwhile("create", r->shownPath, t);
   }
   int e = createNewFile(r);
@@ -226,7 +227,7 @@ int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
   WalkedTarget t;
   if (int err = walkToTarget(r->shownPath, spelling, WalkFor::kCreate, &t)) return err;
   if (t.ownFd >= 0) {
-    close(t.dirFd);
+    sys::close(t.dirFd);
     return useOwnDescriptor(r, t.ownFd);
   }
   r->dirFd = t.dirFd;
@@ -246,8 +247,8 @@ int makeDirectory(const char* path, Spelling spelling) {
   if (int err = walkToTarget(path, spelling, WalkFor::kDirectory, &t)) return err;
   int err = 0;
   if (t.exists && !S_ISDIR(t.st.st_mode)) err = ENOTDIR;
-  else if (!t.exists && mkdirat(t.dirFd, t.name, 0777) != 0 && errno != EEXIST) err = errno;
-  close(t.dirFd);
+  else if (!t.exists && sys::mkdirat(t.dirFd, t.name, 0777) != 0 && errno != EEXIST) err = errno;
+  sys::close(t.dirFd);
   if (!err) return 0;
   diagnostic::note("create", path, err);
   return err == ENOTDIR ? kAccessDenied : errorForErrno(err, true);
@@ -269,7 +270,7 @@ namespace {
 int nameTheNewFile(Replacement* r) {
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", r->fd);
-  if (linkat(AT_FDCWD, self, r->dirFd, r->targetName, AT_SYMLINK_FOLLOW) == 0) {
+  if (sys::linkat(AT_FDCWD, self, r->dirFd, r->targetName, AT_SYMLINK_FOLLOW) == 0) {
     r->unnamed = false;
     return 0;
   }
@@ -277,14 +278,14 @@ int nameTheNewFile(Replacement* r) {
   int e = EEXIST;
   for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
     temporaryName(r->targetName, r->tempName, sizeof r->tempName);
-    e = linkat(AT_FDCWD, self, r->dirFd, r->tempName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    e = sys::linkat(AT_FDCWD, self, r->dirFd, r->tempName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
   }
   if (e) {
     r->tempName[0] = '\0';
     return e;
   }
   r->unnamed = false;
-  if (renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) != 0) return errno;
+  if (sys::renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) != 0) return errno;
   r->tempName[0] = '\0';
   return 0;
 }
@@ -293,7 +294,7 @@ int closeNewFile(Replacement* r) {
   int fd = r->fd;
   r->fd = -1;
   diagnostic::forgetFile(fd);
-  return close(fd) != 0 && errno != EINTR ? errno : 0;
+  return sys::close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
 }  // namespace
@@ -306,7 +307,7 @@ int commitReplace(Replacement* r) {
     return err ? noteFailure(r, "write", err) : 0;
   }
   int err = applyMode(r);
-  if (!err && fsync(r->fd) != 0) err = errno;
+  if (!err && sys::fsync(r->fd) != 0) err = errno;
   if (err) {
     abandonReplace(r);
     closeNewFile(r);
@@ -315,7 +316,7 @@ int commitReplace(Replacement* r) {
   }
   if (r->unnamed) {
     err = nameTheNewFile(r);
-  } else if (renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) == 0) {
+  } else if (sys::renameat(r->dirFd, r->tempName, r->dirFd, r->targetName) == 0) {
     r->tempName[0] = '\0';
   } else {
     err = errno;
@@ -330,15 +331,15 @@ int commitReplace(Replacement* r) {
   if (int e = closeNewFile(r)) err = e;
   // The new name is durable only once the directory is.
   int dir = openAt(r->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (!err && dir >= 0 && fsync(dir) != 0 && errno != EINVAL) err = errno;
-  if (dir >= 0) close(dir);
+  if (!err && dir >= 0 && sys::fsync(dir) != 0 && errno != EINVAL) err = errno;
+  if (dir >= 0) sys::close(dir);
   closeDescriptors(r);
   return err ? noteFailure(r, "write", err) : 0;
 }
 
 void abandonReplace(Replacement* r) {
   if (r->tempName[0] && r->dirFd >= 0) {
-    unlinkat(r->dirFd, r->tempName, 0);
+    sys::unlinkat(r->dirFd, r->tempName, 0);
     r->tempName[0] = '\0';
   }
 }

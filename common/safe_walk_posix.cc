@@ -18,6 +18,7 @@
 #include "common/failure.h"
 #include "common/platform.h"
 #include "common/posix_files.h"
+#include "common/system_calls.h"
 
 namespace platform {
 
@@ -50,7 +51,7 @@ struct Walk {
 Walk walk;
 
 void replaceDir(int fd) {
-  if (walk.dir >= 0) close(walk.dir);
+  if (walk.dir >= 0) sys::close(walk.dir);
   walk.dir = fd;
 }
 
@@ -143,7 +144,7 @@ bool sameObject(const struct stat& a, const struct stat& b) { return a.st_dev ==
 
 bool onProc(int fd) {
   struct statfs fs;
-  return fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  return sys::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 // Whether dir is this process's own descriptor directory: a directory of
@@ -151,13 +152,13 @@ bool onProc(int fd) {
 // its own. Nothing but the kernel can make an entry there.
 bool isOwnDescriptorDir(int dir) {
   struct stat st;
-  if (!onProc(dir) || fstat(dir, &st) != 0) return false;
+  if (!onProc(dir) || sys::fstat(dir, &st) != 0) return false;
   for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
     int fd = openAt(AT_FDCWD, own, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat ownSt;
-    bool same = onProc(fd) && fstat(fd, &ownSt) == 0 && sameObject(ownSt, st);
-    close(fd);
+    bool same = onProc(fd) && sys::fstat(fd, &ownSt) == 0 && sameObject(ownSt, st);
+    sys::close(fd);
     if (same) return true;
   }
   return false;
@@ -171,7 +172,7 @@ int descriptorNamed(const char* name) {
     n = n * 10 + (*p - '0');
   }
   if (!*name || (name[0] == '0' && name[1])) return -1;
-  return fcntl(n, F_GETFD) == -1 ? -1 : n;
+  return sys::fcntl(n, F_GETFD, 0) == -1 ? -1 : n;
 }
 
 constexpr int kOwnDescriptor = -1;  // followLink's answer for the descriptor named at the end
@@ -201,19 +202,19 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
   int fd = openAt(walk.dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? swapped(name) : fail(errno);
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (sys::fstat(fd, &st) != 0) {
     int err = errno;
-    close(fd);
+    sys::close(fd);
     return fail(err);
   }
   if (!S_ISLNK(st.st_mode) || !sameObject(st, seen)) {
-    close(fd);
+    sys::close(fd);
     return swapped(name);
   }
   char text[kLinuxPathMax];
-  ssize_t n = readlinkat(fd, "", text, sizeof text - 1);
+  ssize_t n = sys::readlinkat(fd, "", text, sizeof text - 1);
   int err = errno;
-  close(fd);
+  sys::close(fd);
   if (n < 0) return fail(err);
   text[n] = '\0';
   if (st.st_uid != geteuid() && st.st_uid != 0) {
@@ -254,12 +255,12 @@ int found(WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
 // Looks name up in walk.dir without following it; in another letter case
 // too when the spelling allows. 0, or the errno.
 int lookUp(char* name, size_t length, struct stat* st) {
-  if (fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  if (sys::fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
   if (errno != ENOENT) return errno;
   char other[256];
   if (walk.spelling == Spelling::kHost && findInOtherCase(walk.dir, name, length, other)) {
     std::memcpy(name, other, length + 1);
-    return fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return sys::fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   }
   return ENOENT;
 }
@@ -279,13 +280,13 @@ int enterDirectory(const char* name, const struct stat& st) {
   int fd = openAt(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? swapped(name) : fail(errno);
   struct stat now;
-  if (fstat(fd, &now) != 0) {
+  if (sys::fstat(fd, &now) != 0) {
     int err = errno;
-    close(fd);
+    sys::close(fd);
     return fail(err);
   }
   if (!sameObject(now, st)) {
-    close(fd);
+    sys::close(fd);
     return swapped(name);
   }
   replaceDir(fd);
@@ -319,14 +320,14 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
       // The path names the directory it starts from ("/", say).
       struct stat here;
       if (walk.purpose != WalkFor::kDirectory) return failWith(EISDIR, kAccessDenied);
-      if (fstat(walk.dir, &here) != 0) return fail(errno);
+      if (sys::fstat(walk.dir, &here) != 0) return fail(errno);
       return found(t, ".", &here, -1);
     }
     if (length > 255) return fail(ENAMETOOLONG);
     bool last = walk.rest[0] == '\0';
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
       struct stat st;
-      if (fstatat(walk.dir, name, &st, 0) != 0) return fail(errno);
+      if (sys::fstatat(walk.dir, name, &st, 0) != 0) return fail(errno);
       if (last && walk.purpose == WalkFor::kDirectory) return found(t, name, &st, -1);
       if (last) return failWith(EISDIR, kAccessDenied);
       if (int err = enterDirectory(name, st)) return err;
@@ -344,7 +345,7 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
       if (err == kOwnDescriptor) {
         // What the descriptor leads to is the target, written as it is.
         struct stat own;
-        if (fstat(descriptor, &own) != 0) return fail(errno);
+        if (sys::fstat(descriptor, &own) != 0) return fail(errno);
         if (const Pending* p = disowningLink(own)) return refuseLink(*p);
         return found(t, name, &own, descriptor);
       }
@@ -386,14 +387,14 @@ int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, stru
     diagnostic::note("open", path, err);
     return err == ENOENT ? kFileNotFound : errorForErrno(err, false);
   }
-  if (fstat(f, st) != 0) {
+  if (sys::fstat(f, st) != 0) {
     int err = errno;
-    close(f);
+    sys::close(f);
     diagnostic::note("open", path, err);
     return errorForErrno(err, false);
   }
   if (t.ownFd < 0 && !sameObject(*st, t.st)) {
-    close(f);
+    sys::close(f);
     return changedMeanwhile("open", path, t);
   }
   *fd = f;

@@ -1,0 +1,107 @@
+#include "common/system_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace platform::sys {
+
+namespace {
+
+// The system's own calls, each with the entry's type.
+#define PLATFORM_REAL_CALL(name, result, parameters, arguments) \
+  result real_##name parameters { return ::name arguments; }
+PLATFORM_SYSTEM_CALLS(PLATFORM_REAL_CALL)
+#undef PLATFORM_REAL_CALL
+
+enum CallIndex {
+#define PLATFORM_CALL_INDEX(name, result, parameters, arguments) k_##name,
+  PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_INDEX)
+#undef PLATFORM_CALL_INDEX
+  kCallCount
+};
+
+struct Entry {
+  const char* name;
+  void* system;   // the system's call
+  void* current;  // what is called: the system's, or a test's
+  long long calls;
+};
+
+Entry table[kCallCount] = {
+#define PLATFORM_CALL_ENTRY(name, result, parameters, arguments) \
+  {#name, reinterpret_cast<void*>(&real_##name), reinterpret_cast<void*>(&real_##name), 0},
+    PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_ENTRY)
+#undef PLATFORM_CALL_ENTRY
+};
+
+long long calls;
+long long failingCall;
+int failingErrno;
+const char* failedName;
+
+// Counts one call; the errno it is to fail with, or 0.
+int step(int index) {
+  ++calls;
+  ++table[index].calls;
+  if (calls != failingCall) return 0;
+  failedName = table[index].name;
+  return failingErrno;
+}
+
+template <typename Result>
+Result failedResult() {
+  if constexpr (std::is_pointer_v<Result>) return nullptr;
+  else return static_cast<Result>(-1);
+}
+
+}  // namespace
+
+#define PLATFORM_CALL_WRAPPER(name, result, parameters, arguments)          \
+  result name parameters {                                                  \
+    if (int err = step(k_##name)) {                                         \
+      errno = err;                                                          \
+      return failedResult<result>();                                        \
+    }                                                                       \
+    return reinterpret_cast<result(*) parameters>(table[k_##name].current) arguments; \
+  }
+PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_WRAPPER)
+#undef PLATFORM_CALL_WRAPPER
+
+const char* callName(int index) { return index >= 0 && index < kCallCount ? table[index].name : nullptr; }
+
+bool setCall(const char* name, void* function) {
+  for (Entry& e : table) {
+    if (std::strcmp(e.name, name) != 0) continue;
+    e.current = function ? function : e.system;
+    return true;
+  }
+  return false;
+}
+
+long long callsMade() { return calls; }
+
+long long callsMadeOf(int index) { return index >= 0 && index < kCallCount ? table[index].calls : 0; }
+
+void resetCalls() {
+  calls = 0;
+  for (Entry& e : table) e.calls = 0;
+  failingCall = 0;
+  failedName = nullptr;
+}
+
+void failCall(long long k, int err) {
+  failingCall = k == 0 ? 0 : calls + k;
+  failingErrno = err;
+  failedName = nullptr;
+}
+
+const char* failedCallName() { return failedName; }
+
+}  // namespace platform::sys

@@ -1,0 +1,70 @@
+// Every system call of the platform layer goes through one table of named
+// entries. A test can then fail call number k of any kind from inside the
+// process, and count the calls that a run makes; the calls themselves are
+// the system's, in the table unless a test puts another in their place.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/vfs.h>
+
+#include <cstddef>
+
+// name, result, parameters, arguments: one line per entry of the table.
+#define PLATFORM_SYSTEM_CALLS(X)                                                                              \
+  X(openat, int, (int dir, const char* path, int flags, mode_t mode), (dir, path, flags, mode))              \
+  X(read, ssize_t, (int fd, void* buffer, size_t count), (fd, buffer, count))                                \
+  X(pread, ssize_t, (int fd, void* buffer, size_t count, off_t offset), (fd, buffer, count, offset))         \
+  X(write, ssize_t, (int fd, const void* buffer, size_t count), (fd, buffer, count))                         \
+  X(close, int, (int fd), (fd))                                                                              \
+  X(fstat, int, (int fd, struct stat* st), (fd, st))                                                         \
+  X(fstatat, int, (int dir, const char* path, struct stat* st, int flags), (dir, path, st, flags))           \
+  X(fstatfs, int, (int fd, struct statfs* st), (fd, st))                                                     \
+  X(faccessat, int, (int dir, const char* path, int mode, int flags), (dir, path, mode, flags))              \
+  X(access, int, (const char* path, int mode), (path, mode))                                                 \
+  X(fchmod, int, (int fd, mode_t mode), (fd, mode))                                                          \
+  X(fchown, int, (int fd, uid_t owner, gid_t group), (fd, owner, group))                                     \
+  X(fcntl, int, (int fd, int command, int argument), (fd, command, argument))                                \
+  X(readlinkat, ssize_t, (int dir, const char* path, char* buffer, size_t room), (dir, path, buffer, room))   \
+  X(linkat, int, (int from, const char* a, int to, const char* b, int flags), (from, a, to, b, flags))       \
+  X(renameat, int, (int from, const char* a, int to, const char* b), (from, a, to, b))                       \
+  X(unlinkat, int, (int dir, const char* path, int flags), (dir, path, flags))                               \
+  X(mkdirat, int, (int dir, const char* path, mode_t mode), (dir, path, mode))                               \
+  X(fsync, int, (int fd), (fd))                                                                              \
+  X(flock, int, (int fd, int operation), (fd, operation))                                                    \
+  X(fdopendir, DIR*, (int fd), (fd))                                                                         \
+  X(readdir, dirent*, (DIR * directory), (directory))                                                        \
+  X(closedir, int, (DIR * directory), (directory))                                                           \
+  X(flistxattr, ssize_t, (int fd, char* list, size_t room), (fd, list, room))                               \
+  X(listxattr, ssize_t, (const char* path, char* list, size_t room), (path, list, room))                    \
+  X(fgetxattr, ssize_t, (int fd, const char* name, void* value, size_t room), (fd, name, value, room))       \
+  X(getxattr, ssize_t, (const char* path, const char* name, void* value, size_t room), (path, name, value, room)) \
+  X(fsetxattr, int, (int fd, const char* name, const void* value, size_t size, int flags), (fd, name, value, size, flags))
+
+namespace platform::sys {
+
+#define PLATFORM_DECLARE_CALL(name, result, parameters, arguments) result name parameters;
+PLATFORM_SYSTEM_CALLS(PLATFORM_DECLARE_CALL)
+#undef PLATFORM_DECLARE_CALL
+
+// The entries' names in the table's order; null past the last.
+const char* callName(int index);
+
+// Puts function (of the entry's own type) in the place of the call named
+// name; null puts the system's call back. False for an unknown name.
+bool setCall(const char* name, void* function);
+
+// Calls made through the table since the last resetCalls, in all and
+// through the entry of that index.
+long long callsMade();
+long long callsMadeOf(int index);
+void resetCalls();
+
+// From the next call on, call number k (counted from 1) fails with err
+// and returns as that call fails (-1 or null); k 0 fails none. The name
+// of the call that failed, once one has, for messages.
+void failCall(long long k, int err);
+const char* failedCallName();
+
+}  // namespace platform::sys

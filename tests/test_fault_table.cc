@@ -1,0 +1,66 @@
+// A fault at every call of the platform layer's table, from inside the
+// process: each run of bulletin (both modes), of setup's draw and save and
+// of the host tools' writer is made once for every call k, in a child of
+// its own, with call k failing. Every run must end with its documented
+// status and one reason line, the host files unchanged, the former output
+// intact or wholly replaced, and nothing stray.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "bulletin/run.h"
+#include "tests/bulletin_fixture.h"
+#include "tests/fault_table.h"
+#include "tools/host_text.h"
+
+namespace {
+
+void runBulletinWith(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"bulletin"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  runBulletin(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(FaultTable, EveryCallOfBothModesFailingInTurn) {
+  const Scenario scenarios[] = {
+      {"bulletin mode", {"t.ans", "o.ans"}, "out/o.ans"},
+      {"user list mode", {"/us", "h.ans", "b.ans", "f.ans", "o.ans"}, "out/o.ans"},
+  };
+  for (const Scenario& s : scenarios) failEveryCall(s, runBulletinWith, "bulletin");
+}
+
+TEST(FaultTable, EveryCallOfTheHostWriterFailingInTurn) {
+  TempDir dir;
+  HostDescription host;
+  std::string error;
+  ASSERT_TRUE(parseHost(standardHost(), host, error)) << error;
+  ASSERT_TRUE(writeHost(host, dir / "h", error)) << error;
+  const std::string complete = readFileBytes(dir / "h/data/Users.dat");
+  auto body = [&] {
+    std::string e;
+    if (!writeHost(host, "h", e)) {
+      std::fprintf(stderr, "mkhost: %s\n", e.c_str());
+      std::fflush(stderr);
+      _exit(1);
+    }
+  };
+  ChildRun clean = inChild(dir.path, 0, body);
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  ASSERT_GT(clean.calls, 5);
+  std::printf("the host writer: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
+  for (long long k = 1; k <= clean.calls; ++k) {
+    ChildRun r = inChild(dir.path, k, body);
+    std::string at = "call " + std::to_string(k);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << at << ": " << r.status << r.err;
+    if (r.status == 1) {
+      EXPECT_EQ(r.err.rfind("mkhost: cannot ", 0), 0u) << at << ": " << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
+    }
+    EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), complete) << at;
+    EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"}))
+        << at;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// setup's draw and save with every call of the platform layer's table
+// failing in turn (tests/fault_table.h), in the scripted terminal.
+#include <gtest/gtest.h>
+
+#include "common/diagnostic.h"
+#include "setup/config_editor.h"
+#include "tests/fault_table.h"
+#include "tests/terminal_script.h"
+
+namespace {
+
+TEST(FaultTable, EveryCallOfSetupsDrawAndSaveFailingInTurn) {
+  auto run = [](const std::vector<std::string>&) {
+    diagnostic::setProgramName("setup");
+    resetScriptedConsole(80, 25);
+    scriptKeys("1NEW\r5");
+    runSetup();
+  };
+  failEveryCall(Scenario{"setup, draw and save", {}, "top10.cfg"}, run, "setup");
+}
+
+}  // namespace
