@@ -43,6 +43,7 @@ void remember(OutputFile* out) {
 
 // An output whose replacement has begun (err 0) or failed to.
 Failure begun(OutputFile& out, int err, SourceLocation where) {
+  out.inMemory = false;
   out.filled = 0;
   out.failure = kSucceeded;
   if (err) return Failure{err, where};
@@ -60,7 +61,19 @@ Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling s
   return begun(out, platform::beginReplacePath(path, spelling, &out.target), HERE);
 }
 
+void createMemoryOutput(OutputFile& out) {
+  out.inMemory = true;
+  out.filled = 0;
+  out.failure = kSucceeded;
+}
+
 void flushOutput(OutputFile& out) {
+  if (out.inMemory) {
+    // The block is full, or the output is closed: the bytes stay.
+    if (out.filled == kOutputBlock && !hasFailed(out)) out.failure = FAILURE_HERE(kDiskFull);
+    if (hasFailed(out)) out.filled = 0;
+    return;
+  }
   uint32_t n = out.filled;
   out.filled = 0;
   if (hasFailed(out)) return;
@@ -73,6 +86,7 @@ void flushOutput(OutputFile& out) {
 
 // A failed output stays known to the stop hook, which removes its new file.
 Failure closeOutput(OutputFile& out) {
+  if (out.inMemory) return out.failure;
   flushOutput(out);
   if (hasFailed(out)) return out.failure;
   if (int err = platform::commitReplace(&out.target)) return FAILURE_HERE(err);

@@ -15,6 +15,7 @@ constexpr size_t kOutputBlock = 256 * 1024;
 
 struct OutputFile {
   platform::Replacement target;
+  bool inMemory;  // no file: the block is all there is (createMemoryOutput)
   uint32_t filled;
   // Of a write: from then on the output takes no bytes, and closeOutput
   // returns it. Callers that go on for long check it (hasFailed).
@@ -28,6 +29,10 @@ struct OutputFile {
 Failure createOutput(OutputFile& out, const PString& path);
 // The same for a path with slashes (a Linux tool's command line).
 Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling);
+
+// An output that is only its block, for pure code and its tests: what is
+// written stays in buffer[0, filled); more than a block fails with 101.
+void createMemoryOutput(OutputFile& out);
 Failure closeOutput(OutputFile& out);
 void flushOutput(OutputFile& out);
 inline bool hasFailed(const OutputFile& out) { return out.failure.number != 0; }

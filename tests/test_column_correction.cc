@@ -8,11 +8,10 @@ namespace {
 OutputFile out;
 
 std::string correction(int visible, CorrectionVariant variant) {
-  TempDir dir;
-  createOutput(out, makeString(dir / "out"));
+  createMemoryOutput(out);
   writeColumnCorrection(out, visible, variant);
-  closeOutput(out);
-  return readFileBytes(dir / "out");
+  EXPECT_FALSE(hasFailed(out));
+  return std::string(reinterpret_cast<const char*>(out.buffer), out.filled);
 }
 
 int visible(const std::string& value, bool pipeCoded) {

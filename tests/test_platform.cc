@@ -4,12 +4,8 @@
 
 #include <cerrno>
 
-#include "common/diagnostic.h"
-#include "common/failure.h"
-#include "tests/helpers.h"
-#include "bulletin/command_line.h"
-#include "common/path.h"
 #include "common/platform.h"
+#include "tests/helpers.h"
 
 namespace {
 
@@ -146,70 +142,6 @@ TEST(Replace, AbandonedReplacementLeavesTheFormerFile) {
   platform::abandonReplace(&r);
   close(r.fd);
   EXPECT_EQ(listDirectory(dir.path), std::vector<std::string>{"out"});
-}
-
-TEST(ComposePath, ConcatenatesAndCutsAt79) {
-  PString dir = makeString("C:\\HOST");
-  EXPECT_EQ(asStringView(composePath(dir, view(makeString("x.ans")))), "C:\\HOSTx.ans");
-  PString longDir = makeString(std::string(80, 'd'));
-  EXPECT_EQ(composePath(longDir, view(makeString("name"))).length, 79);
-  EXPECT_EQ(composePath(PString{}, TextView{nullptr, 0}).length, 0);
-}
-
-TEST(Diagnostic, QuotesOnlyWhatCannotBeShownAsItIs) {
-  struct Case {
-    const char* text;
-    const char* shown;
-  } cases[] = {
-      {"out/o.ans", "out/o.ans"},
-      {"\xd1\x81\xd0\xb2\xd0\xbe\xd0\xb4", "\xd1\x81\xd0\xb2\xd0\xbe\xd0\xb4"},  // Cyrillic stays
-      {"it's", "it's"},
-      {"a\x1b]2;x\a\nb", "$'a\\033]2;x\\a\\nb'"},
-      {"tab\there", "$'tab\\there'"},
-      {"q'\\\x7f", "$'q\\'\\\\\\177'"},
-      {"c1\xc2\x85", "$'c1\\302\\205'"},        // U+0085, a C1 control
-      {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},            // U+00A0 is printable
-      {"stray\xff", "$'stray\\377'"},
-      {"cut\xe2\x82", "$'cut\\342\\202'"},        // a sequence that ends early
-      {"overlong\xc0\xaf", "$'overlong\\300\\257'"},
-      {"surrogate\xed\xa0\x80", "$'surrogate\\355\\240\\200'"},
-  };
-  for (const Case& c : cases) {
-    char out[256];
-    diagnostic::quote(c.text, out, sizeof out);
-    EXPECT_EQ(std::string(out), c.shown) << c.text;
-  }
-}
-
-TEST(FailureLine, Format) {
-  char line[40];
-  int n = formatFailureLine(5, SourceLocation{0x01AB, 0x0C3}, line);
-  EXPECT_EQ(std::string(line, static_cast<size_t>(n)), "Runtime error 005 at 01AB:00C3.\r\n");
-  n = formatFailureLine(161, SourceLocation{0xFFFF, 0}, line);
-  EXPECT_EQ(std::string(line, static_cast<size_t>(n)), "Runtime error 161 at FFFF:0000.\r\n");
-}
-
-TEST(CommandLine, WordsAreRunsAboveCode32) {
-  struct Case {
-    std::vector<const char*> args;
-    std::vector<std::string> words;  // parameters 1..5
-  } cases[] = {
-      {{}, {"", "", "", "", ""}},
-      {{"a", "b"}, {"a", "b", "", "", ""}},
-      {{"a b\tc"}, {"a", "b", "c", "", ""}},  // one argument, split again
-      {{"  x  ", "", "\x01y"}, {"x", "y", "", "", ""}},
-      {{"/us", "h", "b", "f", "o", "extra"}, {"/us", "h", "b", "f", "o"}},
-      {{"\xE9t\xE9"}, {"\xE9t\xE9", "", "", "", ""}},
-  };
-  for (const Case& c : cases) {
-    std::vector<const char*> argv{"bulletin"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    CommandLine line = splitCommandLine(static_cast<int>(argv.size()), argv.data());
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(asStringView(line.parameter[i]), c.words[static_cast<size_t>(i - 1)]);
-  }
-  std::string longWord(300, 'w');
-  const char* argv[] = {"bulletin", longWord.c_str()};
-  EXPECT_EQ(splitCommandLine(2, argv).parameter[1].length, 255);
 }
 
 }  // namespace

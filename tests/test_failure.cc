@@ -1,0 +1,44 @@
+// The failure stop's line and the reason line that follows it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/diagnostic.h"
+#include "common/failure.h"
+
+namespace {
+
+TEST(FailureLine, Format) {
+  char line[40];
+  int n = formatFailureLine(5, SourceLocation{0x01AB, 0x0C3}, line);
+  EXPECT_EQ(std::string(line, static_cast<size_t>(n)), "Runtime error 005 at 01AB:00C3.\r\n");
+  n = formatFailureLine(161, SourceLocation{0xFFFF, 0}, line);
+  EXPECT_EQ(std::string(line, static_cast<size_t>(n)), "Runtime error 161 at FFFF:0000.\r\n");
+}
+
+TEST(Diagnostic, QuotesOnlyWhatCannotBeShownAsItIs) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"out/o.ans", "out/o.ans"},
+      {"\xd1\x81\xd0\xb2\xd0\xbe\xd0\xb4", "\xd1\x81\xd0\xb2\xd0\xbe\xd0\xb4"},  // Cyrillic stays
+      {"it's", "it's"},
+      {"a\x1b]2;x\a\nb", "$'a\\033]2;x\\a\\nb'"},
+      {"tab\there", "$'tab\\there'"},
+      {"q'\\\x7f", "$'q\\'\\\\\\177'"},
+      {"c1\xc2\x85", "$'c1\\302\\205'"},        // U+0085, a C1 control
+      {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},            // U+00A0 is printable
+      {"stray\xff", "$'stray\\377'"},
+      {"cut\xe2\x82", "$'cut\\342\\202'"},        // a sequence that ends early
+      {"overlong\xc0\xaf", "$'overlong\\300\\257'"},
+      {"surrogate\xed\xa0\x80", "$'surrogate\\355\\240\\200'"},
+  };
+  for (const Case& c : cases) {
+    char out[256];
+    diagnostic::quote(c.text, out, sizeof out);
+    EXPECT_EQ(std::string(out), c.shown) << c.text;
+  }
+}
+
+}  // namespace
