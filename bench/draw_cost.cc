@@ -12,6 +12,9 @@
 #include "console/terminal_writer.h"
 #include "console/text_screen.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::ifstream in(argv[1], std::ios::binary);

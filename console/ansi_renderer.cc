@@ -5,6 +5,8 @@
 #include "common/platform.h"
 #include "console/pc_colours.h"
 
+namespace console {
+
 namespace {
 
 constexpr int kMaxParamDigits = 255;
@@ -290,3 +292,5 @@ void drawBytes(Renderer& r, const uint8_t* bytes, int32_t size, bool pipeCodes) 
 int readDescriptor(void* fd, uint8_t* to, size_t room, size_t* got) {
   return platform::readOnce(*static_cast<int*>(fd), to, room, got);
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 
 #include "console/screen.h"
 
+namespace console {
+
 // How a drawing reaches the console beyond the screen: the tone of ESC[p.
 struct RendererCallbacks {
   void (*tone)(void* user, int frequency, int milliseconds);  // may be null
@@ -79,3 +81,5 @@ inline int64_t bytesConsumed(const Renderer& r) { return r.bytesConsumed; }
 // A source that reads an open descriptor (platform::readOnce); user is
 // a pointer to the descriptor.
 int readDescriptor(void* fd, uint8_t* to, size_t room, size_t* got);
+
+}  // namespace console

@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+namespace console {
+
 // Bytes 00h to 1Fh and 7Fh show their PC glyphs; 00h shows as a blank.
 const uint16_t kCp437ToUnicode[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -59,3 +61,5 @@ size_t encodeGlyph(uint8_t character, uint8_t* out) {
   out[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
   return 3;
 }
+
+}  // namespace console

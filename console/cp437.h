@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace console {
+
 extern const uint16_t kCp437ToUnicode[256];
 
 // The CP437 byte for a Unicode character, or -1 when it has none.
@@ -11,3 +13,5 @@ int unicodeToCp437(uint32_t codePoint);
 
 // Writes the UTF-8 form of a CP437 byte's glyph; returns its length (1 to 3).
 size_t encodeGlyph(uint8_t character, uint8_t* out);
+
+}  // namespace console

@@ -4,6 +4,8 @@
 
 #include "console/cp437.h"
 
+namespace console {
+
 void addKeySequence(KeyTable& table, const char* sequence, uint8_t scan) {
   if (!sequence) return;
   size_t length = std::strlen(sequence);
@@ -162,3 +164,5 @@ Decoded decodeKey(const KeyTable& table, const uint8_t* b, size_t length, bool f
   else *key = KeyEvent{c, 0};
   return Decoded::kKey;
 }
+
+}  // namespace console

@@ -7,6 +7,8 @@
 
 #include "console/terminal.h"
 
+namespace console {
+
 constexpr int kMaxKeySequences = 96;
 constexpr int kMaxSequenceLength = 15;
 
@@ -47,3 +49,5 @@ enum class Decoded {
 // is the Esc key. utf8 selects UTF-8 input; otherwise a byte is a code.
 Decoded decodeKey(const KeyTable& table, const uint8_t* bytes, size_t length, bool final, bool utf8,
                   KeyEvent* key, size_t* used);
+
+}  // namespace console

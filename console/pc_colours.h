@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace console {
+
 // ANSI colour number to the PC's colour number. The map swaps red and
 // blue, yellow and cyan, so it is its own inverse: the PC's number to the
 // ANSI one is the same table.
@@ -14,3 +16,5 @@ inline constexpr const char* kPcColourRgb[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
+
+}  // namespace console

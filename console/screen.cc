@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace console {
+
 namespace {
 
 int clampSide(int n) { return n < 1 ? 1 : n > kMaxScreenSide ? kMaxScreenSide : n; }
@@ -99,3 +101,5 @@ void outputText(Screen& s, uint8_t c) {
     lineFeed(s);
   }
 }
+
+}  // namespace console

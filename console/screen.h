@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace console {
+
 constexpr int kMaxScreenSide = 255;
 
 struct Cell {
@@ -45,3 +47,5 @@ void keepCursorOnScreen(Screen& s);
 // else is stored; wraps after the last column and scrolls at the last row.
 // (BEL is the console's: it never reaches the screen.)
 void outputText(Screen& s, uint8_t c);
+
+}  // namespace console

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace console {
+
 struct Screen;
 
 struct KeyEvent {
@@ -40,3 +42,5 @@ void terminalTone(int frequency, int milliseconds);
 // Restores the terminal's modes and colours and shows the cursor.
 // Async-signal-safe when inSignal.
 void terminalRestore(bool inSignal);
+
+}  // namespace console

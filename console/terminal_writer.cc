@@ -6,6 +6,8 @@
 #include "console/cp437.h"
 #include "console/pc_colours.h"
 
+namespace console {
+
 namespace {
 
 void appendCursorMove(OutputBuffer& out, int column, int row) {
@@ -93,3 +95,5 @@ void renderUpdate(const Screen& screen, int columns, int rows, bool utf8, Termin
     shadow.cursorRow = cy;
   }
 }
+
+}  // namespace console

@@ -8,6 +8,8 @@
 
 #include "console/screen.h"
 
+namespace console {
+
 constexpr size_t kTerminalBuffer = 2 * 1024 * 1024;
 
 struct OutputBuffer {
@@ -39,3 +41,5 @@ size_t formatAttribute(uint8_t attribute, char* out);
 // Appends the bytes that make the terminal (columns x rows) show screen,
 // its scrolls first. With utf8 off, glyphs go out as their CP437 bytes.
 void renderUpdate(const Screen& screen, int columns, int rows, bool utf8, TerminalShadow& shadow, OutputBuffer& out);
+
+}  // namespace console

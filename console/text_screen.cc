@@ -3,6 +3,8 @@
 #include "common/failure.h"
 #include "console/terminal.h"
 
+namespace console {
+
 namespace {
 
 Screen screen;
@@ -124,3 +126,5 @@ void breakProgram() {
   terminalFlush(screen);
   quietStop(255);
 }
+
+}  // namespace console

@@ -11,6 +11,8 @@
 #include "console/ansi_renderer.h"
 #include "console/screen.h"
 
+namespace console {
+
 constexpr int kMaxLineLength = 126;
 
 // The console's screen, for the renderer to draw on and for tests to read.
@@ -46,3 +48,5 @@ PString readLine();
 
 // Ends the program as a break does: "^C", a line end, exit status 255.
 [[noreturn]] void breakProgram();
+
+}  // namespace console

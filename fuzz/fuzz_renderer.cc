@@ -5,6 +5,9 @@
 #include "tests/terminal_script.h"
 #include "console/text_screen.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const int kSizes[4][2] = {{80, 25}, {1, 1}, {40, 10}, {255, 255}};

@@ -60,7 +60,7 @@ Options parseOptions(int argc, char** argv) {
       }
       char* end = nullptr;
       long n = std::strtol(value, &end, 10);
-      if (*value == '\0' || *end != '\0' || n < 1 || n > kMaxScreenSide)
+      if (*value == '\0' || *end != '\0' || n < 1 || n > console::kMaxScreenSide)
         usageError("--rows takes a number from 1 to 255");
       o.rows = static_cast<int>(n);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -114,12 +114,12 @@ int main(int argc, char** argv) {
   int fd = openInput(o.file);
   // The screen and the renderer are this program's own; it draws without
   // a terminal, and nothing sounds.
-  static Screen screen;
-  static Renderer renderer;
-  resetScreen(screen, kRenderColumns, o.rows);
-  resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
+  static console::Screen screen;
+  static console::Renderer renderer;
+  console::resetScreen(screen, kRenderColumns, o.rows);
+  console::resetDrawing(renderer, screen, console::RendererCallbacks{nullptr, nullptr});
   // Until a read gives nothing.
-  if (drawFrom(renderer, ByteSource{readDescriptor, &fd}, INT64_MAX, o.pipeCodes) != 0) reportNoted(o.file);
+  if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, o.pipeCodes) != 0) reportNoted(o.file);
   if (fd > 0) close(fd);
   std::string page =
       formatScreen(screen, o.form, o.rows, std::strcmp(o.file, "-") == 0 ? "standard input" : o.file);

@@ -6,29 +6,29 @@
 
 namespace {
 
-const Cell kBlank = {' ', 0x07, false};
+const console::Cell kBlank = {' ', 0x07, false};
 
-const Cell& cellAt(const Screen& screen, int row, int column) {
-  const Cell& c = screen.cell[row][column];
+const console::Cell& cellAt(const console::Screen& screen, int row, int column) {
+  const console::Cell& c = screen.cell[row][column];
   return c.written ? c : kBlank;
 }
 
 void appendGlyph(std::string& out, uint8_t character) {
   uint8_t bytes[4];
-  out.append(reinterpret_cast<const char*>(bytes), encodeGlyph(character, bytes));
+  out.append(reinterpret_cast<const char*>(bytes), console::encodeGlyph(character, bytes));
 }
 
 // A cell that shows nothing on a black screen: a blank without background
 // or blink. Such cells at the end of a row are left out.
-bool showsNothing(const Cell& c) { return (c.character == ' ' || c.character == 0) && (c.attribute & 0xF0) == 0; }
+bool showsNothing(const console::Cell& c) { return (c.character == ' ' || c.character == 0) && (c.attribute & 0xF0) == 0; }
 
-int lastShownColumn(const Screen& screen, int row) {
+int lastShownColumn(const console::Screen& screen, int row) {
   int last = kRenderColumns;
   while (last > 0 && showsNothing(cellAt(screen, row, last))) --last;
   return last;
 }
 
-void appendTextRow(std::string& out, const Screen& screen, int row) {
+void appendTextRow(std::string& out, const console::Screen& screen, int row) {
   std::string line;
   for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(screen, row, x).character);
   size_t end = line.find_last_not_of(' ');
@@ -36,14 +36,14 @@ void appendTextRow(std::string& out, const Screen& screen, int row) {
   out += '\n';
 }
 
-void appendTerminalRow(std::string& out, const Screen& screen, int row) {
+void appendTerminalRow(std::string& out, const console::Screen& screen, int row) {
   int last = lastShownColumn(screen, row);
   int shown = -1;
   for (int x = 1; x <= last; ++x) {
-    const Cell& c = cellAt(screen, row, x);
+    const console::Cell& c = cellAt(screen, row, x);
     if (c.attribute != shown) {
       char sgr[32];
-      out.append(sgr, formatAttribute(c.attribute, sgr));
+      out.append(sgr, console::formatAttribute(c.attribute, sgr));
       shown = c.attribute;
     }
     appendGlyph(out, c.character);
@@ -72,7 +72,7 @@ std::string cssClasses(uint8_t attribute) {
   return classes;
 }
 
-void appendHtmlRow(std::string& out, const Screen& screen, int row) {
+void appendHtmlRow(std::string& out, const console::Screen& screen, int row) {
   int last = lastShownColumn(screen, row);
   int x = 1;
   while (x <= last) {
@@ -97,8 +97,8 @@ std::string htmlHead(const std::string& title) {
       "body { background: #000; margin: 1em; }\n"
       "pre { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px; line-height: 1.15; "
       "width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
-  for (int i = 0; i < 16; ++i) head += ".f" + std::to_string(i) + " { color: " + kPcColourRgb[i] + "; }\n";
-  for (int i = 0; i < 8; ++i) head += ".b" + std::to_string(i) + " { background: " + kPcColourRgb[i] + "; }\n";
+  for (int i = 0; i < 16; ++i) head += ".f" + std::to_string(i) + " { color: " + console::kPcColourRgb[i] + "; }\n";
+  for (int i = 0; i < 8; ++i) head += ".b" + std::to_string(i) + " { background: " + console::kPcColourRgb[i] + "; }\n";
   head +=
       ".k { animation: blink 1s step-end infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n"
@@ -108,7 +108,7 @@ std::string htmlHead(const std::string& title) {
 
 }  // namespace
 
-std::string formatScreen(const Screen& screen, OutputForm form, int rows, const std::string& title) {
+std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title) {
   int last = screen.lowestDrawnRow < rows ? screen.lowestDrawnRow : rows;
   std::string out;
   if (form == OutputForm::kHtml) out = htmlHead(title);

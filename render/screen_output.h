@@ -11,10 +11,10 @@ constexpr int kRenderColumns = 80;
 
 // Without --rows the screen grows downward to this many rows, the most the
 // screen model holds: what is drawn below stays on the last row.
-constexpr int kGrowingRows = kMaxScreenSide;
+constexpr int kGrowingRows = console::kMaxScreenSide;
 
 enum class OutputForm { kTerminal, kText, kHtml };
 
 // The rows of screen from the first to the lowest one drawn on, in the
 // form asked for. title names the page in the HTML form.
-std::string formatScreen(const Screen& screen, OutputForm form, int rows, const std::string& title);
+std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title);

@@ -22,10 +22,10 @@ void breakBeforeConsole() {
 
 // The menu, drawn as far as the size that the directory search reported:
 // to the file's physical end, past a 1Ah too.
-Failure drawMenu(Renderer& renderer, int32_t size) {
+Failure drawMenu(console::Renderer& renderer, int32_t size) {
   int fd = -1;
   if (int err = platform::openForReadWrite(kMenuFile, &fd)) return FAILURE_HERE(err);
-  if (int err = drawFrom(renderer, ByteSource{readDescriptor, &fd}, size, false)) return FAILURE_HERE(err);
+  if (int err = console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, size, false)) return FAILURE_HERE(err);
   if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
   return kSucceeded;
 }
@@ -33,14 +33,14 @@ Failure drawMenu(Renderer& renderer, int32_t size) {
 }  // namespace
 
 void editValue(PString& value, bool appendBackslash) {
-  setForeground(kPromptColour);
-  writeText("\r");
-  writeText("Current value, ");
-  writeText(view(value));
-  writeText("\r\n");
-  writeText("Enter new value:");
-  writeText("\r\n");
-  PString answer = readLine();
+  console::setForeground(kPromptColour);
+  console::writeText("\r");
+  console::writeText("Current value, ");
+  console::writeText(view(value));
+  console::writeText("\r\n");
+  console::writeText("Enter new value:");
+  console::writeText("\r\n");
+  PString answer = console::readLine();
   if (answer.length > kConfigValueMax) answer.length = kConfigValueMax;
   if (answer.length > 0) value = answer;
   if (appendBackslash && value.length < kConfigValueMax &&
@@ -52,21 +52,21 @@ void runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config;
   stopIfFailed(loadConfig(config));  // a missing file stops the program before the terminal is touched
-  startConsole();
-  platform::installSignalHandlers(platform::BreakAction::kNote, breakProgram);
+  console::startConsole();
+  platform::installSignalHandlers(platform::BreakAction::kNote, console::breakProgram);
   for (;;) {
-    static Renderer renderer;
-    resetDrawing(renderer, consoleScreen(), consoleCallbacks());
+    static console::Renderer renderer;
+    console::resetDrawing(renderer, console::consoleScreen(), console::consoleCallbacks());
     bool found = false;
     int32_t size = 0;
     if (int err = platform::findEntry(kMenuFile, &found, &size)) failStop(err, HERE);
     if (!found) {
-      writeText("File not found.\r\n");
+      console::writeText("File not found.\r\n");
       // A missing menu is a failure, whatever the editor did before.
       quietStop(kFileNotFound);
     }
     stopIfFailed(drawMenu(renderer, size));
-    uint8_t key = readKey();
+    uint8_t key = console::readKey();
     if (key == '5') break;
     if (key >= '1' && key <= '4') editValue(config.*kConfigFields[key - '1'], key != '2');
   }

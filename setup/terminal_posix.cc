@@ -20,6 +20,8 @@
 #include "setup/terminfo_keys.h"
 #include "console/screen.h"
 
+namespace console {
+
 namespace {
 
 constexpr int kEscapeWaitMs = 50;     // how long a lone Esc waits for the rest of a sequence
@@ -276,3 +278,5 @@ void terminalRestore(bool) {
     term.raw = false;
   }
 }
+
+}  // namespace console

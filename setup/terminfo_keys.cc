@@ -4,6 +4,8 @@
 #include <curses.h>
 #include <term.h>
 
+namespace console {
+
 void addTerminfoSequences(KeyTable& table, int fd) {
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return;
@@ -24,3 +26,5 @@ void addTerminfoSequences(KeyTable& table, int fd) {
     if (s && s != reinterpret_cast<char*>(-1)) addKeySequence(table, s, c.scan);
   }
 }
+
+}  // namespace console

@@ -16,6 +16,9 @@
 #include "tests/terminal_script.h"
 #include "console/text_screen.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 namespace {
 
 

@@ -16,6 +16,9 @@
 #include "console/text_screen.h"
 #include "tests/tmux_session.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 namespace {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -4,6 +4,8 @@
 
 #include "console/text_screen.h"
 
+namespace console {
+
 ScriptedTerminal scripted;
 
 void resetScriptedConsole(int columns, int rows) {
@@ -57,3 +59,5 @@ bool terminalBreakPending() { return scripted.breakPending; }
 void terminalBell() { ++scripted.bells; }
 void terminalTone(int, int) { ++scripted.tones; }
 void terminalRestore(bool) {}
+
+}  // namespace console

@@ -9,6 +9,8 @@
 #include "console/terminal.h"
 #include "console/text_screen.h"
 
+namespace console {
+
 struct ScriptedTerminal {
   int columns = 80;
   int rows = 25;
@@ -38,3 +40,5 @@ Renderer& testRenderer();
 void resetDrawing();
 void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes = false);
 inline int64_t bytesConsumed() { return bytesConsumed(testRenderer()); }
+
+}  // namespace console

@@ -7,6 +7,9 @@
 #include "tests/terminal_script.h"
 #include "console/text_screen.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 namespace {
 
 std::string edit(const std::string& value, const std::string& keys, bool backslash) {

@@ -2,6 +2,9 @@
 
 #include "console/key_decoder.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 namespace {
 
 // Keys as text: a character as itself, a key without a code as "<scan>".

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "console/ansi_renderer.h"
-#include "tests/terminal_script.h"
 #include "console/text_screen.h"
+#include "tests/helpers.h"
+#include "tests/terminal_script.h"
+
+// The tests read the console's pieces by their own names.
+using namespace console;
 
 namespace {
 
@@ -201,8 +205,6 @@ TEST(Renderer, OtherScreenSizes) {
 }
 
 }  // namespace
-
-#include "tests/helpers.h"
 
 namespace {
 

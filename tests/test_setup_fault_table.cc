@@ -7,6 +7,9 @@
 #include "tests/fault_table.h"
 #include "tests/terminal_script.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 namespace {
 
 TEST(FaultTable, EveryCallOfSetupsDrawAndSaveFailingInTurn) {

@@ -4,6 +4,9 @@
 
 #include "console/terminal_writer.h"
 
+// The tests read the console's pieces by their own names.
+using namespace console;
+
 namespace {
 
 Screen model;

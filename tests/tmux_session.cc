@@ -9,6 +9,7 @@
 
 #include "tests/helpers.h"
 
+
 namespace {
 
 std::string shellQuote(const std::string& s) {
