@@ -10,6 +10,8 @@
 #include <cstdio>
 
 #include "bulletin/run.h"
+#include "common/diagnostic.h"
+#include "render/render_run.h"
 #include "tests/bulletin_fixture.h"
 #include "tests/fault_table.h"
 #include "tools/host_text.h"
@@ -60,6 +62,33 @@ TEST(FaultTable, EveryCallOfTheHostWriterFailingInTurn) {
     EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), complete) << at;
     EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"}))
         << at;
+  }
+}
+
+TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "\x1b[1;31mpage\x1b[0m |14text");
+  writeFileBytes(dir / "page.html", "former");
+  auto body = [] {
+    diagnostic::setProgramName("render");
+    const char* argv[] = {"render", "--html", "-o", "page.html", "f.ans", nullptr};
+    if (runRender(5, const_cast<char**>(argv)) != 0) _exit(9);
+  };
+  ChildRun clean = inChild(dir.path, 0, body);
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  const std::string complete = readFileBytes(dir / "page.html");
+  std::printf("render -o: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
+  for (long long k = 1; k <= clean.calls; ++k) {
+    writeFileBytes(dir / "page.html", "former");
+    ChildRun r = inChild(dir.path, k, body);
+    std::string at = "call " + std::to_string(k) + " of " + std::to_string(clean.calls);
+    std::string now = readFileBytes(dir / "page.html");
+    EXPECT_TRUE(now == "former" || now == complete) << at;
+    EXPECT_EQ(listDirectory(dir.path), (std::vector<std::string>{"f.ans", "page.html"})) << at;
+    if (r.status == 0) continue;
+    EXPECT_EQ(r.status, 1) << at << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("render: cannot ", 0), 0u) << at << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
   }
 }
 
