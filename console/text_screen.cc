@@ -9,9 +9,10 @@ namespace {
 
 Screen screen;
 int pendingScan = -1;  // the scan code that the next readKey returns
+ConsoleCallbacks above;
 
 void checkBreak() {
-  if (terminalBreakPending()) breakProgram();
+  if (terminalBreakPending()) breakConsole();
 }
 
 void followTerminalSize() {
@@ -39,7 +40,7 @@ KeyEvent waitForKey() {
     followTerminalSize();
   }
   // No more keys will come (the break, or the end of a script): as a break.
-  breakProgram();
+  breakConsole();
 }
 
 // Before the terminal is given back: what the program wrote last is shown.
@@ -54,7 +55,10 @@ void rendererTone(void*, int frequency, int milliseconds) { tone(frequency, mill
 
 Screen& consoleScreen() { return screen; }
 
-void startConsole() {
+void setConsoleCallbacks(ConsoleCallbacks callbacks) { above = callbacks; }
+
+void startConsole(ConsoleCallbacks callbacks) {
+  above = callbacks;
   int column, row;
   terminalStart(&column, &row);
   followTerminalSize();
@@ -120,11 +124,14 @@ PString readLine() {
   }
 }
 
-void breakProgram() {
+void showBreak() {
   keepCursorOnScreen(screen);
   outputBytes(reinterpret_cast<const uint8_t*>("^C\r\n"), 4);
   terminalFlush(screen);
-  quietStop(255);
+}
+
+void breakConsole() {
+  for (;;) above.onBreak(above.user);  // it ends the program
 }
 
 }  // namespace console

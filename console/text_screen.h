@@ -18,9 +18,17 @@ constexpr int kMaxLineLength = 126;
 // The console's screen, for the renderer to draw on and for tests to read.
 Screen& consoleScreen();
 
+// What the console hands to the program above it: a break (Ctrl-C, or the
+// end of the keys), which ends the program there and never returns.
+struct ConsoleCallbacks {
+  void (*onBreak)(void* user);  // must not return
+  void* user;
+};
+
 // Starts the terminal, takes its size and puts the cursor where the
-// terminal has it.
-void startConsole();
+// terminal has it; callbacks as setConsoleCallbacks.
+void startConsole(ConsoleCallbacks callbacks);
+void setConsoleCallbacks(ConsoleCallbacks callbacks);
 
 inline int cursorColumn() { return consoleScreen().cursorColumn; }
 inline int cursorRow() { return consoleScreen().cursorRow; }
@@ -46,7 +54,10 @@ uint8_t readKey();
 // Backspace, Esc and Enter edit and end it.
 PString readLine();
 
-// Ends the program as a break does: "^C", a line end, exit status 255.
-[[noreturn]] void breakProgram();
+// What a break shows: "^C" and a line end at the cursor, on the terminal.
+void showBreak();
+
+// A break from a wait for a key, as the program above takes it.
+[[noreturn]] void breakConsole();
 
 }  // namespace console

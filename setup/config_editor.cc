@@ -20,6 +20,14 @@ void breakBeforeConsole() {
   quietStop(255);
 }
 
+// A break ends setup: "^C", a line end, exit status 255, nothing saved.
+[[noreturn]] void endByBreak() {
+  console::showBreak();
+  quietStop(255);
+}
+
+[[noreturn]] void endByBreakFromConsole(void*) { endByBreak(); }
+
 // The menu, drawn as far as the size that the directory search reported:
 // to the file's physical end, past a 1Ah too.
 Failure drawMenu(console::Renderer& renderer, int32_t size) {
@@ -52,8 +60,8 @@ void runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config;
   stopIfFailed(loadConfig(config));  // a missing file stops the program before the terminal is touched
-  console::startConsole();
-  platform::installSignalHandlers(platform::BreakAction::kNote, console::breakProgram);
+  console::startConsole(console::ConsoleCallbacks{endByBreakFromConsole, nullptr});
+  platform::installSignalHandlers(platform::BreakAction::kNote, endByBreak);
   for (;;) {
     static console::Renderer renderer;
     console::resetDrawing(renderer, console::consoleScreen(), console::consoleCallbacks());

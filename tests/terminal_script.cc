@@ -1,5 +1,7 @@
 #include "tests/terminal_script.h"
 
+#include "common/failure.h"
+
 #include <cstring>
 
 #include "console/text_screen.h"
@@ -13,6 +15,12 @@ void resetScriptedConsole(int columns, int rows) {
   scripted.columns = columns;
   scripted.rows = rows;
   resetScreen(consoleScreen(), columns, rows);
+  // A break ends the test's program as it ends setup.
+  setConsoleCallbacks(ConsoleCallbacks{[](void*) {
+                                         showBreak();
+                                         quietStop(255);
+                                       },
+                                       nullptr});
 }
 
 Renderer& testRenderer() {
