@@ -2,6 +2,8 @@
 
 #include "common/decimal.h"
 
+namespace bulletin {
+
 int visibleLength(TextView value, bool pipeCoded) {
   int length = value.length;
   if (!pipeCoded) return length;
@@ -34,3 +36,5 @@ void writeColumnCorrection(OutputFile& out, int visible, CorrectionVariant varia
     if (d > 0) writeMove(out, d, 'D');
   }
 }
+
+}  // namespace bulletin

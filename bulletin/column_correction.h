@@ -5,6 +5,8 @@
 #include "common/pstring.h"
 #include "common/output_file.h"
 
+namespace bulletin {
+
 enum class CorrectionVariant {
   kBulletin,  // a code three columns wide; moves left or right
   kUserList,  // a placeholder one column wide; moves left only
@@ -42,3 +44,5 @@ inline void writeUserListCorrection(OutputFile& out, int visible) {
   if (d < 256) writeShort(out, kLeftMoves.bytes[d], kLeftMoves.length[d]);
   else writeColumnCorrection(out, visible, CorrectionVariant::kUserList);
 }
+
+}  // namespace bulletin

@@ -1,5 +1,7 @@
 #include "bulletin/command_line.h"
 
+namespace bulletin {
+
 CommandLine splitCommandLine(int argc, const char* const* argv) {
   CommandLine line{};
   int word = 0;
@@ -28,3 +30,5 @@ bool isUserListMode(const CommandLine& line) {
   const PString& p1 = line.parameter[1];
   return p1.length == 3 && p1.chars[0] == '/' && p1.chars[1] == 'u' && p1.chars[2] == 's';
 }
+
+}  // namespace bulletin

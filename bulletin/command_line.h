@@ -3,6 +3,8 @@
 
 #include "common/pstring.h"
 
+namespace bulletin {
+
 constexpr int kMaxParameters = 5;
 
 struct CommandLine {
@@ -14,3 +16,5 @@ CommandLine splitCommandLine(int argc, const char* const* argv);
 
 // Parameter 1 is exactly "/us".
 bool isUserListMode(const CommandLine& line);
+
+}  // namespace bulletin

@@ -4,6 +4,8 @@
 
 #include "bulletin/rankings.h"
 
+namespace bulletin {
+
 namespace {
 
 // The length and the last seven bytes of a name: most names that differ
@@ -84,3 +86,5 @@ Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRe
   setKeys(lookup, callers[1].bytes);
   return scanUsers(lookup, users);
 }
+
+}  // namespace bulletin

@@ -9,6 +9,8 @@
 #include "bulletin/rankings.h"
 #include "common/record_file.h"
 
+namespace bulletin {
+
 // The state of one lookup: the callers' names and what is found for them.
 // The answers go to the caller's table of texts, slots 1..10.
 struct EntryLookup {
@@ -30,3 +32,5 @@ void observeUserForEntries(void* lookup, const uint8_t* record);
 // A step of its own after the callers are loaded: if the look ahead did
 // not hold the callers that were then loaded, scans "Users.dat" for them.
 Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);
+
+}  // namespace bulletin

@@ -8,6 +8,8 @@
 #include "bulletin/rankings.h"
 #include "common/text_reader.h"
 
+namespace bulletin {
+
 namespace {
 
 TextReader bulletinTemplate;
@@ -96,3 +98,5 @@ Failure expandBulletin(const Config& config, const CommandLine& commandLine, con
   RETURN_IF_FAILED(closeText(bulletinTemplate));
   return closeOutput(bulletinOutput);
 }
+
+}  // namespace bulletin

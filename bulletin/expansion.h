@@ -6,6 +6,10 @@
 #include "common/config.h"
 #include "bulletin/statistics.h"
 
+namespace bulletin {
+
 // Reads the lists, the callers, the totals and the answers to code E of
 // statistics; opens, writes and closes its files.
 Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics);
+
+}  // namespace bulletin

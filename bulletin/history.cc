@@ -4,6 +4,8 @@
 
 #include "bulletin/host_files.h"
 
+namespace bulletin {
+
 Failure sumHistory(const Config& config, HistoryTotals& t) {
   // Static for its block of 256 KiB; open only while this step runs.
   static RecordFile historyFile;
@@ -17,3 +19,5 @@ Failure sumHistory(const Config& config, HistoryTotals& t) {
   } while (!atEndOfRecords(historyFile));
   return closeRecordFile(historyFile);
 }
+
+}  // namespace bulletin

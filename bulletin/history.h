@@ -6,6 +6,8 @@
 #include "common/config.h"
 #include "bulletin/records.h"
 
+namespace bulletin {
+
 // Sums of unsigned 16-bit counters: kept in 64 bits, never negative.
 struct HistoryTotals {
   uint64_t totalP, totalE, totalN, totalC, totalF, totalA, totalU, totalD;
@@ -37,3 +39,5 @@ inline const HistoryCode* historyCodeFor(uint8_t letter) {
 // Opens "history.dat" under the system directory, sums all its records
 // into totals, closes it.
 Failure sumHistory(const Config& config, HistoryTotals& totals);
+
+}  // namespace bulletin

@@ -5,6 +5,8 @@
 #include "common/config.h"
 #include "common/record_file.h"
 
+namespace bulletin {
+
 struct HostFiles {
   RecordFile users;    // open from step 3 to the end of the run
   RecordFile callers;  // open from step 3 until the callers are loaded
@@ -15,3 +17,5 @@ PString hostFilePath(const Config& config, const char* name);
 
 // Opens "Users.dat", then "laston.dat", both at record 0.
 Failure openHostFiles(const Config& config, HostFiles& files);
+
+}  // namespace bulletin

@@ -16,6 +16,6 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  runBulletin(argc, argv);
+  bulletin::runBulletin(argc, argv);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace bulletin {
+
 
 void clearRankList(RankList& list, RankKey key) {
   std::memset(&list, 0, sizeof list);
@@ -62,3 +64,5 @@ Failure loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCall
   }
   return closeRecordFile(callers);
 }
+
+}  // namespace bulletin

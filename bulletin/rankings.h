@@ -6,6 +6,8 @@
 #include "common/record_file.h"
 #include "bulletin/records.h"
 
+namespace bulletin {
+
 constexpr int kRankSlots = 11;  // slots 1..10 rank; slot 11 holds the last pushed out
 constexpr int kRecentCallers = 10;
 
@@ -43,3 +45,5 @@ Failure buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankL
 
 // The first ten records of "laston.dat" into slots 1..10; closes it.
 Failure loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]);
+
+}  // namespace bulletin

@@ -16,6 +16,8 @@
 #include "common/pstring.h"
 #include "common/slack.h"
 
+namespace bulletin {
+
 // Each host file, its name under systemDir + "data\" and its record size.
 constexpr const char* kUsersFileName = "Users.dat";
 constexpr const char* kCallersFileName = "laston.dat";
@@ -108,3 +110,5 @@ enum HistoryCounter : unsigned {
 };
 
 inline uint16_t historyCounter(const uint8_t* r, HistoryCounter c) { return readU16(r + c); }
+
+}  // namespace bulletin

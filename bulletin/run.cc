@@ -7,6 +7,8 @@
 #include "bulletin/statistics.h"
 #include "bulletin/user_list.h"
 
+namespace bulletin {
+
 namespace {
 
 // The run's program-wide records: filled once, then only read. Static
@@ -40,3 +42,5 @@ void runBulletin(int argc, const char* const* argv) {
   // The one place where bulletin stops on a failure.
   stopIfFailed(run(argc, argv));
 }
+
+}  // namespace bulletin

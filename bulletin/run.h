@@ -2,6 +2,10 @@
 // the one before has succeeded, and each is handed what it reads.
 #pragma once
 
+namespace bulletin {
+
 // The whole run, for main: every step returns its failure up to here,
 // which makes it the failure stop; it returns only after a complete run.
 void runBulletin(int argc, const char* const* argv);
+
+}  // namespace bulletin

@@ -2,6 +2,8 @@
 
 #include "bulletin/entry_lookup.h"
 
+namespace bulletin {
+
 Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {
   static EntryLookup lookup;
   RETURN_IF_FAILED(openHostFiles(config, files));
@@ -18,3 +20,5 @@ Failure gatherForUserList(const Config& config, HostFiles& files, Statistics& s)
   RETURN_IF_FAILED(loadRecentCallers(files.callers, s.recentCallers));
   return sumHistory(config, s.historyTotals);
 }
+
+}  // namespace bulletin

@@ -9,6 +9,8 @@
 #include "common/pstring.h"
 #include "bulletin/rankings.h"
 
+namespace bulletin {
+
 struct Statistics {
   RankList listU, listD, listP;
   CallerRecord recentCallers[kRecentCallers + 1];  // slots 1..10
@@ -26,3 +28,5 @@ Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& st
 // every user itself: of the ranking pass only its failures would show,
 // and the file's size tells them.
 Failure gatherForUserList(const Config& config, HostFiles& files, Statistics& statistics);
+
+}  // namespace bulletin

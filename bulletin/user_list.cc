@@ -7,6 +7,8 @@
 #include "bulletin/records.h"
 #include "common/text_reader.h"
 
+namespace bulletin {
+
 namespace {
 
 TextReader listTemplate;
@@ -213,3 +215,5 @@ Failure writeUserList(const Config& config, const CommandLine& commandLine, Reco
   RETURN_IF_FAILED(copyTemplate(composePath(config.templateDir, view(p.parameter[4]))));
   return closeOutput(listOutput);
 }
+
+}  // namespace bulletin

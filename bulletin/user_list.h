@@ -9,6 +9,8 @@
 #include "common/record_file.h"
 #include "common/output_file.h"
 
+namespace bulletin {
+
 constexpr uint8_t kPlaceName = 0xF1;
 constexpr uint8_t kPlaceMark = 0xFA;
 constexpr uint8_t kPlaceTextB = 0xFB;
@@ -21,3 +23,5 @@ size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* byte
 
 // Reads every user after record 0 from users, which stays open.
 Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users);
+
+}  // namespace bulletin

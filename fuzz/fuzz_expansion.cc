@@ -9,6 +9,9 @@
 #include "bulletin/command_line.h"
 #include "bulletin/records.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 HostFiles files;
 Statistics statistics;

@@ -10,6 +10,9 @@
 #include "bulletin/host_files.h"
 #include "bulletin/records.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 void writeWholeFile(const char* path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path, "wb");
   if (!f) std::abort();

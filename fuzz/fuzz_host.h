@@ -20,5 +20,5 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
 
 // The run of bulletin mode up to its writing step, by the run's own
 // steps, into the target's own values, without ending the process.
-Config prepareBulletinRun(HostFiles& files, Statistics& statistics);
-void finishBulletinRun(HostFiles& files);
+Config prepareBulletinRun(bulletin::HostFiles& files, bulletin::Statistics& statistics);
+void finishBulletinRun(bulletin::HostFiles& files);

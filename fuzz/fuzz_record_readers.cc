@@ -3,6 +3,9 @@
 #include "fuzz/fuzz_host.h"
 #include "bulletin/statistics.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 HostFiles files;
 Statistics statistics;

@@ -7,6 +7,9 @@
 #include "common/text_reader.h"
 #include "bulletin/user_list.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 OutputFile sink;
 }

@@ -3,6 +3,9 @@
 #include "bulletin/column_correction.h"
 #include "tests/helpers.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 
 OutputFile out;

@@ -8,6 +8,9 @@
 #include "common/path.h"
 #include "tests/helpers.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 
 TEST(ComposePath, ConcatenatesAndCutsAt79) {

@@ -16,6 +16,9 @@
 #include "tests/fault_table.h"
 #include "tools/host_text.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 
 void runBulletinWith(const std::vector<std::string>& args) {

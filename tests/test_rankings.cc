@@ -4,6 +4,9 @@
 
 #include "bulletin/rankings.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 
 UserRecord user(int id, int64_t key, RankKey which) {

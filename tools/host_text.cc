@@ -15,6 +15,9 @@
 #include "common/platform.h"
 #include "bulletin/records.h"
 
+// The bulletin generator's pieces by their own names.
+using namespace bulletin;
+
 namespace {
 
 constexpr FieldSpec field(const char* name, FieldSpec::Kind kind, FieldPlace place) {
