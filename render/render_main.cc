@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
-  return runRender(argc, argv);
+  return render::runRender(argc, argv);
 }

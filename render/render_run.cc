@@ -21,6 +21,8 @@
 #include "render/render_run.h"
 #include "render/screen_output.h"
 
+namespace render {
+
 namespace {
 
 const char kUsage[] =
@@ -127,3 +129,5 @@ int runRender(int argc, char** argv) {
   else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
   return 0;
 }
+
+}  // namespace render

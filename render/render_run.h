@@ -3,4 +3,8 @@
 // failure ends the program with 1 and a usage error with 2.
 #pragma once
 
+namespace render {
+
 int runRender(int argc, char** argv);
+
+}  // namespace render

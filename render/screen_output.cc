@@ -4,6 +4,8 @@
 #include "console/pc_colours.h"
 #include "console/terminal_writer.h"
 
+namespace render {
+
 namespace {
 
 const console::Cell kBlank = {' ', 0x07, false};
@@ -122,3 +124,5 @@ std::string formatScreen(const console::Screen& screen, OutputForm form, int row
   if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";
   return out;
 }
+
+}  // namespace render

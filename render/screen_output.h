@@ -7,6 +7,8 @@
 
 #include "console/screen.h"
 
+namespace render {
+
 constexpr int kRenderColumns = 80;
 
 // Without --rows the screen grows downward to this many rows, the most the
@@ -18,3 +20,5 @@ enum class OutputForm { kTerminal, kText, kHtml };
 // The rows of screen from the first to the lowest one drawn on, in the
 // form asked for. title names the page in the HTML form.
 std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title);
+
+}  // namespace render

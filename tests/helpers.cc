@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+using namespace hosttext;
+
 std::string readFileBytes(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";

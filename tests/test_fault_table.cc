@@ -16,6 +16,10 @@
 #include "tests/fault_table.h"
 #include "tools/host_text.h"
 
+using namespace hosttext;
+
+using namespace render;
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 

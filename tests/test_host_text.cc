@@ -4,6 +4,8 @@
 #include "tests/helpers.h"
 #include "tools/host_text.h"
 
+using namespace hosttext;
+
 namespace {
 
 TEST(HostText, DescriptionsRoundTrip) {

@@ -14,6 +14,8 @@
 #include "tools/host_text.h"
 #include "common/platform.h"
 
+using namespace hosttext;
+
 namespace {
 
 void writeNotedReason() {

@@ -15,6 +15,8 @@
 #include "common/platform.h"
 #include "bulletin/records.h"
 
+namespace hosttext {
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 
@@ -353,3 +355,5 @@ bool writeHost(const HostDescription& host, const std::string& dir, std::string&
   }
   return true;
 }
+
+}  // namespace hosttext

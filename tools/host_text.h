@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace hosttext {
+
 struct FieldSpec {
   const char* name;
   enum Kind { kString, kByte, kU16, kS32 } kind;
@@ -54,3 +56,5 @@ std::string quoteBytes(const uint8_t* bytes, size_t length);
 // Writes dir/data/{Users.dat,laston.dat,history.dat} and, with a config
 // line, dir/top10.cfg.
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error);
+
+}  // namespace hosttext

@@ -10,6 +10,8 @@
 #include "tools/host_text.h"
 #include "common/platform.h"
 
+using namespace hosttext;
+
 namespace {
 
 // The description's bytes, or false with the reason line written.
