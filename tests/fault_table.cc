@@ -33,6 +33,7 @@ void reportCalls(bool) {
 // Runs body in a child in dir with call k of the table failing (k 0: none).
 ChildRun inChild(const std::string& dir, long long k, const std::function<void()>& body) {
   TempDir logs;
+  std::fflush(nullptr);  // nothing of the parent's buffers goes out twice
   pid_t pid = fork();
   if (pid == 0) {
     int out = ::open((logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

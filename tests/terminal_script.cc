@@ -8,12 +8,15 @@
 
 namespace console {
 
-ScriptedTerminal scripted;
+ScriptedTerminal& scriptedTerminal() {
+  static ScriptedTerminal terminal;
+  return terminal;
+}
 
 void resetScriptedConsole(int columns, int rows) {
-  scripted = ScriptedTerminal{};
-  scripted.columns = columns;
-  scripted.rows = rows;
+  scriptedTerminal() = ScriptedTerminal{};
+  scriptedTerminal().columns = columns;
+  scriptedTerminal().rows = rows;
   resetScreen(consoleScreen(), columns, rows);
   // A break ends the test's program as it ends setup.
   setConsoleCallbacks(ConsoleCallbacks{[](void*) {
@@ -35,13 +38,13 @@ void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes) { drawBytes(t
 void scriptKeys(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(text[i]);
-    if (c == 0 && i + 1 < text.size()) scripted.keys.push_back(KeyEvent{0, static_cast<uint8_t>(text[++i])});
-    else scripted.keys.push_back(KeyEvent{c, 0});
+    if (c == 0 && i + 1 < text.size()) scriptedTerminal().keys.push_back(KeyEvent{0, static_cast<uint8_t>(text[++i])});
+    else scriptedTerminal().keys.push_back(KeyEvent{c, 0});
   }
 }
 
 std::string rowText(int row, int width) {
-  if (width < 0) width = scripted.columns;
+  if (width < 0) width = scriptedTerminal().columns;
   std::string s;
   for (int x = 1; x <= width; ++x) s += static_cast<char>(consoleScreen().cell[row][x].character);
   return s;
@@ -50,22 +53,22 @@ std::string rowText(int row, int width) {
 void terminalStart(int* column, int* row) { *column = *row = 1; }
 
 void terminalSize(int* columns, int* rows) {
-  *columns = scripted.columns;
-  *rows = scripted.rows;
+  *columns = scriptedTerminal().columns;
+  *rows = scriptedTerminal().rows;
 }
 
-void terminalFlush(const Screen&) { ++scripted.flushes; }
+void terminalFlush(const Screen&) { ++scriptedTerminal().flushes; }
 
 KeyWait terminalReadKey(KeyEvent* key) {
-  if (scripted.breakPending) return KeyWait::kBreak;
-  if (scripted.nextKey >= scripted.keys.size()) return KeyWait::kEnd;
-  *key = scripted.keys[scripted.nextKey++];
+  if (scriptedTerminal().breakPending) return KeyWait::kBreak;
+  if (scriptedTerminal().nextKey >= scriptedTerminal().keys.size()) return KeyWait::kEnd;
+  *key = scriptedTerminal().keys[scriptedTerminal().nextKey++];
   return KeyWait::kKey;
 }
 
-bool terminalBreakPending() { return scripted.breakPending; }
-void terminalBell() { ++scripted.bells; }
-void terminalTone(int, int) { ++scripted.tones; }
+bool terminalBreakPending() { return scriptedTerminal().breakPending; }
+void terminalBell() { ++scriptedTerminal().bells; }
+void terminalTone(int, int) { ++scriptedTerminal().tones; }
 void terminalRestore(bool) {}
 
 }  // namespace console

@@ -22,7 +22,8 @@ struct ScriptedTerminal {
   int flushes = 0;
 };
 
-extern ScriptedTerminal scripted;
+// The one scripted terminal of a test process, as the terminal piece sees it.
+ScriptedTerminal& scriptedTerminal();
 
 // Resets the terminal and the screen model (blank, unwritten, cursor 1,1).
 void resetScriptedConsole(int columns = 80, int rows = 25);

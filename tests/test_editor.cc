@@ -171,7 +171,7 @@ TEST_F(SetupRun, BreakAndEndOfInputSaveNothing) {
     EXPECT_EXIT(
         {
           resetScriptedConsole();
-          scripted.breakPending = true;
+          scriptedTerminal().breakPending = true;
           runSetup();
         },
         ::testing::ExitedWithCode(255), "");

@@ -11,9 +11,11 @@
 
 #include "bulletin/run.h"
 #include "common/diagnostic.h"
+#include "common/failure.h"
 #include "render/render_run.h"
 #include "tests/bulletin_fixture.h"
 #include "tests/fault_table.h"
+#include "tools/dump_host.h"
 #include "tools/host_text.h"
 
 using namespace hosttext;
@@ -69,6 +71,32 @@ TEST(FaultTable, EveryCallOfTheHostWriterFailingInTurn) {
     EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), complete) << at;
     EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"}))
         << at;
+  }
+}
+
+TEST(FaultTable, EveryCallOfTheHostDumpFailingInTurn) {
+  TempDir dir;
+  makeHost(dir / "h", "config systemDir=\"\" extraValue=\"x\" outputDir=\"\" templateDir=\"\"\n" + standardHost());
+  auto body = [] {
+    diagnostic::setProgramName("dumphost");
+    int status = dumpHost("h");
+    std::fflush(stdout);
+    runStopHooks(false);  // the report of the calls
+    _exit(status);
+  };
+  ChildRun clean = inChild(dir.path, 0, body);
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  std::printf("dumphost: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
+  for (long long k = 1; k <= clean.calls; ++k) {
+    ChildRun r = inChild(dir.path, k, body);
+    std::string at = "call " + std::to_string(k) + " of " + std::to_string(clean.calls);
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, clean.out) << at;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << at << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("dumphost: cannot ", 0), 0u) << at << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
   }
 }
 

@@ -132,7 +132,7 @@ TEST(Renderer, CellsHoldCharactersAndAttributes) {
   EXPECT_EQ(consoleScreen().cell[1][3].attribute, 0x1C);
   EXPECT_EQ(consoleScreen().cell[1][9].character, ' ');
   EXPECT_EQ(consoleScreen().cell[1][9].attribute, 0x0F) << "cleared in 0x0F";
-  EXPECT_EQ(scripted.bells, 0) << "BEL is drawn, not sounded";
+  EXPECT_EQ(scriptedTerminal().bells, 0) << "BEL is drawn, not sounded";
 }
 
 TEST(Renderer, EscapesNotFollowedByBracket) {
@@ -155,7 +155,7 @@ TEST(Renderer, ClearsUseTheCurrentAttribute) {
 
 TEST(Renderer, ToneCommandWithQuotedParameters) {
   draw(E + "\"any;text 5\"p" + E + "p" + E + "1;2p");
-  EXPECT_EQ(scripted.tones, 3);
+  EXPECT_EQ(scriptedTerminal().tones, 3);
   EXPECT_EQ(rowText(1, 3), "   ");
 }
 

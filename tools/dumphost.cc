@@ -1,124 +1,14 @@
-// dumphost DIR: prints DIR/top10.cfg and the records of DIR/data/ in the
-// description that mkhost reads, so a host's files can be read and rebuilt.
-// The files are opened as the programs open them: by the link rule, never
-// waiting, host files only when they are regular files; and read a record
-// at a time, so that any file is dumped in bounded memory.
-#include <sys/stat.h>
-
+// dumphost DIR: prints a host's files in the description that mkhost reads.
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "common/diagnostic.h"
-#include "tools/host_text.h"
-#include "common/platform.h"
-
-using namespace hosttext;
-
-namespace {
-
-void writeNotedReason() {
-  static char line[diagnostic::kLineRoom];
-  size_t n = diagnostic::format(line, sizeof line);
-  platform::writeStandardError(line, n);
-}
-
-// A configuration value longer than this is shown cut: no value of the
-// programs comes near it.
-constexpr size_t kValueRoom = 65536;
-
-bool dumpConfig(const std::string& path) {
-  int fd = -1;
-  if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) return false;
-  std::string values[4];
-  size_t value = 0;
-  bool afterCr = false;
-  static uint8_t block[65536];
-  for (;;) {
-    size_t got = 0;
-    if (platform::readOnce(fd, block, sizeof block, &got) != 0) return false;
-    if (got == 0) break;
-    for (size_t i = 0; i < got && value < 4; ++i) {
-      uint8_t b = block[i];
-      if (afterCr) {
-        afterCr = false;
-        ++value;
-        if (b == '\n') continue;
-        if (value == 4) break;
-      }
-      if (b == '\r') afterCr = true;
-      else if (values[value].size() < kValueRoom) values[value] += static_cast<char>(b);
-    }
-    if (value == 4) break;
-  }
-  platform::closeFile(fd);
-  std::printf("config");
-  for (size_t k = 0; k < 4; ++k) {
-    const std::string& v = values[k];
-    std::printf(" %s=%s", kConfigNames[k], quoteBytes(reinterpret_cast<const uint8_t*>(v.data()), v.size()).c_str());
-  }
-  std::printf("\n");
-  return true;
-}
-
-bool dumpRecords(const std::string& dir, const RecordKind& kind) {
-  std::string path = dir + "/data/" + kind.fileName;
-  int fd = -1;
-  if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) {
-    std::printf("# %s: missing\n", kind.fileName);
-    return false;
-  }
-  std::vector<uint8_t> record(kind.size);
-  for (;;) {
-    size_t got = 0;
-    if (platform::readFull(fd, record.data(), record.size(), &got) != 0) {
-      platform::closeFile(fd);
-      return false;
-    }
-    if (got == record.size()) {
-      std::printf("%s\n", describeRecord(kind, record.data()).c_str());
-      continue;
-    }
-    if (got > 0) std::printf("# %s: %zu bytes of a partial record\n", kind.fileName, got);
-    break;
-  }
-  platform::closeFile(fd);
-  return true;
-}
-
-}  // namespace
+#include "tools/dump_host.h"
 
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
-  const char* name = diagnostic::programName();
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", name);
+    std::fprintf(stderr, "usage: %s DIR\n", diagnostic::programName());
     return 2;
   }
-  std::string dir = argv[1];
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", name, dir.c_str());
-    return 1;
-  }
-  int status = 0;
-  std::string config = dir + "/top10.cfg";
-  if (lstat(config.c_str(), &st) == 0 && !dumpConfig(config)) {
-    std::fflush(stdout);
-    writeNotedReason();
-    status = 1;
-  }
-  for (const RecordKind* kind : {&kUserKind, &kCallerKind, &kHistoryKind}) {
-    if (!dumpRecords(dir, *kind)) {
-      std::fflush(stdout);
-      writeNotedReason();
-      status = 1;
-    }
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write standard output\n", name);
-    return 1;
-  }
-  return status;
+  return hosttext::dumpHost(argv[1]);
 }

@@ -1,0 +1,11 @@
+// Prints the host in dir in the description that mkhost reads; 0, or 1
+// after a reason line for each file that could not be read.
+#pragma once
+
+#include <string>
+
+namespace hosttext {
+
+int dumpHost(const std::string& dir);
+
+}  // namespace hosttext
