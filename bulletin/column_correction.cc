@@ -2,6 +2,9 @@
 
 #include "common/decimal.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 int visibleLength(TextView value, bool pipeCoded) {

@@ -16,7 +16,7 @@ enum class CorrectionVariant {
 // positions 1 to length - 1; the result may be zero or negative.
 int visibleLength(TextView value, bool pipeCoded);
 
-void writeColumnCorrection(OutputFile& out, int visible, CorrectionVariant variant);
+void writeColumnCorrection(files::OutputFile& out, int visible, CorrectionVariant variant);
 
 // The user list variant, for the many fields of a listing: the move left
 // for each visible length comes from a table built once.
@@ -38,7 +38,7 @@ struct LeftMoves {
 };
 inline constexpr LeftMoves kLeftMoves;
 
-inline void writeUserListCorrection(OutputFile& out, int visible) {
+inline void writeUserListCorrection(files::OutputFile& out, int visible) {
   int d = visible - 1;
   if (d <= 0) return;
   if (d < 256) writeShort(out, kLeftMoves.bytes[d], kLeftMoves.length[d]);

@@ -4,6 +4,9 @@
 
 #include "bulletin/rankings.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 namespace {

@@ -24,13 +24,13 @@ struct EntryLookup {
 
 // Before the ranking pass: learns the callers' names by looking ahead in
 // "laston.dat", so that the pass can match them.
-void prepareEntryLookup(EntryLookup& lookup, const RecordFile& callers, PString* answers);
+void prepareEntryLookup(EntryLookup& lookup, const files::RecordFile& callers, PString* answers);
 
 // The ranking pass's observer: lookup is the EntryLookup.
 void observeUserForEntries(void* lookup, const uint8_t* record);
 
 // A step of its own after the callers are loaded: if the look ahead did
 // not hold the callers that were then loaded, scans "Users.dat" for them.
-Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);
+Failure settleEntryLookup(EntryLookup& lookup, files::RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);
 
 }  // namespace bulletin

@@ -8,6 +8,9 @@
 #include "bulletin/rankings.h"
 #include "common/text_reader.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 namespace {

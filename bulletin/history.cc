@@ -4,6 +4,9 @@
 
 #include "bulletin/host_files.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 Failure sumHistory(const Config& config, HistoryTotals& t) {

@@ -3,6 +3,9 @@
 #include "common/path.h"
 #include "bulletin/records.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 PString hostFilePath(const Config& config, const char* name) {

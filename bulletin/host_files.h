@@ -8,8 +8,8 @@
 namespace bulletin {
 
 struct HostFiles {
-  RecordFile users;    // open from step 3 to the end of the run
-  RecordFile callers;  // open from step 3 until the callers are loaded
+  files::RecordFile users;    // open from step 3 to the end of the run
+  files::RecordFile callers;  // open from step 3 until the callers are loaded
 };
 
 // systemDir + "data\" + name, cut as every composed name is.

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 

@@ -41,9 +41,9 @@ int64_t keyOf(const uint8_t* record, RankKey key);
 void insertRanked(RankList& list, const uint8_t* candidate);
 
 // One pass over "Users.dat" feeds all three lists.
-Failure buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer);
+Failure buildRankings(files::RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer);
 
 // The first ten records of "laston.dat" into slots 1..10; closes it.
-Failure loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]);
+Failure loadRecentCallers(files::RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]);
 
 }  // namespace bulletin

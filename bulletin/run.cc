@@ -7,6 +7,9 @@
 #include "bulletin/statistics.h"
 #include "bulletin/user_list.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 namespace {

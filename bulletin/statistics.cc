@@ -2,6 +2,9 @@
 
 #include "bulletin/entry_lookup.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {

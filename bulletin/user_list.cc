@@ -7,6 +7,9 @@
 #include "bulletin/records.h"
 #include "common/text_reader.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace bulletin {
 
 namespace {

@@ -19,9 +19,9 @@ constexpr uint8_t kPlacePipeText = 0xFD;
 
 // Expands bytes of the body template for one user. Stops before a 1Ah and
 // returns the number of bytes used; *ended tells whether a 1Ah was met.
-size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended);
+size_t expandBodyBytes(files::OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended);
 
 // Reads every user after record 0 from users, which stays open.
-Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users);
+Failure writeUserList(const Config& config, const CommandLine& commandLine, files::RecordFile& users);
 
 }  // namespace bulletin

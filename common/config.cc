@@ -3,6 +3,9 @@
 #include "common/output_file.h"
 #include "common/text_reader.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace {
 
 const PString kConfigName = makeString("top10.cfg");

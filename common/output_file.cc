@@ -4,6 +4,8 @@
 
 #include "common/decimal.h"
 
+namespace files {
+
 namespace {
 
 constexpr uint16_t kSourceFile = 0x0102;
@@ -111,3 +113,5 @@ void writeNumber(OutputFile& out, int64_t value) {
   char digits[24];
   writeBytes(out, digits, static_cast<size_t>(formatDecimal(value, digits)));
 }
+
+}  // namespace files

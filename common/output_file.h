@@ -11,6 +11,8 @@
 #include "common/pstring.h"
 #include "common/slack.h"
 
+namespace files {
+
 constexpr size_t kOutputBlock = 256 * 1024;
 
 struct OutputFile {
@@ -89,3 +91,5 @@ inline void writeShort(OutputFile& out, const uint8_t* bytes, size_t count) {
 
 // Decimal digits, a minus sign in front of a negative value (decimal.h).
 void writeNumber(OutputFile& out, int64_t value);
+
+}  // namespace files

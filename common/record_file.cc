@@ -7,6 +7,8 @@
 #include "common/failure.h"
 #include "common/platform.h"
 
+namespace files {
+
 namespace {
 
 constexpr uint16_t kSourceFile = 0x0103;
@@ -85,3 +87,5 @@ size_t peekFromStart(const RecordFile& f, void* buffer, size_t count) {
   if (!f.isOpen || platform::readAt(f.fd, 0, buffer, count, &got) != 0) return 0;
   return got;
 }
+
+}  // namespace files

@@ -9,6 +9,8 @@
 #include "common/failure.h"
 #include "common/pstring.h"
 
+namespace files {
+
 // Host files are read in blocks of this size: a block that stays in the
 // cache while its records are looked at (bench/RESULTS.md compares sizes).
 // The build says how large (RECORD_BLOCK_KIB in CMakeLists.txt).
@@ -60,3 +62,5 @@ Failure requireWholeRecords(const RecordFile& f);
 // Copies up to count bytes from the start of the open file without moving
 // its position and without failing: a look ahead, never a read that counts.
 size_t peekFromStart(const RecordFile& f, void* buffer, size_t count);
+
+}  // namespace files

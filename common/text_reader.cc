@@ -3,6 +3,8 @@
 #include "common/failure.h"
 #include "common/platform.h"
 
+namespace files {
+
 namespace {
 
 constexpr uint16_t kSourceFile = 0x0104;
@@ -50,3 +52,4 @@ bool atPhysicalEnd(TextReader& r) {
   return got == 0;
 }
 
+}  // namespace files

@@ -10,6 +10,8 @@
 #include "common/pstring.h"
 #include "common/slack.h"
 
+namespace files {
+
 constexpr uint8_t kTextEnd = 0x1A;
 constexpr size_t kTextBlock = 64 * 1024;
 
@@ -58,3 +60,5 @@ inline void consume(TextReader& r, size_t count) { r.pos += static_cast<uint32_t
 // file shorter than a block, whose bytes wholeText then holds.
 inline bool heldWhole(const TextReader& r) { return r.regular && r.lastBlock && r.fills == 1; }
 inline ByteSpan wholeText(const TextReader& r) { return ByteSpan{r.buffer, r.filled}; }
+
+}  // namespace files

@@ -9,11 +9,12 @@
 #include "bulletin/command_line.h"
 #include "bulletin/records.h"
 
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 
 namespace {
-HostFiles files;
+HostFiles hostFiles;
 Statistics statistics;
 }  // namespace
 
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeHostFiles(users.data(), users.size(), callers, sizeof callers, data, size < 45 ? size : 45);
   writeWholeFile("tpl/t.ans", data + 1 + userBytes, size - 1 - userBytes);
   static const char* const argv[] = {"bulletin", "t.ans", "out.ans"};
-  Config config = prepareBulletinRun(files, statistics);
+  Config config = prepareBulletinRun(hostFiles, statistics);
   if (failed(expandBulletin(config, splitCommandLine(3, argv), statistics))) __builtin_trap();
-  finishBulletinRun(files);
+  finishBulletinRun(hostFiles);
   return 0;
 }

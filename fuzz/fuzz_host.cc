@@ -10,6 +10,9 @@
 #include "bulletin/host_files.h"
 #include "bulletin/records.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 

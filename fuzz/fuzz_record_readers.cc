@@ -3,11 +3,12 @@
 #include "fuzz/fuzz_host.h"
 #include "bulletin/statistics.h"
 
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 
 namespace {
-HostFiles files;
+HostFiles hostFiles;
 Statistics statistics;
 }  // namespace
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t third = size / 3;
   writeHostFiles(data, third, data + third, third, data + 2 * third, size - 2 * third);
-  prepareBulletinRun(files, statistics);
+  prepareBulletinRun(hostFiles, statistics);
   for (const RankList* list : {&statistics.listU, &statistics.listD, &statistics.listP}) {
     for (int s = 1; s <= 10; ++s) {
       int64_t k = keyOf(rankSlot(*list, s), list->key);
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int s = 1; s <= 10; ++s)
     if (statistics.entryText[s].length > 123) __builtin_trap();
-  finishBulletinRun(files);
+  finishBulletinRun(hostFiles);
   return 0;
 }

@@ -7,6 +7,9 @@
 #include "common/text_reader.h"
 #include "bulletin/user_list.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 

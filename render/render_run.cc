@@ -21,6 +21,9 @@
 #include "render/render_run.h"
 #include "render/screen_output.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace render {
 
 namespace {

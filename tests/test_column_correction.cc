@@ -3,6 +3,9 @@
 #include "bulletin/column_correction.h"
 #include "tests/helpers.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;
 

@@ -18,6 +18,7 @@
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
 
+
 using namespace hosttext;
 
 using namespace render;

@@ -4,6 +4,9 @@
 #include "tests/helpers.h"
 #include "common/record_file.h"
 
+// The host's files are read and written through these.
+using namespace files;
+
 namespace {
 
 RecordFile file;
