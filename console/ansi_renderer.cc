@@ -10,6 +10,7 @@ namespace console {
 namespace {
 
 constexpr int kMaxParamDigits = 255;
+constexpr uint8_t kTextEndByte = 0x1A;
 constexpr int kParamValueMax = 32767;
 
 void runCommand(Renderer& r, uint8_t command);
@@ -39,6 +40,10 @@ int nextByte(Renderer& r) {
   ++r.blockPos;
   ++r.bytesConsumed;
   if (r.blockPos >= r.blockFilled) r.blockPos = 0;
+  if (c == kTextEndByte && r.stopAtTextEnd) {
+    r.exhausted = true;
+    return -1;
+  }
   return c;
 }
 
@@ -159,7 +164,21 @@ void drawLoop(Renderer& r, int64_t size) {
     int c = pending >= 0 ? pending : nextByte(r);
     pending = -1;
     if (c < 0) return;
-    if (c == '|' && r.pipeCodes && moreBytes(r, size)) {
+    if (c == '%' && r.hostCodes && moreBytes(r, size)) {
+      int d1 = nextByte(r);
+      if (d1 == 'P' && moreBytes(r, size)) {
+        int d2 = nextByte(r);
+        if (d2 == 'A') continue;  // read by the host, never shown
+        putChar(r, '%');
+        putChar(r, 'P');
+        pending = d2;
+        continue;
+      }
+      putChar(r, '%');
+      pending = d1;
+      continue;
+    }
+    if (c == '|' && r.hostCodes && moreBytes(r, size)) {
       int d1 = nextByte(r);
       if (isDigit(d1) && moreBytes(r, size)) {
         int d2 = nextByte(r);
@@ -276,17 +295,18 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks) {
   r.screenRows = static_cast<uint8_t>(screen.rows > 255 ? 255 : screen.rows);
 }
 
-int drawFrom(Renderer& r, ByteSource source, int64_t size, bool pipeCodes) {
+int drawFrom(Renderer& r, ByteSource source, int64_t size, DrawOptions options) {
   r.source = source;
-  r.pipeCodes = pipeCodes;
+  r.hostCodes = options.hostCodes;
+  r.stopAtTextEnd = options.stopAtTextEnd;
   drawLoop(r, size);
-  r.pipeCodes = false;
+  r.hostCodes = r.stopAtTextEnd = false;
   return r.readError;
 }
 
-void drawBytes(Renderer& r, const uint8_t* bytes, int32_t size, bool pipeCodes) {
+void drawBytes(Renderer& r, const uint8_t* bytes, int32_t size, DrawOptions options) {
   MemorySource memory{bytes, size, 0};
-  drawFrom(r, ByteSource{readMemory, &memory}, size, pipeCodes);
+  drawFrom(r, ByteSource{readMemory, &memory}, size, options);
 }
 
 int readDescriptor(void* fd, uint8_t* to, size_t room, size_t* got) {

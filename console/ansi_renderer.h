@@ -45,7 +45,8 @@ struct Renderer {
   bool blinkOn, boldOn;
   uint8_t savedColumn, savedRow;
   uint8_t screenRows;
-  bool pipeCodes;
+  bool hostCodes;
+  bool stopAtTextEnd;
   // The sequence being read.
   ParamSlot paramSlots[kParamSlots + 1];  // slots 1..16
   uint8_t paramIndex;
@@ -65,15 +66,25 @@ struct Renderer {
 // now bound the vertical moves of the drawing.
 void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks);
 
+// How a drawing reads its bytes. hostCodes: the host's own codes act as
+// the host shows its screens to a caller: "|" and two digits 00 to 15 set
+// the foreground and 16 to 23 the background, and "%PA" (the code at the
+// end of every bulletin) is read by the host; none of them takes a cell,
+// and any other "|" or "%" is drawn. stopAtTextEnd: the drawing ends at
+// the first 1Ah, where a text file ends (ANSI art keeps its metadata after
+// it); setup draws its menu to the physical end instead.
+struct DrawOptions {
+  bool hostCodes;
+  bool stopAtTextEnd;
+};
+
 // Clears the screen and draws from source until size bytes are used or
-// the source ends. With pipeCodes, "|" and two digits 00 to 15 set the
-// foreground and 16 to 23 the background, taking no column, as the host
-// shows its bulletins; any other "|" is drawn. Returns 0, or the error
-// number of a failed read (what was drawn before it stays).
-int drawFrom(Renderer& r, ByteSource source, int64_t size, bool pipeCodes);
+// the source ends. Returns 0, or the error number of a failed read (what
+// was drawn before it stays).
+int drawFrom(Renderer& r, ByteSource source, int64_t size, DrawOptions options);
 
 // Draws bytes held in memory, as drawFrom would draw them from a file.
-void drawBytes(Renderer& r, const uint8_t* bytes, int32_t size, bool pipeCodes = false);
+void drawBytes(Renderer& r, const uint8_t* bytes, int32_t size, DrawOptions options = {});
 
 // The bytes of the drawing that it has used.
 inline int64_t bytesConsumed(const Renderer& r) { return r.bytesConsumed; }

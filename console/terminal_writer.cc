@@ -1,7 +1,11 @@
 #include "console/terminal_writer.h"
 
+#include <strings.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "console/cp437.h"
 #include "console/pc_colours.h"
@@ -18,15 +22,7 @@ void appendCursorMove(OutputBuffer& out, int column, int row) {
 
 void appendGlyph(OutputBuffer& out, uint8_t c, bool utf8) {
   uint8_t bytes[4];
-  if (utf8) {
-    appendOutput(out, bytes, encodeGlyph(c, bytes));
-    return;
-  }
-  // Control bytes would act on the terminal, C1 ones (9Bh is CSI) on
-  // terminals that honour 8-bit controls: they show as blanks.
-  bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-  bytes[0] = control ? ' ' : c;
-  appendOutput(out, bytes, 1);
+  appendOutput(out, bytes, terminalGlyph(c, utf8, bytes));
 }
 
 }  // namespace
@@ -41,6 +37,26 @@ void forgetShadow(TerminalShadow& shadow) {
   std::memset(shadow.cellKnown, 0, sizeof shadow.cellKnown);
   shadow.attributeKnown = false;
   shadow.cursorKnown = false;
+}
+
+bool localeIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    for (const char* p = v; *p; ++p)
+      if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
+    return false;
+  }
+  return false;
+}
+
+size_t terminalGlyph(uint8_t c, bool utf8, uint8_t* out) {
+  if (utf8) return encodeGlyph(c, out);
+  // Control bytes would act on the terminal, C1 ones (9Bh is CSI) on
+  // terminals that honour 8-bit controls: they show as blanks.
+  bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  out[0] = control ? ' ' : c;
+  return 1;
 }
 
 size_t formatAttribute(uint8_t attribute, char* out) {

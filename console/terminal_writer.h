@@ -34,6 +34,14 @@ struct TerminalShadow {
 // Forget everything: the next update sends every written cell.
 void forgetShadow(TerminalShadow& shadow);
 
+// Whether the locale asks for UTF-8 (LC_ALL, LC_CTYPE, LANG, the first set).
+bool localeIsUtf8();
+
+// A cell's glyph as a terminal gets it: UTF-8, or else the CP437 byte,
+// with control bytes (C0, DEL and C1, which a terminal would act on) as
+// blanks. Returns the length (1 to 3).
+size_t terminalGlyph(uint8_t c, bool utf8, uint8_t* out);
+
 // The SGR sequence for an attribute: PC colours as ANSI colours, bright as
 // bold, blink as 5.
 size_t formatAttribute(uint8_t attribute, char* out);

@@ -18,6 +18,7 @@
 #include "common/program_info.h"
 #include "console/ansi_renderer.h"
 #include "console/screen.h"
+#include "console/terminal_writer.h"
 #include "render/render_run.h"
 #include "render/screen_output.h"
 
@@ -29,56 +30,102 @@ namespace render {
 namespace {
 
 const char kUsage[] =
-    "Usage: bulletin-render [--terminal | --text | --html] [--rows N] [--no-pipe] [-o OUTPUT] FILE\n"
+    "Usage: bulletin-render [--terminal | --text | --html] [--rows N] [--screen] [--raw] [--past-eof]\n"
+    "                       [--title TEXT] [-o OUTPUT] [--] FILE\n"
     "Draws the ANSI screen FILE (\"-\": standard input) as a caller's 80-column screen sees it\n"
     "and prints it for the terminal, as plain UTF-8 text, or as one HTML page.\n"
     "--rows N: a screen of 80 x N; without it the screen grows to at most 255 rows.\n"
-    "--no-pipe: \"|\" and two digits are text, not colours.  -o: replace OUTPUT when done.\n"
+    "--raw (or --no-pipe): the host's codes (\"|\" and two digits, \"%PA\") are text.\n"
+    "--past-eof: draw on past the first 1Ah, where a text file ends.\n"
+    "--title TEXT: the web page's title (else the file's name).\n"
+    "-o OUTPUT: replace OUTPUT when done (\"-\": standard output).\n"
     "See bulletin-render(1).\n";
 
 struct Options {
   OutputForm form;
   int rows;
-  bool pipeCodes;
+  bool raw;
+  bool pastEof;
   const char* file;
   const char* output;
+  const char* title;
 };
 
-[[noreturn]] void usageError(const char* what) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), what, diagnostic::programName());
+[[noreturn]] void usageError(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), what.c_str(), diagnostic::programName());
   std::exit(2);
 }
 
+int rowsFrom(const char* value) {
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || n < 1 || n > console::kMaxScreenSide)
+    usageError("--rows takes a number from 1 to 255");
+  return static_cast<int>(n);
+}
+
+// Options with a value take it as the next word or after "=" (--rows=25).
 Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, true, nullptr, nullptr};
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, false, false, nullptr, nullptr,
+            nullptr};
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--terminal") o.form = OutputForm::kTerminal;
+    if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
+      if (o.file) usageError("one FILE only");
+      o.file = argv[i];
+      continue;
+    }
+    std::string value;
+    bool hasValue = false;
+    size_t equals = a.find('=');
+    if (a.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = a.substr(equals + 1);
+      a = a.substr(0, equals);
+      hasValue = true;
+    }
+    auto takeValue = [&]() -> std::string {
+      if (hasValue) return value;
+      if (i + 1 == argc) usageError("option " + a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--") optionsEnded = true;
+    else if (a == "--terminal") o.form = OutputForm::kTerminal;
     else if (a == "--text") o.form = OutputForm::kText;
     else if (a == "--html") o.form = OutputForm::kHtml;
-    else if (a == "--no-pipe") o.pipeCodes = false;
-    else if (a == "--rows" || a == "-o") {
-      if (i + 1 == argc) usageError(("option " + a + " needs a value").c_str());
-      const char* value = argv[++i];
-      if (a == "-o") {
-        o.output = value;
-        continue;
-      }
-      char* end = nullptr;
-      long n = std::strtol(value, &end, 10);
-      if (*value == '\0' || *end != '\0' || n < 1 || n > console::kMaxScreenSide)
-        usageError("--rows takes a number from 1 to 255");
-      o.rows = static_cast<int>(n);
-    } else if (a.size() > 1 && a[0] == '-') {
-      usageError(("unknown option " + a).c_str());
-    } else if (o.file) {
-      usageError("one FILE only");
+    else if (a == "--raw" || a == "--no-pipe") o.raw = true;
+    else if (a == "--past-eof") o.pastEof = true;
+    else if (a == "--rows") o.rows = rowsFrom(takeValue().c_str());
+    else if (a == "-o" || a == "--title") {
+      static std::string kept[2];
+      std::string& slot = kept[a == "-o" ? 0 : 1];
+      slot = takeValue();
+      (a == "-o" ? o.output : o.title) = slot.c_str();
     } else {
-      o.file = argv[i];
+      usageError("unknown option " + a);
     }
+    if (hasValue && a != "--rows" && a != "-o" && a != "--title") usageError("option " + a + " takes no value");
   }
   if (!o.file) usageError("no FILE given");
+  if (o.output && std::strcmp(o.output, "-") == 0) o.output = nullptr;  // standard output
   return o;
+}
+
+// --help (or -h) anywhere before "--" prints the usage.
+bool helpAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
+}
+
+// The page's title: the file's own name, never the path it was given by.
+std::string titleFor(const Options& o) {
+  if (o.title) return o.title;
+  if (std::strcmp(o.file, "-") == 0) return "standard input";
+  const char* slash = std::strrchr(o.file, '/');
+  return slash ? slash + 1 : o.file;
 }
 
 // The platform layer noted why its call failed: that line, and status 1,
@@ -113,6 +160,10 @@ void writeReplacing(const char* path, const std::string& bytes) {
 }  // namespace
 
 int runRender(int argc, char** argv) {
+  if (helpAsked(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
@@ -124,10 +175,15 @@ int runRender(int argc, char** argv) {
   console::resetScreen(screen, kRenderColumns, o.rows);
   console::resetDrawing(renderer, screen, console::RendererCallbacks{nullptr, nullptr});
   // Until a read gives nothing.
-  if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, o.pipeCodes) != 0) reportNoted(o.file);
+  console::DrawOptions drawing{!o.raw, !o.pastEof};
+  if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, drawing) != 0)
+    reportNoted(o.file);
   if (fd > 0 && platform::closeFile(fd) != 0) reportNoted(o.file);
-  std::string page =
-      formatScreen(screen, o.form, o.rows, std::strcmp(o.file, "-") == 0 ? "standard input" : o.file);
+  // For a terminal: colours unless NO_COLOR asks for none, and the glyphs
+  // as the locale has them, as setup writes them.
+  const char* noColour = std::getenv("NO_COLOR");
+  OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour)};
+  std::string page = formatScreen(screen, o.form, o.rows, titleFor(o), style);
   if (o.output) writeReplacing(o.output, page);
   else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
   return 0;

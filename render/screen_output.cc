@@ -38,19 +38,21 @@ void appendTextRow(std::string& out, const console::Screen& screen, int row) {
   out += '\n';
 }
 
-void appendTerminalRow(std::string& out, const console::Screen& screen, int row) {
+void appendTerminalRow(std::string& out, const console::Screen& screen, int row, OutputStyle style) {
   int last = lastShownColumn(screen, row);
   int shown = -1;
   for (int x = 1; x <= last; ++x) {
     const console::Cell& c = cellAt(screen, row, x);
-    if (c.attribute != shown) {
+    if (style.colour && c.attribute != shown) {
       char sgr[32];
       out.append(sgr, console::formatAttribute(c.attribute, sgr));
       shown = c.attribute;
     }
-    appendGlyph(out, c.character);
+    uint8_t glyph[4];
+    out.append(reinterpret_cast<const char*>(glyph), console::terminalGlyph(c.character, style.utf8, glyph));
   }
-  out += "\x1b[0m\n";
+  if (style.colour) out += "\x1b[0m";
+  out += '\n';
 }
 
 // The one escape of the page: what HTML would take for markup, or null.
@@ -110,14 +112,15 @@ std::string htmlHead(const std::string& title) {
 
 }  // namespace
 
-std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title) {
+std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title,
+                         OutputStyle style) {
   int last = screen.lowestDrawnRow < rows ? screen.lowestDrawnRow : rows;
   std::string out;
   if (form == OutputForm::kHtml) out = htmlHead(title);
   for (int y = 1; y <= last; ++y) {
     switch (form) {
       case OutputForm::kText: appendTextRow(out, screen, y); break;
-      case OutputForm::kTerminal: appendTerminalRow(out, screen, y); break;
+      case OutputForm::kTerminal: appendTerminalRow(out, screen, y, style); break;
       case OutputForm::kHtml: appendHtmlRow(out, screen, y); break;
     }
   }

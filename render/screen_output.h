@@ -17,8 +17,16 @@ constexpr int kGrowingRows = console::kMaxScreenSide;
 
 enum class OutputForm { kTerminal, kText, kHtml };
 
+// How the terminal form writes: UTF-8 glyphs or CP437 bytes, with colour
+// sequences or without.
+struct OutputStyle {
+  bool utf8;
+  bool colour;
+};
+
 // The rows of screen from the first to the lowest one drawn on, in the
 // form asked for. title names the page in the HTML form.
-std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title);
+std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title,
+                         OutputStyle style = {true, true});
 
 }  // namespace render

@@ -77,17 +77,6 @@ void onSuspend(int) {
   repaintRequested = 1;
 }
 
-bool localeIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) continue;
-    for (const char* p = v; *p; ++p)
-      if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
-    return false;
-  }
-  return false;
-}
-
 void sendOutput() {
   writeAll(output.data, output.length);
   output.length = 0;

@@ -73,8 +73,7 @@ const std::vector<std::string> kBulletinRows = {
     "  9. John Smith        Shelbyville   09:05 19200 baud Modem fan",
     " 10. Alice             Ogdenville    08:30 14400 baud Ham radio",
     " Today Po 57    Ma 27    Nw 2     Ca 17    Fi 7     Ac 45    Up 12    Dn 39",
-    " Total Po 307   Ma 154   Nw 17    Ca 97    Fi 28    Ac 251   Up 65    Dn 233  %P",
-    "A",
+    " Total Po 307   Ma 154   Nw 17    Ca 97    Fi 28    Ac 251   Up 65    Dn 233",
 };
 
 const std::vector<std::string> kUserListRows = {
@@ -200,7 +199,7 @@ TEST(Render, CorpusFilesAsTheModelDrawsThem) {
     std::string path = corpus + "/" + name;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    RunResult r = runProgram(renderProgram(), {"--text", "--rows", "25", "--no-pipe", path}, "/");
+    RunResult r = runProgram(renderProgram(), {"--text", "--rows", "25", "--raw", "--past-eof", path}, "/");
     EXPECT_EQ(r.status, 0) << name << r.err;
     EXPECT_EQ(r.out, modelText(readFileBytes(path), 25)) << name;
     ++compared;
@@ -347,6 +346,96 @@ TEST(Render, HostTextInABrowserIsShownAndNothingRuns) {
   EXPECT_NE(dom.find("&lt;script&gt;document.body.id='hacked'&lt;/script&gt;"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("<script"), std::string::npos) << dom;
   EXPECT_NE(dom.find("Tom &amp;amp; \"Jerry\" \u2591\u00fc"), std::string::npos) << dom;
+}
+
+}  // namespace
+
+namespace {
+
+RunResult renderIn(const TempDir& dir, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment = {}) {
+  return runProgram(renderProgram(), args, dir.path, "", environment);
+}
+
+TEST(Render, TheHostsCodesAndTheEndOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string text;
+  } cases[] = {
+      {"%PA ends a bulletin and takes no cell", "ab%PA", {}, "ab\n"},
+      {"--raw shows it", "ab%PA", {"--raw"}, "ab%PA\n"},
+      {"--no-pipe is --raw", "ab%PA|14x", {"--no-pipe"}, "ab%PA|14x\n"},
+      {"a % that starts no code is drawn", "a%Pb %x %P", {}, "a%Pb %x %P\n"},
+      {"%PA in the middle", "a%PAb", {}, "ab\n"},
+      {"pipe colours take no cell", "|14x|99y", {}, "x|99y\n"},
+      {"the drawing ends at the first 1Ah", "ab\x1A" "cd", {}, "ab\n"},
+      {"--past-eof draws on", "ab\x1A" "cd", {"--past-eof"}, "ab\u2192cd\n"},
+      {"a 1Ah inside a sequence ends it too", "ab\x1b[1\x1A" "cd", {}, "ab\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    writeFileBytes(dir / "f.ans", c.bytes);
+    std::vector<std::string> args{"--text"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("f.ans");
+    RunResult r = renderIn(dir, args);
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(r.out, c.text) << c.what;
+  }
+}
+
+TEST(Render, TheCommandLineOfAFilter) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "l1\r\nl2\r\nl3");
+  writeFileBytes(dir / "-x.ans", "dash");
+  std::string whole = renderIn(dir, {"--text", "f.ans"}).out;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // "*": the usage
+  } cases[] = {
+      {{"--text", "-o", "-", "f.ans"}, 0, whole},
+      {{"--text", "--rows=2", "f.ans"}, 0, renderIn(dir, {"--text", "--rows", "2", "f.ans"}).out},
+      {{"--text", "--", "-x.ans"}, 0, "dash\n"},
+      {{"-h"}, 0, "*"},
+      {{"--text", "f.ans", "--help"}, 0, "*"},
+      {{"--text", "--", "--help"}, 1, ""},  // a file named --help, which is not there
+      {{"--rows=0", "f.ans"}, 2, ""},
+      {{"--text=1", "f.ans"}, 2, ""},
+      {{"--bogus", "f.ans"}, 2, ""},
+      {{"--text", "f.ans", "f.ans"}, 2, ""},
+      {{"--text", "-o"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = renderIn(dir, c.args);
+    std::string what = c.args.empty() ? "" : c.args[0] + " " + c.args.back();
+    EXPECT_EQ(r.status, c.status) << what << r.err;
+    if (c.out == "*") EXPECT_EQ(r.out.rfind("Usage: bulletin-render", 0), 0u) << what << r.out;
+    else EXPECT_EQ(r.out, c.out) << what;
+  }
+}
+
+TEST(Render, TheTerminalFormFollowsNoColourAndTheLocale) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "\x1b[1;31m\xB0");
+  EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=C.UTF-8", "LC_ALL="}).out,
+            "\x1b[0;1;31;40m\u2591\x1b[0m\n");
+  EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=C", "LC_ALL="}).out, "\x1b[0;1;31;40m\xB0\x1b[0m\n")
+      << "CP437 bytes outside a UTF-8 locale";
+  EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=C.UTF-8", "LC_ALL=", "NO_COLOR=1"}).out, "\u2591\n");
+}
+
+TEST(Render, ThePagesTitle) {
+  TempDir dir;
+  mkdir((dir / "sub").c_str(), 0755);
+  writeFileBytes(dir / "sub/f.ans", "x");
+  EXPECT_NE(renderIn(dir, {"--html", "sub/f.ans"}).out.find("<title>f.ans</title>"), std::string::npos)
+      << "the file's name, not the path";
+  EXPECT_NE(renderIn(dir, {"--html", "--title", "Top <10>", "sub/f.ans"}).out.find("<title>Top &lt;10&gt;</title>"),
+            std::string::npos);
+  EXPECT_NE(renderIn(dir, {"--html", "--title=T", "sub/f.ans"}).out.find("<title>T</title>"), std::string::npos);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ Renderer& testRenderer() {
 
 void resetDrawing() { resetDrawing(testRenderer(), consoleScreen(), consoleCallbacks()); }
 
-void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes) { drawBytes(testRenderer(), bytes, size, pipeCodes); }
+void drawBytes(const uint8_t* bytes, int32_t size, bool hostCodes) {
+  drawBytes(testRenderer(), bytes, size, DrawOptions{hostCodes, false});
+}
 
 void scriptKeys(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {

@@ -39,7 +39,8 @@ std::string rowText(int row, int width = -1);
 // the tests' own with the console's callbacks.
 Renderer& testRenderer();
 void resetDrawing();
-void drawBytes(const uint8_t* bytes, int32_t size, bool pipeCodes = false);
+// hostCodes: the host's pipe colours and "%PA", as bulletin-render reads them.
+void drawBytes(const uint8_t* bytes, int32_t size, bool hostCodes = false);
 inline int64_t bytesConsumed() { return bytesConsumed(testRenderer()); }
 
 }  // namespace console
