@@ -10,8 +10,9 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1 \
-  share/man/man1/bulletin-setup.1 share/man/man5/top10.cfg.5 share/doc/bulletin-screens/examples/top10.cfg; do
+for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1.gz \
+  share/man/man1/bulletin-setup.1.gz share/man/man5/top10.cfg.5.gz share/doc/bulletin-screens/examples/top10.cfg \
+  share/doc/bulletin-screens/copyright share/doc/bulletin-screens/changelog.gz; do
   [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"
 done
 [ ! -e "$work/prefix/bin/setup" ] || fail "installed a program called setup"
@@ -22,9 +23,17 @@ dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dp
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
 examples=$work/root/usr/share/doc/bulletin-screens/examples
-for f in bulletin-render.1 bulletin.1 bulletin-setup.1; do
+for f in bulletin-render.1.gz bulletin.1.gz bulletin-setup.1.gz; do
   [ -e "$work/root/usr/share/man/man1/$f" ] || fail "no $f in the package"
 done
+for p in bulletin bulletin-setup bulletin-render bulletin-mkhost bulletin-dumphost; do
+  file "$work/root/usr/bin/$p" | grep -q 'not stripped' && fail "$p is not stripped"
+done
+dpkg-deb -I "$deb" | grep -q '^ *bulletin reads a bulletin-board' || fail "no extended description"
+dpkg-deb -I "$deb" | grep -q 'Maintainer: .*localhost' && fail "the maintainer is on localhost"
+# Directories 0755 whatever the umask.
+(umask 077 && cmake --install "$build" --prefix "$work/private" >/dev/null)
+[ "$(stat -c %a "$work/private/share/doc/bulletin-screens")" = 755 ] || fail "an installed directory is not 0755"
 
 host=$work/host
 "$bin/bulletin-mkhost" "$examples/host.txt" "$host" >/dev/null

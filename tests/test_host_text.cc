@@ -78,7 +78,7 @@ TEST(HostText, ToolsWriteAndDumpAHost) {
   writeFileBytes(dir / "host.txt",
                  "config systemDir=\"C:\\\\H\\\\\" extraValue=\"\" outputDir=\"o\\\\\" templateDir=\"\"\n"
                  "user name=\"SYSOP\" keyU=3\ncaller callerName=\"X\"\nhistory counterP=9\n");
-  RunResult made = runProgram(TOOLS_DIR "/mkhost", {"host.txt", "h"}, dir.path);
+  RunResult made = runProgram(TOOLS_DIR "/mkhost", {"--partial", "host.txt", "h"}, dir.path);
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(readFileBytes(dir / "h/top10.cfg"), "C:\\H\\\r\n\r\no\\\r\n\r\n");
   EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat").size(), 1567u);
@@ -89,6 +89,59 @@ TEST(HostText, ToolsWriteAndDumpAHost) {
             "user name=\"SYSOP\" textA=\"\" textB=\"\" pipeText=\"\" markChar=0 keyU=3 keyD=0 keyP=0\n"
             "caller callerName=\"X\" callerTextC=\"\" callerTextB=\"\" callerTextT=\"\"\n"
             "history counterA=0 counterC=0 counterN=0 counterP=9 counterE=0 counterF=0 counterU=0 counterD=0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostTools, MkhostRefusesWhatBulletinCouldNotRead) {
+  TempDir dir;
+  const std::string whole = userLine("SYSOP") + tenCallers() + historyLine("");
+  struct Case {
+    const char* what;
+    std::string description;
+    std::vector<std::string> options;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"a whole host", whole, {}, 0, ""},
+      {"a field longer than its room", whole + "caller callerTextB=\"110:00\"\n", {}, 1,
+       "line 13: callerTextB holds at most 5 characters, not 6"},
+      {"three callers", userLine("SYSOP") + callerLine("a") + callerLine("b") + callerLine("c") + historyLine(""), {},
+       1, "the host has 3 callers, and bulletin reads ten"},
+      {"no history", userLine("SYSOP") + tenCallers(), {}, 1, "no history record"},
+      {"three callers on purpose", userLine("SYSOP") + callerLine("a") + historyLine(""), {"--partial"}, 0, ""},
+      {"too long even on purpose", whole + "caller callerTextB=\"110:00\"\n", {"--partial"}, 1, "holds at most 5"},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir / "host.txt", c.description);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"host.txt", "h"});
+    RunResult r = runProgram(toolProgram("mkhost"), args, dir.path);
+    EXPECT_EQ(r.status, c.status) << c.what << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.err.rfind("mkhost: ", 0), 0u) << c.what << r.err;
+    }
+  }
+}
+
+TEST(HostTools, HelpVersionAndWrongArguments) {
+  TempDir dir;
+  for (const char* tool : {"mkhost", "dumphost"}) {
+    RunResult help = runProgram(toolProgram(tool), {"--help"}, dir.path);
+    EXPECT_EQ(help.status, 0) << tool;
+    EXPECT_NE(help.out.find("Usage: bulletin-"), std::string::npos) << tool << help.out;
+    RunResult version = runProgram(toolProgram(tool), {"--version"}, dir.path);
+    EXPECT_EQ(version.status, 0) << tool;
+    RunResult wrong = runProgram(toolProgram(tool), {}, dir.path);
+    EXPECT_EQ(wrong.status, 2) << tool;
+    EXPECT_EQ(wrong.err.rfind(std::string(tool) + ": ", 0), 0u) << tool << wrong.err;
+  }
+  RunResult missing = runProgram(toolProgram("mkhost"), {"nosuch.txt", "h"}, dir.path);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -2,12 +2,23 @@
 #include <cstdio>
 
 #include "common/diagnostic.h"
+#include "common/program_info.h"
 #include "tools/dump_host.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: bulletin-dumphost DIR\n"
+    "Prints DIR/top10.cfg and the records of DIR/data/ in the description that bulletin-mkhost reads.\n"
+    "See bulletin-dumphost(1).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
+  if (answerInfoRequest(argc, argv, kUsage)) return 0;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", diagnostic::programName());
+    std::fprintf(stderr, "%s: wrong arguments\nTry '%s --help'.\n", diagnostic::programName(), diagnostic::programName());
     return 2;
   }
   return hosttext::dumpHost(argv[1]);

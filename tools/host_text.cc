@@ -168,7 +168,8 @@ std::string quoteBytes(const uint8_t* bytes, size_t length) {
   return out + "\"";
 }
 
-bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<uint8_t>& bytes, std::string& error) {
+bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<uint8_t>& bytes, std::string& error,
+                 bool checkRooms) {
   bytes.assign(kind.size, 0);
   std::vector<Pair> pairs;
   if (!splitPairs(fields, pairs, error)) return false;
@@ -192,6 +193,11 @@ bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<
     }
     uint8_t* at = bytes.data() + f->offset;
     if (f->kind == FieldSpec::kString) {
+      if (checkRooms && p.value.size() > f->room - 1) {
+        error = p.name + " holds at most " + std::to_string(f->room - 1) + " characters, not " +
+                std::to_string(p.value.size());
+        return false;
+      }
       if (p.value.size() > 255 || f->offset + 1 + p.value.size() > kind.size) {
         error = "string too long for " + p.name;
         return false;
@@ -251,7 +257,7 @@ std::string describeRecord(const RecordKind& kind, const uint8_t* bytes) {
   return line;
 }
 
-bool parseHost(const std::string& text, HostDescription& host, std::string& error) {
+bool parseHost(const std::string& text, HostDescription& host, std::string& error, bool checkRooms) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -285,7 +291,7 @@ bool parseHost(const std::string& text, HostDescription& host, std::string& erro
         why = "unknown line kind '" + keyword + "'";
       } else {
         std::vector<uint8_t> bytes;
-        ok = parseRecord(*kind, rest, bytes, why);
+        ok = parseRecord(*kind, rest, bytes, why, checkRooms);
         auto& list = kind == &kUserKind ? host.users : kind == &kCallerKind ? host.callers : host.history;
         list.push_back(std::move(bytes));
       }

@@ -43,10 +43,14 @@ struct HostDescription {
 };
 
 // Parses the description; on error returns false with a message naming the line.
-bool parseHost(const std::string& text, HostDescription& host, std::string& error);
+// checkRooms: a string longer than its field's room (the characters that
+// the programs read of it) is refused; without it, it is kept to the end of
+// the record, for tests of what the programs make of such a field.
+bool parseHost(const std::string& text, HostDescription& host, std::string& error, bool checkRooms = false);
 
 // Parses one record line's fields (after the keyword) into bytes.
-bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<uint8_t>& bytes, std::string& error);
+bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<uint8_t>& bytes, std::string& error,
+                 bool checkRooms = false);
 
 // One line that parseRecord reads back to the same bytes.
 std::string describeRecord(const RecordKind& kind, const uint8_t* bytes);

@@ -1,18 +1,27 @@
-// mkhost DESCRIPTION DIR: writes a host's record files (and top10.cfg) from
-// a readable description; "-" reads the description from standard input.
-// DIR is a plain Linux path; every file is written as the programs write
-// theirs: by the link rule, through a new file that takes its place.
+// mkhost [--partial] DESCRIPTION DIR: writes a host's record files (and
+// top10.cfg) from a readable description; "-" reads the description from
+// standard input. DIR is a plain Linux path; every file is written as the
+// programs write theirs: by the link rule, through a new file that takes
+// its place.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/diagnostic.h"
-#include "tools/host_text.h"
 #include "common/platform.h"
+#include "common/program_info.h"
+#include "tools/host_text.h"
 
 using namespace hosttext;
 
 namespace {
+
+const char kUsage[] =
+    "Usage: bulletin-mkhost [--partial] DESCRIPTION DIR\n"
+    "Writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line, DIR/top10.cfg\n"
+    "from the description (\"-\": standard input). Without --partial the host must hold the\n"
+    "ten callers and the history record that bulletin reads.\n"
+    "See bulletin-mkhost(1).\n";
 
 // The description's bytes, or false with the reason line written.
 bool readDescription(const char* path, std::string& text) {
@@ -36,26 +45,42 @@ void writeNotedReason() {
   platform::writeStandardError(line, n);
 }
 
+// What bulletin reads of every host: ten callers and a history record.
+bool wholeForBulletin(const HostDescription& host, std::string& error) {
+  if (host.callers.size() < 10) {
+    error = "the host has " + std::to_string(host.callers.size()) +
+            " callers, and bulletin reads ten (--partial writes it anyway)";
+    return false;
+  }
+  if (host.history.empty()) {
+    error = "the host has no history record, and bulletin reads one (--partial writes it anyway)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   const char* name = diagnostic::programName();
-  if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: %s DESCRIPTION DIR\n"
-                 "  writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line, DIR/top10.cfg\n",
-                 name);
+  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  bool partial = argc > 1 && std::strcmp(argv[1], "--partial") == 0;
+  if (argc != (partial ? 4 : 3)) {
+    std::fprintf(stderr, "%s: wrong arguments\nTry '%s --help'.\n", name, name);
     return 2;
   }
+  const char* description = argv[partial ? 2 : 1];
+  const char* dir = argv[partial ? 3 : 2];
   std::string text;
-  if (!readDescription(argv[1], text)) {
+  if (!readDescription(description, text)) {
     writeNotedReason();
     return 1;
   }
   HostDescription host;
   std::string error;
-  if (!parseHost(text, host, error) || !writeHost(host, argv[2], error)) {
+  if (!parseHost(text, host, error, true) || (!partial && !wholeForBulletin(host, error)) ||
+      !writeHost(host, dir, error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;
   }
