@@ -11,7 +11,7 @@ fail() { echo "package test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1.gz \
-  share/man/man1/bulletin-setup.1.gz share/man/man5/top10.cfg.5.gz share/doc/bulletin-screens/examples/top10.cfg \
+  share/man/man1/bulletin-setup.1.gz share/man/man5/top10.cfg.5.gz share/bulletin-screens/top10.cfg share/bulletin-screens/templates/bulletin.ans \
   share/doc/bulletin-screens/copyright share/doc/bulletin-screens/changelog.gz; do
   [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"
 done
@@ -22,7 +22,7 @@ deb=$(ls "$work"/deb/*.deb)
 dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dpkg-shlibdeps"
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
-examples=$work/root/usr/share/doc/bulletin-screens/examples
+examples=$work/root/usr/share/bulletin-screens
 for f in bulletin-render.1.gz bulletin.1.gz bulletin-setup.1.gz; do
   [ -e "$work/root/usr/share/man/man1/$f" ] || fail "no $f in the package"
 done
@@ -33,7 +33,9 @@ dpkg-deb -I "$deb" | grep -q '^ *bulletin reads a bulletin-board' || fail "no ex
 dpkg-deb -I "$deb" | grep -q 'Maintainer: .*localhost' && fail "the maintainer is on localhost"
 # Directories 0755 whatever the umask.
 (umask 077 && cmake --install "$build" --prefix "$work/private" >/dev/null)
-[ "$(stat -c %a "$work/private/share/doc/bulletin-screens")" = 755 ] || fail "an installed directory is not 0755"
+for d in share/doc/bulletin-screens share/bulletin-screens share/bulletin-screens/templates; do
+  [ "$(stat -c %a "$work/private/$d")" = 755 ] || fail "$d is not 0755"
+done
 
 host=$work/host
 "$bin/bulletin-mkhost" "$examples/host.txt" "$host" >/dev/null
