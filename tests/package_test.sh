@@ -16,6 +16,17 @@ for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost
   [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"
 done
 [ ! -e "$work/prefix/bin/setup" ] || fail "installed a program called setup"
+units=$work/prefix/lib/systemd/system
+grep -q "^ExecStart=$work/prefix/bin/bulletin bulletin.ans" "$units/bulletin-screens@.service" ||
+  fail "the service does not run the installed bulletin"
+if command -v systemd-analyze >/dev/null; then
+  ln -s bulletin-screens@.service "$units/bulletin-screens@srv-bbs.service"
+  ln -s bulletin-screens@.timer "$units/bulletin-screens@srv-bbs.timer"
+  for u in service timer; do
+    said=$(systemd-analyze verify --man=no "$units/bulletin-screens@srv-bbs.$u" 2>&1) || fail "systemd-analyze: $said"
+    [ -z "$said" ] || fail "systemd-analyze verify of the $u: $said"
+  done
+fi
 
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/deb/*.deb)

@@ -145,3 +145,41 @@ TEST(HostTools, HelpVersionAndWrongArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// dumphost prints every field in the form mkhost reads: dump, then make
+// again, gives the same bytes, for a whole host and for a partial one.
+TEST(HostTools, DumpThenMakeGivesTheSameBytes) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string description;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"the example host", readFileBytes(std::string(SOURCE_DIR) + "/examples/host.txt"), {}},
+      {"a partial host with odd bytes",
+       "config systemDir=\"a\\\\\" extraValue=\"\\e[1m\" outputDir=\"\" templateDir=\"t\\\\\"\n" +
+           userLine("\xC9\xCD", -5, 7, 65535, "markChar=250 byte@405=9 byte@1566=1") +
+           callerLine("x", "callerTextB=\"12:00\" byte@0=7") + historyLine("counterU=65535 byte@31=255"),
+       {"--partial"}},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir / "host.txt", c.description);
+    std::vector<std::string> make = c.options;
+    make.insert(make.end(), {"host.txt", "first"});
+    ASSERT_EQ(runProgram(toolProgram("mkhost"), make, dir.path).status, 0) << c.what;
+    RunResult dumped = runProgram(toolProgram("dumphost"), {"first"}, dir.path);
+    ASSERT_EQ(dumped.status, 0) << c.what << dumped.err;
+    writeFileBytes(dir / "dumped.txt", dumped.out);
+    std::vector<std::string> again = c.options;
+    again.insert(again.end(), {"dumped.txt", "second"});
+    RunResult remade = runProgram(toolProgram("mkhost"), again, dir.path);
+    ASSERT_EQ(remade.status, 0) << c.what << remade.err;
+    for (const char* f : {"top10.cfg", "data/Users.dat", "data/laston.dat", "data/history.dat"})
+      EXPECT_EQ(readFileBytes(dir / ("second/" + std::string(f))), readFileBytes(dir / ("first/" + std::string(f))))
+          << c.what << ": " << f;
+  }
+}
+
+}  // namespace
