@@ -1,5 +1,8 @@
-#include "common/diagnostic.h"
+#include <cstring>
+
+#include "bulletin/check.h"
 #include "bulletin/run.h"
+#include "common/diagnostic.h"
 #include "common/program_info.h"
 
 namespace {
@@ -7,6 +10,7 @@ namespace {
 const char kUsage[] =
     "Usage: bulletin TEMPLATE OUTPUT\n"
     "       bulletin /us HEADER BODY FOOTER OUTPUT\n"
+    "       bulletin --check [TEMPLATE...]\n"
     "Writes the top-ten bulletin from TEMPLATE, or with /us the user listing,\n"
     "from the host files and directories named in ./top10.cfg.\n"
     "See bulletin(1).\n";
@@ -16,6 +20,9 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  // An addition to the command line, as --help is: a template named
+  // "--check" is still reached as "./--check".
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return bulletin::runCheck(argc, argv);
   bulletin::runBulletin(argc, argv);
   return 0;
 }

@@ -398,3 +398,70 @@ TEST(BulletinRun, AReplacementIsDurableBeforeAndAfterItTakesTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const BulletinHost&)> spoil;
+    std::vector<std::string> templates;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"a good host", [](const BulletinHost&) {}, {"t.ans"}, 0, "0 problems, 0 hints"},
+      {"no top10.cfg", [](const BulletinHost& h) { unlink((h.dir / "top10.cfg").c_str()); }, {}, 1,
+       "check: cannot open top10.cfg"},
+      {"LF line ends", [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\nx\nout\\\ntpl\\\n"); }, {}, 1,
+       "check: hint: top10.cfg ends its lines in LF alone"},
+      {"no output directory", [](const BulletinHost& h) { rmdir((h.dir / "out").c_str()); }, {}, 1,
+       "the output directory out/ is not there"},
+      {"no data directory", [](const BulletinHost& h) { std::system(("rm -r '" + h.dir / "data'").c_str()); }, {}, 1,
+       "is not there"},
+      {"three callers",
+       [](const BulletinHost& h) {
+         std::string callers = readFileBytes(h.dir / "data/laston.dat");
+         writeFileBytes(h.dir / "data/laston.dat", callers.substr(0, 3 * 92));
+       },
+       {}, 1, "laston.dat holds 3 records; a run reads the first ten"},
+      {"no history", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/history.dat", ""); }, {}, 1,
+       "history.dat holds 0 records"},
+      {"a partial user", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/Users.dat", std::string(1600, 'u')); },
+       {}, 1, "Users.dat ends inside a record (33 of its 1567 bytes)"},
+      {"a template that is not there", [](const BulletinHost&) {}, {"nosuch.ans"}, 1, "check: cannot open tpl/nosuch.ans"},
+      {"a read-only host file",
+       [](const BulletinHost& h) { chmod((h.dir / "data/Users.dat").c_str(), 0444); }, {}, 1,
+       "read-only: no write permission bit is set"},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    host.templateFile("t.ans", "%N1");
+    c.spoil(host);
+    std::vector<std::string> args{"--check"};
+    args.insert(args.end(), c.templates.begin(), c.templates.end());
+    std::vector<std::string> before = listDirectory(host.dir.path);
+    RunResult r = host.run(args);
+    EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
+    // The last line is the summary, with the verdict of the status.
+    std::string summary = r.out.substr(r.out.rfind("bulletin: check: "));
+    EXPECT_NE(summary.find(c.status ? "a run would fail" : "nothing found would make a run fail"), std::string::npos)
+        << c.what << ": " << summary;
+    EXPECT_EQ(listDirectory(host.dir.path), before) << c.what << ": the check wrote something";
+    if (fileExists(host.dir / "out")) {
+      EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{}) << c.what;
+    }
+  }
+}
+
+TEST(BulletinCheck, AsRootADirectoryOthersCanWriteOnTheWayToTheOutputs) {
+  if (geteuid() != 0) GTEST_SKIP() << "the check of the way to the outputs is made as root";
+  BulletinHost host(standardHost());
+  chmod((host.dir / "out").c_str(), 0775);
+  RunResult r = host.run({"--check"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("/out is on the way to the outputs and can be written by another account"), std::string::npos)
+      << r.out;
+}
+
+}  // namespace
