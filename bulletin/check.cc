@@ -33,12 +33,7 @@ void say(Findings& f, bool problem, const std::string& text) {
 // The reason the platform layer noted, without the program's name.
 std::string noted() {
   static char line[diagnostic::kLineRoom];
-  size_t n = diagnostic::format(line, sizeof line);
-  std::string text(line, n);
-  std::string head = std::string(diagnostic::programName()) + ": ";
-  if (text.rfind(head, 0) == 0) text.erase(0, head.size());
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
+  return std::string(line, diagnostic::formatReason(line, sizeof line));
 }
 
 std::string resolved(const PString& hostPath) {

@@ -195,4 +195,16 @@ size_t format(char* out, size_t room) {
   return a.used;
 }
 
+size_t formatReason(char* out, size_t room) {
+  size_t n = format(out, room);
+  size_t head = std::strlen(name) + 2;
+  if (n >= head && std::strncmp(out, name, head - 2) == 0) {
+    std::memmove(out, out + head, n - head);
+    n -= head;
+  }
+  while (n > 0 && out[n - 1] == '\n') --n;
+  if (n < room) out[n] = '\0';
+  return n;
+}
+
 }  // namespace diagnostic

@@ -48,4 +48,8 @@ void clear();
 // returns 0 when nothing was noted.
 size_t format(char* out, size_t room);
 
+// The same line without the program's name in front and without its line
+// end, for a tool that puts it in a message of its own.
+size_t formatReason(char* out, size_t room);
+
 }  // namespace diagnostic
