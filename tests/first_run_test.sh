@@ -1,0 +1,32 @@
+#!/bin/sh
+# first_run_test.sh BUILD_DIR SOURCE_DIR: the README's "First run on your
+# host", read from the README itself, pasted into a shell against a tree
+# installed into a temporary prefix (the steps' install prefix replaced by
+# it), in a board directory that holds only data/. Nothing outside the
+# temporary directory is touched.
+set -eu
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "first run test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+steps=$(awk '/^## First run on your host/{f=1} f&&/^```sh/{g=1;next} g&&/^```/{exit} g' "$source/README.md")
+[ -n "$steps" ] || fail "no first-run steps in the README"
+echo "$steps" | grep -q '^share=/usr/share/bulletin-screens' || fail "the steps do not name the installed data"
+echo "$steps" | grep -q '^cd /srv/bbs' || fail "the steps do not change into the board"
+
+# The board: the host's data/ and nothing else.
+"$work/prefix/bin/bulletin-mkhost" "$work/prefix/share/bulletin-screens/host.txt" "$work/made" >/dev/null
+mkdir "$work/board"
+cp -r "$work/made/data" "$work/board/"
+
+script=$(echo "$steps" | sed -e "s|^share=/usr/share/bulletin-screens|share=$work/prefix/share/bulletin-screens|" \
+  -e "s|^cd /srv/bbs|cd $work/board|")
+out=$(PATH="$work/prefix/bin:/usr/bin:/bin" sh -e -c "$script" 2>&1) || fail "the steps failed: $out"
+[ -s "$work/board/output/bulletin.ans" ] || fail "no bulletin"
+[ -s "$work/board/output/users.ans" ] || fail "no user listing"
+echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
+echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
+echo "first run test passed"
