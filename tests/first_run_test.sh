@@ -29,4 +29,18 @@ out=$(PATH="$work/prefix/bin:/usr/bin:/bin" sh -e -c "$script" 2>&1) || fail "th
 [ -s "$work/board/output/users.ans" ] || fail "no user listing"
 echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
 echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
+# Shell completion of the installed tree: bulletin's template names from
+# the board's top10.cfg, and render's options.
+completion=$work/prefix/share/bash-completion/completions
+for p in bulletin bulletin-setup bulletin-render bulletin-mkhost bulletin-dumphost; do
+  [ -e "$completion/$p" ] || fail "no completion for $p"
+done
+if command -v bash >/dev/null; then
+  said=$(cd "$work/board" && bash -c ". '$completion/bulletin'; COMP_WORDS=(bulletin user); COMP_CWORD=1;
+    _bulletin_screens_bulletin; echo \"\${COMPREPLY[*]}\"")
+  [ "$said" = "userbody.ans userftr.ans userhdr.ans" ] || fail "bulletin completes 'user' as '$said'"
+  said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --pa); COMP_CWORD=1;
+    _bulletin_screens_render; echo \"\${COMPREPLY[*]}\"")
+  [ "$said" = "--past-eof" ] || fail "bulletin-render completes '--pa' as '$said'"
+fi
 echo "first run test passed"
