@@ -31,6 +31,15 @@ fi
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/deb/*.deb)
 dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dpkg-shlibdeps"
+# Debian's own checks: no error and no warning.
+if command -v lintian >/dev/null; then
+  said=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null) || fail "lintian: $said"
+  [ -z "$said" ] || fail "lintian: $said"
+elif [ "$(id -u)" = 0 ] || [ "${CI:-}" = true ]; then
+  fail "lintian is not installed"
+else
+  echo "package test: lintian is not installed; its checks are left out" >&2
+fi
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
 examples=$work/root/usr/share/bulletin-screens
