@@ -17,6 +17,7 @@
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "console/ansi_renderer.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/terminal_writer.h"
 #include "render/render_run.h"
@@ -30,13 +31,14 @@ namespace render {
 namespace {
 
 const char kUsage[] =
-    "Usage: bulletin-render [--terminal | --text | --html] [--rows N] [--screen] [--raw] [--past-eof]\n"
-    "                       [--title TEXT] [-o OUTPUT] [--] FILE\n"
+    "Usage: bulletin-render [--terminal | --text | --html] [--rows N] [--raw] [--past-eof]\n"
+    "                       [--ice] [--title TEXT] [-o OUTPUT] [--] FILE\n"
     "Draws the ANSI screen FILE (\"-\": standard input) as a caller's 80-column screen sees it\n"
     "and prints it for the terminal, as plain UTF-8 text, or as one HTML page.\n"
     "--rows N: a screen of 80 x N; without it the screen grows to at most 255 rows.\n"
     "--raw (or --no-pipe): the host's codes (\"|\" and two digits, \"%PA\") are text.\n"
     "--past-eof: draw on past the first 1Ah, where a text file ends.\n"
+    "--ice: blink is a bright background (a SAUCE record's iCE flag says so too).\n"
     "--title TEXT: the web page's title (else the file's name).\n"
     "-o OUTPUT: replace OUTPUT when done (\"-\": standard output).\n"
     "See bulletin-render(1).\n";
@@ -46,6 +48,7 @@ struct Options {
   int rows;
   bool raw;
   bool pastEof;
+  bool ice;
   const char* file;
   const char* output;
   const char* title;
@@ -66,7 +69,7 @@ int rowsFrom(const char* value) {
 
 // Options with a value take it as the next word or after "=" (--rows=25).
 Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, false, false, nullptr, nullptr,
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, false, false, false, nullptr, nullptr,
             nullptr};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -95,6 +98,7 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--html") o.form = OutputForm::kHtml;
     else if (a == "--raw" || a == "--no-pipe") o.raw = true;
     else if (a == "--past-eof") o.pastEof = true;
+    else if (a == "--ice") o.ice = true;
     else if (a == "--rows") o.rows = rowsFrom(takeValue().c_str());
     else if (a == "-o" || a == "--title") {
       static std::string kept[2];
@@ -120,9 +124,46 @@ bool helpAsked(int argc, char** argv) {
   return false;
 }
 
-// The page's title: the file's own name, never the path it was given by.
-std::string titleFor(const Options& o) {
+[[noreturn]] void reportNoted(const char* shown);
+
+// The metadata record that ANSI art carries after its text: the last 128
+// bytes of the file, read by position, so only from a regular file.
+struct Sauce {
+  std::string title, author;
+  bool ice;  // the blink bit is a bright background
+};
+
+// A SAUCE text field: CP437 bytes, blank- or NUL-padded, as UTF-8.
+std::string sauceText(const uint8_t* bytes, size_t length) {
+  while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t glyph[4];
+    out.append(reinterpret_cast<const char*>(glyph), console::encodeGlyph(bytes[i], glyph));
+  }
+  return out;
+}
+
+Sauce readSauce(int fd, const char* file) {
+  Sauce s{"", "", false};
+  int64_t size = 0;
+  if (platform::fileSize(fd, &size) != 0) reportNoted(file);
+  if (size < 128) return s;
+  uint8_t record[128];
+  size_t got = 0;
+  if (platform::readAt(fd, size - 128, record, sizeof record, &got) != 0) reportNoted(file);
+  if (got != sizeof record || std::memcmp(record, "SAUCE00", 7) != 0) return s;
+  s.title = sauceText(record + 7, 35);
+  s.author = sauceText(record + 42, 20);
+  s.ice = (record[105] & 1) != 0;
+  return s;
+}
+
+// The page's title: --title, the file's own SAUCE title, or its name, never
+// the path it was given by.
+std::string titleFor(const Options& o, const Sauce& sauce) {
   if (o.title) return o.title;
+  if (!sauce.title.empty()) return sauce.title;
   if (std::strcmp(o.file, "-") == 0) return "standard input";
   const char* slash = std::strrchr(o.file, '/');
   return slash ? slash + 1 : o.file;
@@ -139,11 +180,12 @@ std::string titleFor(const Options& o) {
 }
 
 // FILE, by the link rule of the programs ("-": standard input).
-int openInput(const char* file) {
+// *regular: a file whose end can be read by position (its SAUCE record).
+int openInput(const char* file, bool* regular) {
+  *regular = false;
   if (std::strcmp(file, "-") == 0) return 0;
   int fd = -1;
-  bool regular = false;
-  if (platform::openInput(file, platform::Spelling::kExact, &fd, &regular) != 0) reportNoted(file);
+  if (platform::openInput(file, platform::Spelling::kExact, &fd, regular) != 0) reportNoted(file);
   return fd;
 }
 
@@ -167,7 +209,8 @@ int runRender(int argc, char** argv) {
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
-  int fd = openInput(o.file);
+  bool regularInput = false;
+  int fd = openInput(o.file, &regularInput);
   // The screen and the renderer are this program's own; it draws without
   // a terminal, and nothing sounds.
   static console::Screen screen;
@@ -178,12 +221,14 @@ int runRender(int argc, char** argv) {
   console::DrawOptions drawing{!o.raw, !o.pastEof};
   if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, drawing) != 0)
     reportNoted(o.file);
+  Sauce sauce{"", "", false};
+  if (regularInput) sauce = readSauce(fd, o.file);
   if (fd > 0 && platform::closeFile(fd) != 0) reportNoted(o.file);
   // For a terminal: colours unless NO_COLOR asks for none, and the glyphs
   // as the locale has them, as setup writes them.
   const char* noColour = std::getenv("NO_COLOR");
-  OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour)};
-  std::string page = formatScreen(screen, o.form, o.rows, titleFor(o), style);
+  OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
+  std::string page = formatScreen(screen, o.form, o.rows, titleFor(o, sauce), style);
   if (o.output) writeReplacing(o.output, page);
   else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
   return 0;

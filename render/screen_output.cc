@@ -38,14 +38,21 @@ void appendTextRow(std::string& out, const console::Screen& screen, int row) {
   out += '\n';
 }
 
-void appendTerminalRow(std::string& out, const console::Screen& screen, int row, OutputStyle style) {
+void appendTerminalRow(std::string& out, const console::Screen& screen, int row, const OutputStyle& style) {
   int last = lastShownColumn(screen, row);
   int shown = -1;
   for (int x = 1; x <= last; ++x) {
     const console::Cell& c = cellAt(screen, row, x);
     if (style.colour && c.attribute != shown) {
-      char sgr[32];
-      out.append(sgr, console::formatAttribute(c.attribute, sgr));
+      char sgr[40];
+      if (style.ice && (c.attribute & 0x80)) {
+        // A bright background (100 to 107) where the blink bit is.
+        size_t n = console::formatAttribute(static_cast<uint8_t>(c.attribute & 0x7F), sgr);
+        out.append(sgr, n - 1);
+        out += ";10" + std::to_string(console::ansiColourMap[(c.attribute >> 4) & 7]) + "m";
+      } else {
+        out.append(sgr, console::formatAttribute(c.attribute, sgr));
+      }
       shown = c.attribute;
     }
     uint8_t glyph[4];
@@ -70,39 +77,50 @@ void appendEscaped(std::string& out, uint8_t character) {
   else appendGlyph(out, character);
 }
 
-std::string cssClasses(uint8_t attribute) {
-  std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string((attribute >> 4) & 7);
-  if (attribute & 0x80) classes += " k";
+std::string cssClasses(uint8_t attribute, bool ice) {
+  int background = ((attribute >> 4) & 7) + (ice && (attribute & 0x80) ? 8 : 0);
+  std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string(background);
+  if ((attribute & 0x80) && !ice) classes += " k";
   return classes;
 }
 
-void appendHtmlRow(std::string& out, const console::Screen& screen, int row) {
+void appendHtmlRow(std::string& out, const console::Screen& screen, int row, bool ice) {
   int last = lastShownColumn(screen, row);
   int x = 1;
   while (x <= last) {
     uint8_t attribute = cellAt(screen, row, x).attribute;
-    out += "<span class=\"" + cssClasses(attribute) + "\">";
+    out += "<span class=\"" + cssClasses(attribute, ice) + "\">";
     for (; x <= last && cellAt(screen, row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(screen, row, x).character);
     out += "</span>";
   }
   out += '\n';
 }
 
-std::string htmlHead(const std::string& title) {
-  std::string head =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  for (char c : title) {
+void appendEscapedText(std::string& out, const std::string& text) {
+  for (char c : text) {
     const char* entity = htmlEntity(static_cast<uint8_t>(c));
-    if (entity) head += entity;
-    else head += c;
+    if (entity) out += entity;
+    else if (c == '"') out += "&quot;";
+    else out += c;
   }
+}
+
+std::string htmlHead(const std::string& title, const std::string& author) {
+  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  if (!author.empty()) {
+    head += "<meta name=\"author\" content=\"";
+    appendEscapedText(head, author);
+    head += "\">\n";
+  }
+  head += "<title>";
+  appendEscapedText(head, title);
   head +=
       "</title>\n<style>\n"
       "body { background: #000; margin: 1em; }\n"
       "pre { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px; line-height: 1.15; "
       "width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
   for (int i = 0; i < 16; ++i) head += ".f" + std::to_string(i) + " { color: " + console::kPcColourRgb[i] + "; }\n";
-  for (int i = 0; i < 8; ++i) head += ".b" + std::to_string(i) + " { background: " + console::kPcColourRgb[i] + "; }\n";
+  for (int i = 0; i < 16; ++i) head += ".b" + std::to_string(i) + " { background: " + console::kPcColourRgb[i] + "; }\n";
   head +=
       ".k { animation: blink 1s step-end infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n"
@@ -113,15 +131,15 @@ std::string htmlHead(const std::string& title) {
 }  // namespace
 
 std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title,
-                         OutputStyle style) {
+                         const OutputStyle& style) {
   int last = screen.lowestDrawnRow < rows ? screen.lowestDrawnRow : rows;
   std::string out;
-  if (form == OutputForm::kHtml) out = htmlHead(title);
+  if (form == OutputForm::kHtml) out = htmlHead(title, style.author);
   for (int y = 1; y <= last; ++y) {
     switch (form) {
       case OutputForm::kText: appendTextRow(out, screen, y); break;
       case OutputForm::kTerminal: appendTerminalRow(out, screen, y, style); break;
-      case OutputForm::kHtml: appendHtmlRow(out, screen, y); break;
+      case OutputForm::kHtml: appendHtmlRow(out, screen, y, style.ice); break;
     }
   }
   if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";

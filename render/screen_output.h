@@ -22,11 +22,13 @@ enum class OutputForm { kTerminal, kText, kHtml };
 struct OutputStyle {
   bool utf8;
   bool colour;
+  bool ice;            // the blink bit is a bright background, as iCE colour art has it
+  std::string author;  // the page's author, when the file names one
 };
 
 // The rows of screen from the first to the lowest one drawn on, in the
 // form asked for. title names the page in the HTML form.
 std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title,
-                         OutputStyle style = {true, true});
+                         const OutputStyle& style = {true, true, false, ""});
 
 }  // namespace render

@@ -439,3 +439,47 @@ TEST(Render, ThePagesTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A SAUCE record as ANSI art carries it after its 1Ah: 128 bytes.
+std::string sauce(const std::string& title, const std::string& author, bool ice) {
+  std::string r = "SAUCE00";
+  r += (title + std::string(35, ' ')).substr(0, 35);
+  r += (author + std::string(20, ' ')).substr(0, 20);
+  r += std::string(20, ' ') + "20261222";  // group, date
+  r += std::string(4, '\0');               // file size
+  r += '\x01';                             // data type: character
+  r += '\x01';                             // file type: ANSi
+  r += std::string(8, '\0');               // TInfo1..4
+  r += '\0';                               // comments
+  r += ice ? '\x01' : '\0';                // TFlags: iCE colours
+  r += std::string(22, '\0');
+  return r;
+}
+
+TEST(Render, TheSauceRecordNamesThePageAndSaysIceColour) {
+  TempDir dir;
+  std::string art = "\x1b[5;44mX\x1b[0mY";
+  writeFileBytes(dir / "art.ans", art + "\x1A" + sauce("Night <sky>", "Pixel & co", true));
+  RunResult page = renderIn(dir, {"--html", "art.ans"});
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_NE(page.out.find("<title>Night &lt;sky&gt;</title>"), std::string::npos) << page.out.substr(0, 400);
+  EXPECT_NE(page.out.find("<meta name=\"author\" content=\"Pixel &amp; co\">"), std::string::npos);
+  // iCE: the blink bit is the bright background, and nothing blinks.
+  EXPECT_NE(page.out.find("<span class=\"f7 b9\">X</span>"), std::string::npos) << page.out;
+  EXPECT_EQ(page.out.find(" k\""), std::string::npos);
+  EXPECT_EQ(renderIn(dir, {"--text", "art.ans"}).out, "XY\n") << "the record after the 1Ah is not drawn";
+  EXPECT_NE(renderIn(dir, {"--html", "--title", "Mine", "art.ans"}).out.find("<title>Mine</title>"), std::string::npos);
+  EXPECT_EQ(renderIn(dir, {"--terminal", "art.ans"}, {"LANG=C.UTF-8", "LC_ALL="}).out,
+            "\x1b[0;37;44;104mX\x1b[0;37;40mY\x1b[0m\n");
+  // Without the flag blink stays blink, unless --ice asks.
+  writeFileBytes(dir / "plain.ans", art + "\x1A" + sauce("Plain", "", false));
+  RunResult blink = renderIn(dir, {"--html", "plain.ans"});
+  EXPECT_NE(blink.out.find("<span class=\"f7 b1 k\">X</span>"), std::string::npos) << blink.out;
+  EXPECT_EQ(blink.out.find("name=\"author\""), std::string::npos);
+  EXPECT_NE(renderIn(dir, {"--html", "--ice", "plain.ans"}).out.find("<span class=\"f7 b9\">X</span>"),
+            std::string::npos);
+}
+
+}  // namespace
