@@ -34,12 +34,6 @@ bool isTemporaryOf(const char* entry, const char* target) {
   return digits[kRandomDigits] == '\0';
 }
 
-bool stillNamed(int dirFd, const char* name, int fd) {
-  struct stat byName, byFd;
-  return sys::fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && sys::fstat(fd, &byFd) == 0 &&
-         byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
-}
-
 // Whether name in dirFd is still the file fd: 1 yes, 0 no (a cleaner took
 // it), or -errno when that could not be told.
 int stillOurs(int dirFd, const char* name, int fd) {
@@ -107,7 +101,7 @@ void removeStaleTemporaries(int dirFd, const char* target) {
     if (f < 0) continue;
     struct stat st;
     if (sys::fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && lockTemporary(f) &&
-        stillNamed(dirFd, e->d_name, f))
+        stillOurs(dirFd, e->d_name, f) == 1)
       sys::unlinkat(dirFd, e->d_name, 0);
     sys::close(f);
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/diagnostic.h"
@@ -50,8 +51,8 @@ struct Options {
   bool pastEof;
   bool ice;
   const char* file;
-  const char* output;
-  const char* title;
+  std::optional<std::string> output;  // none: standard output
+  std::optional<std::string> title;   // none: the file's own
 };
 
 [[noreturn]] void usageError(const std::string& what) {
@@ -69,8 +70,8 @@ int rowsFrom(const char* value) {
 
 // Options with a value take it as the next word or after "=" (--rows=25).
 Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, false, false, false, nullptr, nullptr,
-            nullptr};
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, false, false, false, nullptr, std::nullopt,
+            std::nullopt};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -100,18 +101,15 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--past-eof") o.pastEof = true;
     else if (a == "--ice") o.ice = true;
     else if (a == "--rows") o.rows = rowsFrom(takeValue().c_str());
-    else if (a == "-o" || a == "--title") {
-      static std::string kept[2];
-      std::string& slot = kept[a == "-o" ? 0 : 1];
-      slot = takeValue();
-      (a == "-o" ? o.output : o.title) = slot.c_str();
-    } else {
+    else if (a == "-o") o.output = takeValue();
+    else if (a == "--title") o.title = takeValue();
+    else {
       usageError("unknown option " + a);
     }
     if (hasValue && a != "--rows" && a != "-o" && a != "--title") usageError("option " + a + " takes no value");
   }
   if (!o.file) usageError("no FILE given");
-  if (o.output && std::strcmp(o.output, "-") == 0) o.output = nullptr;  // standard output
+  if (o.output == "-") o.output.reset();  // standard output
   return o;
 }
 
@@ -162,7 +160,7 @@ Sauce readSauce(int fd, const char* file) {
 // The page's title: --title, the file's own SAUCE title, or its name, never
 // the path it was given by.
 std::string titleFor(const Options& o, const Sauce& sauce) {
-  if (o.title) return o.title;
+  if (o.title) return *o.title;
   if (!sauce.title.empty()) return sauce.title;
   if (std::strcmp(o.file, "-") == 0) return "standard input";
   const char* slash = std::strrchr(o.file, '/');
@@ -229,7 +227,7 @@ int runRender(int argc, char** argv) {
   const char* noColour = std::getenv("NO_COLOR");
   OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
   std::string page = formatScreen(screen, o.form, o.rows, titleFor(o, sauce), style);
-  if (o.output) writeReplacing(o.output, page);
+  if (o.output) writeReplacing(o.output->c_str(), page);
   else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
   return 0;
 }

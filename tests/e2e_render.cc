@@ -224,6 +224,19 @@ std::string findChromium() {
   return "";
 }
 
+// The DOM of page (in dir) as headless Chromium has it after loading it;
+// false when the browser failed.
+bool domOf(const std::string& chromium, const std::string& dir, const std::string& page, std::string* dom) {
+  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
+                        "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
+                        (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + dir +
+                        "/browser' --dump-dom 'file://" + dir + "/" + page + "' > '" + dir + "/dom.html' 2>/dev/null";
+  if (std::system(("timeout 120 sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str()) != 0)
+    return false;
+  *dom = readFileBytes(dir + "/dom.html");
+  return true;
+}
+
 // The page in a headless browser: a script of the test's own, added to a
 // copy of the page, reads the rows as the browser lays them out and the
 // computed colours of three cells, and leaves them in the DOM.
@@ -257,13 +270,8 @@ document.getElementById("probe").textContent =
   std::string copy = page.out;
   copy.replace(copy.find("</body>"), 0, probe);
   writeFileBytes(host.dir / "probe.html", copy);
-  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
-                        "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
-                        (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + host.dir.path +
-                        "/browser' --dump-dom 'file://" + host.dir.path + "/probe.html' > '" + host.dir.path +
-                        "/dom.html' 2>/dev/null";
-  ASSERT_EQ(std::system(("timeout 120 sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str()), 0);
-  std::string dom = readFileBytes(host.dir / "dom.html");
+  std::string dom;
+  ASSERT_TRUE(domOf(chromium, host.dir.path, "probe.html", &dom));
   size_t at = dom.find("<pre id=\"probe\">");
   ASSERT_NE(at, std::string::npos) << dom.substr(0, 300);
   std::string probed = dom.substr(at + 16, dom.find("</pre>", at) - at - 16);
@@ -331,13 +339,8 @@ TEST(Render, HostTextInABrowserIsShownAndNothingRuns) {
   HostileHost host;
   RunResult page = runProgram(renderProgram(), {"--html", "-o", "page.html", "out/u.ans"}, host.dir.path);
   ASSERT_EQ(page.status, 0) << page.err;
-  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
-                        "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
-                        (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + host.dir.path +
-                        "/browser' --dump-dom 'file://" + host.dir.path + "/page.html' > '" + host.dir.path +
-                        "/dom.html' 2>/dev/null";
-  ASSERT_EQ(std::system(("timeout 120 sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str()), 0);
-  std::string dom = readFileBytes(host.dir / "dom.html");
+  std::string dom;
+  ASSERT_TRUE(domOf(chromium, host.dir.path, "page.html", &dom));
   ASSERT_NE(dom.find("<pre"), std::string::npos) << dom.substr(0, 300);
   // The DOM as the browser has it: the script is text, no element of it
   // exists, and the body was never changed by it.

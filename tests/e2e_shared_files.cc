@@ -164,20 +164,7 @@ TEST(ReplacedOutput, KeepsItsAclAttributesAndSetIdBits) {
 pid_t startWithoutProc(const Identity* who, const std::string& dir, const std::vector<std::string>& command) {
   std::vector<std::string> args = withoutProc(who, command);
   args.insert(args.begin(), "/usr/bin/unshare");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(121);
-  }
-  return pid;
+  return startProgram(dir, args, true);
 }
 
 std::vector<std::string> strays(const std::string& dir) {

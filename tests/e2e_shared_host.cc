@@ -185,17 +185,7 @@ TEST(SharedHost, MenuThatIsAFifoIsRefusedAtOnce) {
 
 // Starts program in dir and gives it time to block on the open of a FIFO.
 pid_t startBlocked(const std::string& dir, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    execv(argv[0], argv.data());
-    _exit(121);
-  }
+  pid_t pid = startProgram(dir, args, false);
   usleep(300000);
   return pid;
 }
@@ -240,17 +230,7 @@ struct HeldRun {
       args = withoutProc(nullptr, args);
       args.insert(args.begin(), "/usr/bin/unshare");
     }
-    pid = fork();
-    if (pid == 0) {
-      if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(121);
-    }
+    pid = startProgram(host.dir.path, args, true);
     fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
     std::string part(300000, 'x');
     for (size_t done = 0; done < part.size();) {

@@ -4,12 +4,10 @@
 # installed into a temporary prefix (the steps' install prefix replaced by
 # it), in a board directory that holds only data/. Nothing outside the
 # temporary directory is touched.
-set -eu
 build=$1
 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "first run test: $*" >&2; exit 1; }
+test_name="first run test"
+. "$source/tests/script_test.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 steps=$(awk '/^## First run on your host/{f=1} f&&/^```sh/{g=1;next} g&&/^```/{exit} g' "$source/README.md")

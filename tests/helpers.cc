@@ -275,6 +275,25 @@ bool testsMustRun() {
   return geteuid() == 0 || (ci && std::strcmp(ci, "true") == 0);
 }
 
+pid_t startProgram(const std::string& dir, const std::vector<std::string>& args, bool quiet) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    if (quiet) {
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  return pid;
+}
+
 std::vector<const Identity*> rootAndSecondAccount(std::string* why) {
   if (geteuid() != 0) {
     *why = "needs root to plant another account's files";

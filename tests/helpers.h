@@ -2,6 +2,8 @@
 // strings, hosts from descriptions, and running the built programs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +52,11 @@ bool testsMustRun();
     if (testsMustRun()) FAIL() << (why) << " (required as root or with CI=true)"; \
     GTEST_SKIP() << (why);                                                    \
   } while (0)
+
+// Starts argv (argv[0] the program's path) in dir without waiting, its
+// standard input from /dev/null, and with quiet its output and errors there
+// too; the caller waits for the process id.
+pid_t startProgram(const std::string& dir, const std::vector<std::string>& argv, bool quiet);
 
 // Who a program runs as: a user, its group and its supplementary groups.
 struct Identity {

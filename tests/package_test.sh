@@ -2,12 +2,10 @@
 # package_test.sh BUILD_DIR SOURCE_DIR: installs into a temporary prefix,
 # builds the Debian package, unpacks it into a temporary root and runs the
 # unpacked programs on a copy of the example host.
-set -eu
 build=$1
 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "package test: $*" >&2; exit 1; }
+test_name="package test"
+. "$source/tests/script_test.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1.gz \

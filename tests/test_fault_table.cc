@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "bulletin/run.h"
 #include "common/diagnostic.h"
 #include "common/failure.h"
+#include "common/system_calls.h"
 #include "render/render_run.h"
 #include "tests/bulletin_fixture.h"
 #include "tests/fault_table.h"
@@ -126,6 +128,28 @@ TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
     EXPECT_EQ(r.err.rfind("render: cannot ", 0), 0u) << at << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An entry of the table can be replaced by name, and put back.
+TEST(SystemCallTable, AnEntryIsReplacedByNameAndPutBack) {
+  using Fsync = int (*)(int);
+  static int calls = 0;
+  Fsync counting = [](int) {
+    ++calls;
+    return 0;
+  };
+  EXPECT_FALSE(platform::sys::setCall("no such call", reinterpret_cast<void*>(counting)));
+  ASSERT_TRUE(platform::sys::setCall("fsync", reinterpret_cast<void*>(counting)));
+  EXPECT_EQ(platform::sys::fsync(-1), 0) << "the replacement answered";
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(platform::sys::setCall("fsync", nullptr));
+  EXPECT_EQ(platform::sys::fsync(-1), -1) << "the system's own call is back";
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
