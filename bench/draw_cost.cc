@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
   for (int y = 1; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
       uint8_t utf8[4];
-      glyphs += encodeGlyph(consoleScreen().cell[y][x].character, utf8);
-      if (consoleScreen().cell[y][x].attribute != last) {
+      glyphs += encodeGlyph(cellAt(consoleScreen(), x, y).character, utf8);
+      if (cellAt(consoleScreen(), x, y).attribute != last) {
         char seq[32];
-        sgr += formatAttribute(consoleScreen().cell[y][x].attribute, seq);
-        last = consoleScreen().cell[y][x].attribute;
+        sgr += formatAttribute(cellAt(consoleScreen(), x, y).attribute, seq);
+        last = cellAt(consoleScreen(), x, y).attribute;
       }
     }
   }

@@ -151,14 +151,20 @@ void putChar(Renderer& r, uint8_t c) {
   ++x;
   if (x > s.columns) {
     x = 1;
-    ++y;
+    if (y < s.rowLimit) {
+      ++y;
+    } else if (r.scrollAtEnd) {
+      scrollUp(s);
+    } else {
+      return;  // at the end of the last row the cursor stays
+    }
   }
   moveCursor(s, x, y);
 }
 
 void drawLoop(Renderer& r, int64_t size) {
   r.exhausted = false;
-  clearScreen(*r.screen);
+  blankScreen(*r.screen);
   int pending = -1;  // a byte read ahead for a pipe code that was none
   while (pending >= 0 || moreBytes(r, size)) {
     int c = pending >= 0 ? pending : nextByte(r);
@@ -217,7 +223,7 @@ void moveBy(Renderer& r, int dx, int dy, bool digits, int n) {
   Screen& s = *r.screen;
   int x = s.cursorColumn, y = s.cursorRow;
   int position = dx ? x : y, step = dx ? dx : dy;
-  int limit = step < 0 ? 1 : (dx ? s.columns : r.screenRows);
+  int limit = step < 0 ? 1 : (dx ? s.columns : s.rowLimit);
   int t = position + step * (digits ? n : 1);
   if (step < 0 ? t < limit : t > limit) {
     if (!digits) return;
@@ -249,8 +255,8 @@ void runCommand(Renderer& r, uint8_t command) {
     case 'J': clearScreen(s); break;
     case 'K': clearToLineEnd(s); break;
     case 's':
-      r.savedColumn = static_cast<uint8_t>(x);
-      r.savedRow = static_cast<uint8_t>(y);
+      r.savedColumn = x;
+      r.savedRow = y;
       break;
     case 'u': moveCursor(s, r.savedColumn, r.savedRow); break;
     case 'p':
@@ -292,15 +298,15 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks) {
   r.bytesConsumed = 0;
   r.readError = 0;
   r.exhausted = false;
-  r.screenRows = static_cast<uint8_t>(screen.rows > 255 ? 255 : screen.rows);
 }
 
 int drawFrom(Renderer& r, ByteSource source, int64_t size, DrawOptions options) {
   r.source = source;
   r.hostCodes = options.hostCodes;
   r.stopAtTextEnd = options.stopAtTextEnd;
+  r.scrollAtEnd = options.scrollAtEnd;
   drawLoop(r, size);
-  r.hostCodes = r.stopAtTextEnd = false;
+  r.hostCodes = r.stopAtTextEnd = r.scrollAtEnd = false;
   return r.readError;
 }
 

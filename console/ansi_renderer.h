@@ -1,6 +1,7 @@
 // Draws an ANSI screen file onto a Screen: character bytes go straight into
 // cells; ESC [ sequences move the cursor, clear, set colours and sound a
-// tone. The screen never scrolls. The renderer is a value of its caller's:
+// tone. Setup's screen never scrolls; bulletin-render's scrolls as a
+// caller's terminal does (DrawOptions). The renderer is a value of its caller's:
 // it opens no file and ends no program; the bytes come from a source that
 // the caller gives, and a failed read comes back as its error number.
 #pragma once
@@ -43,10 +44,10 @@ struct Renderer {
   // a drawing. Blink and bold are flags of their own, since 7 clears the
   // attribute's bits while the flags stay.
   bool blinkOn, boldOn;
-  uint8_t savedColumn, savedRow;
-  uint8_t screenRows;
+  int savedColumn, savedRow;
   bool hostCodes;
   bool stopAtTextEnd;
+  bool scrollAtEnd;
   // The sequence being read.
   ParamSlot paramSlots[kParamSlots + 1];  // slots 1..16
   uint8_t paramIndex;
@@ -62,8 +63,7 @@ struct Renderer {
 };
 
 // Makes r ready to draw on screen: the attribute bright white on black,
-// the saved cursor 1,1, nothing consumed; the screen's rows as they are
-// now bound the vertical moves of the drawing.
+// the saved cursor 1,1, nothing consumed.
 void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks);
 
 // How a drawing reads its bytes. hostCodes: the host's own codes act as
@@ -72,10 +72,13 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks);
 // end of every bulletin) is read by the host; none of them takes a cell,
 // and any other "|" or "%" is drawn. stopAtTextEnd: the drawing ends at
 // the first 1Ah, where a text file ends (ANSI art keeps its metadata after
-// it); setup draws its menu to the physical end instead.
+// it); setup draws its menu to the physical end instead. scrollAtEnd: a
+// line feed on the last row, or a character in its last cell, scrolls the
+// screen up, as a caller's terminal does; without it the cursor stays.
 struct DrawOptions {
   bool hostCodes;
   bool stopAtTextEnd;
+  bool scrollAtEnd;
 };
 
 // Clears the screen and draws from source until size bytes are used or

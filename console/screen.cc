@@ -8,15 +8,52 @@ namespace {
 
 int clampSide(int n) { return n < 1 ? 1 : n > kMaxScreenSide ? kMaxScreenSide : n; }
 
+// The store row that holds kept row k (history first, then the screen).
+Cell* storeRow(const Screen& s, int k) {
+  int slot = s.firstRow + k - 1;
+  if (slot >= s.store.rows) slot -= s.store.rows;
+  return s.store.cells + static_cast<size_t>(slot) * static_cast<size_t>(s.store.stride);
+}
+
+Cell* rowOf(Screen& s, int y) { return storeRow(s, s.historyRows + y); }
+
+void noteUsedRows(Screen& s) {
+  int used = s.firstRow > 0 ? s.store.rows : s.historyRows + s.rows;
+  if (used > s.store.rows) used = s.store.rows;
+  if (used > s.usedStoreRows) s.usedStoreRows = used;
+}
+
 void noteDrawnRow(Screen& s, int y) {
   if (y > s.lowestDrawnRow) s.lowestDrawnRow = y;
 }
 
-void scrollUp(Screen& s) {
-  int n = s.rows;
-  std::memmove(&s.cell[1], &s.cell[2], sizeof s.cell[0] * static_cast<size_t>(n - 1));
-  for (int x = 1; x <= kMaxScreenSide; ++x) s.cell[n][x] = Cell{' ', s.attribute, true};
-  ++s.scrolls;
+void fillRow(Cell* row, int stride, Cell with) {
+  for (int x = 1; x < stride; ++x) row[x] = with;
+}
+
+// Every row of the screen blank in the current attribute, as written.
+void blankRows(Screen& s) {
+  Cell blank{' ', s.attribute, true};
+  s.clearedCell = blank;
+  Cell* first = rowOf(s, 1);
+  fillRow(first, s.store.stride, blank);
+  for (int y = 2; y <= s.rows; ++y) std::memcpy(rowOf(s, y), first, sizeof(Cell) * static_cast<size_t>(s.store.stride));
+  s.cursorColumn = 1;
+  s.cursorRow = 1;
+}
+
+// A canvas takes rows down to y, up to its limit: new rows look like the
+// rest of a cleared screen, as the blank of the last clear.
+bool reachRow(Screen& s, int y) {
+  if (y <= s.rows) return true;
+  if (!s.canvas || y > s.rowLimit) return false;
+  Cell blank = s.clearedCell;
+  int from = s.rows + 1;
+  s.rows = y;
+  noteUsedRows(s);
+  if (blank.written)
+    for (int row = from; row <= y; ++row) fillRow(rowOf(s, row), s.store.stride, blank);
+  return true;
 }
 
 // The next row in the same column, scrolling at the last row.
@@ -27,27 +64,47 @@ void lineFeed(Screen& s) {
 
 }  // namespace
 
-void resetScreen(Screen& s, int columns, int rows) {
-  std::memset(&s, 0, sizeof s);
-  s.columns = clampSide(columns);
-  s.rows = clampSide(rows);
+void resetScreen(Screen& s, ScreenStore store, int columns, int rows, ScreenShape shape) {
+  bool sameStore = s.store.cells == store.cells;
+  int used = sameStore ? s.usedStoreRows : 0;
+  std::memset(store.cells, 0, sizeof(Cell) * static_cast<size_t>(used) * static_cast<size_t>(store.stride));
+  s = Screen{};
+  s.store = store;
+  s.canvas = shape == ScreenShape::kCanvas;
+  s.keepsHistory = shape == ScreenShape::kWithHistory;
+  int widest = store.stride - 1;
+  s.columns = columns < 1 ? 1 : columns > widest ? widest : columns;
+  s.rows = s.canvas ? 1 : rows < 1 ? 1 : rows > store.rows ? store.rows : rows;
+  s.rowLimit = s.canvas ? store.rows : s.rows;
   s.cursorColumn = s.cursorRow = 1;
+  noteUsedRows(s);
+}
+
+void resetScreen(Screen& s, int columns, int rows) {
+  ScreenShape shape = s.canvas ? ScreenShape::kCanvas : s.keepsHistory ? ScreenShape::kWithHistory : ScreenShape::kFixed;
+  resetScreen(s, s.store, columns, rows, shape);
 }
 
 void resizeScreen(Screen& s, int columns, int rows) {
   s.columns = clampSide(columns);
   s.rows = clampSide(rows);
+  if (s.columns > s.store.stride - 1) s.columns = s.store.stride - 1;
+  if (s.historyRows + s.rows > s.store.rows) s.rows = s.store.rows - s.historyRows;
+  s.rowLimit = s.canvas && s.rowLimit > s.rows ? s.rowLimit : s.rows;
+  noteUsedRows(s);
 }
 
+const Cell* keptRow(const Screen& s, int k) { return storeRow(s, k); }
+
 void moveCursor(Screen& s, int x, int y) {
-  if (x < 1 || y < 1 || x > s.columns || y > s.rows) return;
+  if (x < 1 || y < 1 || x > s.columns || !reachRow(s, y)) return;
   s.cursorColumn = x;
   s.cursorRow = y;
 }
 
 void putCell(Screen& s, int x, int y, uint8_t character, uint8_t attribute) {
-  if (x < 1 || y < 1 || x > kMaxScreenSide || y > kMaxScreenSide) return;
-  s.cell[y][x] = Cell{character, attribute, true};
+  if (x < 1 || y < 1 || x >= s.store.stride || y > s.store.rows - s.historyRows) return;
+  rowOf(s, y)[x] = Cell{character, attribute, true};
   noteDrawnRow(s, y);
 }
 
@@ -60,18 +117,21 @@ void setBackground(Screen& s, uint8_t colour) {
 }
 
 void clearScreen(Screen& s) {
-  Cell* first = s.cell[1];
-  for (int x = 1; x <= kMaxScreenSide; ++x) first[x] = Cell{' ', s.attribute, true};
-  for (int y = 2; y <= kMaxScreenSide; ++y) std::memcpy(s.cell[y], first, sizeof s.cell[0]);
-  s.cursorColumn = 1;
-  s.cursorRow = 1;
+  blankRows(s);
+  s.lowestDrawnRow = s.rows;
+}
+
+void blankScreen(Screen& s) {
+  blankRows(s);
   s.lowestDrawnRow = 0;
 }
 
 void clearToLineEnd(Screen& s) {
   int y = s.cursorRow;
+  if (y < 1 || y > s.store.rows - s.historyRows) return;
   noteDrawnRow(s, y);
-  for (int x = s.cursorColumn; x <= kMaxScreenSide; ++x) s.cell[y][x] = Cell{' ', s.attribute, true};
+  Cell* row = rowOf(s, y);
+  for (int x = s.cursorColumn; x < s.store.stride; ++x) row[x] = Cell{' ', s.attribute, true};
 }
 
 void keepCursorOnScreen(Screen& s) {
@@ -79,6 +139,22 @@ void keepCursorOnScreen(Screen& s) {
   if (s.cursorRow > s.rows) s.cursorRow = s.rows;
   if (s.cursorColumn < 1) s.cursorColumn = 1;
   if (s.cursorRow < 1) s.cursorRow = 1;
+}
+
+void scrollUp(Screen& s) {
+  if (s.keepsHistory && s.historyRows + s.rows < s.store.rows) {
+    ++s.historyRows;
+  } else {
+    // The oldest row kept leaves the store.
+    std::memset(storeRow(s, 1), 0, sizeof(Cell) * static_cast<size_t>(s.store.stride));
+    if (++s.firstRow == s.store.rows) s.firstRow = 0;
+    if (s.keepsHistory || s.canvas) ++s.droppedRows;
+  }
+  Cell* last = rowOf(s, s.rows);
+  fillRow(last, s.store.stride, Cell{' ', s.attribute, true});
+  noteUsedRows(s);
+  ++s.scrolls;
+  if (s.lowestDrawnRow > 0) --s.lowestDrawnRow;
 }
 
 void outputText(Screen& s, uint8_t c) {
@@ -94,8 +170,7 @@ void outputText(Screen& s, uint8_t c) {
     s.cursorColumn = 1;
     lineFeed(s);
   }
-  s.cell[s.cursorRow][s.cursorColumn] = Cell{c, s.attribute, true};
-  noteDrawnRow(s, s.cursorRow);
+  putCell(s, s.cursorColumn, s.cursorRow, c, s.attribute);
   if (++s.cursorColumn > n) {
     s.cursorColumn = 1;
     lineFeed(s);

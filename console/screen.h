@@ -1,8 +1,13 @@
 // The screen model: cells that each hold a CP437 character and an
 // attribute, the cursor, the current attribute and the size. Only the
 // operations below change a Screen; its owner (setup's console, or
-// bulletin-render) hands it by reference to the renderer that draws on it
-// and to what shows it.
+// bulletin-render) gives it the store its rows live in and hands it by
+// reference to the renderer that draws on it and to what shows it.
+//
+// The store is a ring of rows: a scroll moves where row 1 starts instead
+// of moving cells. Rows that scroll off the top stay as history while the
+// store has room for them, if the owner asks for it; beyond that the
+// oldest row kept is dropped and counted.
 #pragma once
 
 #include <cstdint>
@@ -17,31 +22,74 @@ struct Cell {
   bool written;  // false for a cell the program never wrote: the terminal's own
 };
 
-struct Screen {
-  Cell cell[kMaxScreenSide + 1][kMaxScreenSide + 1];  // [row][column], both from 1
-  int columns, rows;  // read at every use; changed by resizeScreen alone
-  int cursorColumn, cursorRow;
-  uint8_t attribute;
-  uint32_t scrolls;    // rows scrolled up since the screen was reset; a terminal follows the count
-  int lowestDrawnRow;  // the lowest row a character or a line clear went to since the last clearScreen
+// Where a screen keeps its rows: rows rows of stride cells (column 0 of
+// each unused), zero bytes (unwritten cells) until the screen uses them.
+struct ScreenStore {
+  Cell* cells;
+  int stride;  // the widest screen + 1
+  int rows;    // screen rows plus the history kept
 };
 
-// Blank and unwritten, the cursor at 1,1, attribute 0, of that size.
+struct Screen {
+  ScreenStore store;
+  int columns, rows;  // read at every use; changed by the operations below alone
+  int rowLimit;       // a canvas grows down to this many rows; otherwise rows
+  bool canvas;        // rows grow as the cursor goes down, up to rowLimit
+  bool keepsHistory;  // rows scrolled off the top stay while the store has room
+  int cursorColumn, cursorRow;
+  uint8_t attribute;
+  uint32_t scrolls;      // rows scrolled up since the screen was reset; a terminal follows the count
+  int lowestDrawnRow;    // the lowest row a character or a clear went to since the last reset
+  int firstRow;          // the store row of the oldest row kept: history first, then row 1
+  int historyRows;       // rows kept above row 1
+  int64_t droppedRows;   // rows lost off the top because the store was full (history or canvas)
+  int usedStoreRows;     // store rows that may hold cells: what a reset blanks
+  Cell clearedCell;      // what the last clear left, which a canvas's new rows hold too
+};
+
+// How a screen behaves beyond its last row.
+enum class ScreenShape {
+  kFixed,        // a terminal: columns x rows, scrolled-off rows are gone
+  kWithHistory,  // a terminal whose scrolled-off rows stay, as far as the store holds them
+  kCanvas,       // rows grow as far as the drawing reaches, up to the store's rows
+};
+
+// Blank and unwritten, the cursor at 1,1, attribute 0, of that size (a
+// canvas starts one row tall), the rows kept in store.
+void resetScreen(Screen& s, ScreenStore store, int columns, int rows, ScreenShape shape = ScreenShape::kFixed);
+// The same in the store and shape that s has.
 void resetScreen(Screen& s, int columns, int rows);
 
 // A new size (the terminal was resized), each side from 1 to 255; the
 // cells stay, the cursor is kept on the screen.
 void resizeScreen(Screen& s, int columns, int rows);
 
-// Does nothing unless 1 <= x <= columns and 1 <= y <= rows.
+// The cells of screen row y (1 to rows), from column 1 at [1]; history
+// row k (1 to historyRows, oldest first) through keptRow(s, k), where the
+// screen's rows follow as keptRow(s, historyRows + y).
+const Cell* keptRow(const Screen& s, int k);
+inline const Cell* screenRow(const Screen& s, int y) { return keptRow(s, s.historyRows + y); }
+inline const Cell& cellAt(const Screen& s, int x, int y) { return screenRow(s, y)[x]; }
+
+// Does nothing unless 1 <= x <= columns and 1 <= y <= rows; a canvas
+// grows to take y up to its limit.
 void moveCursor(Screen& s, int x, int y);
 void putCell(Screen& s, int x, int y, uint8_t character, uint8_t attribute);
 inline void setAttribute(Screen& s, uint8_t a) { s.attribute = a; }
 void setForeground(Screen& s, uint8_t colour);
 void setBackground(Screen& s, uint8_t colour);
+
+// Blanks every row of the screen in the current attribute, the cursor to
+// 1,1. A clear draws: the cleared rows count as drawn. blankScreen blanks
+// as well without counting, before a drawing starts.
 void clearScreen(Screen& s);
+void blankScreen(Screen& s);
 void clearToLineEnd(Screen& s);
 void keepCursorOnScreen(Screen& s);
+
+// Up one row: row 1 goes to the history or is gone, the new last row is
+// blank in the current attribute (and not counted as drawn).
+void scrollUp(Screen& s);
 
 // One byte of text at the cursor: CR and LF move, BS steps back, anything
 // else is stored; wraps after the last column and scrolls at the last row.

@@ -81,8 +81,9 @@ void renderUpdate(const Screen& screen, int columns, int rows, bool utf8, Termin
     shadow.cursorKnown = false;
   }
   for (int y = 1; y <= rows; ++y) {
+    const Cell* row = screenRow(screen, y);
     for (int x = 1; x <= columns; ++x) {
-      const Cell& c = screen.cell[y][x];
+      const Cell& c = row[x];
       if (!c.written) continue;
       Cell& shown = shadow.cell[y][x];
       if (shadow.cellKnown[y][x] && shown.character == c.character && shown.attribute == c.attribute) continue;

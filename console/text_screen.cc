@@ -7,7 +7,16 @@ namespace console {
 
 namespace {
 
-Screen screen;
+// Rows up to the widest terminal, with no history: the terminal keeps its own.
+Cell storeCells[(kMaxScreenSide + 1) * (kMaxScreenSide + 1)];
+
+Screen startingScreen() {
+  Screen s{};
+  resetScreen(s, ScreenStore{storeCells, kMaxScreenSide + 1, kMaxScreenSide + 1}, 80, 25);
+  return s;
+}
+
+Screen screen = startingScreen();
 int pendingScan = -1;  // the scan code that the next readKey returns
 ConsoleCallbacks above;
 

@@ -22,6 +22,7 @@
 #include "console/screen.h"
 #include "console/terminal_writer.h"
 #include "render/render_run.h"
+#include "render/png_output.h"
 #include "render/screen_output.h"
 
 // The host's files are read and written through these.
@@ -32,27 +33,34 @@ namespace render {
 namespace {
 
 const char kUsage[] =
-    "Usage: bulletin-render [--terminal | --text | --html] [--rows N] [--raw] [--past-eof]\n"
-    "                       [--ice] [--title TEXT] [-o OUTPUT] [--] FILE\n"
-    "Draws the ANSI screen FILE (\"-\": standard input) as a caller's 80-column screen sees it\n"
-    "and prints it for the terminal, as plain UTF-8 text, or as one HTML page.\n"
-    "--rows N: a screen of 80 x N; without it the screen grows to at most 255 rows.\n"
+    "Usage: bulletin-render [--terminal | --text | --html | --png] [--rows N [--screen]] [--raw]\n"
+    "                       [--past-eof] [--ice] [--title TEXT] [--font FONT] [-o OUTPUT] [--] FILE\n"
+    "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a caller sees it\n"
+    "and prints it for the terminal, as plain UTF-8 text, as one HTML page or as a PNG picture.\n"
+    "Without --rows the screen is as tall as the drawing (at most 100000 rows are kept).\n"
+    "--rows N: a caller's terminal of 80 x N that scrolls; the rows that scrolled off come first.\n"
+    "--screen: with --rows, only the final screen.\n"
     "--raw (or --no-pipe): the host's codes (\"|\" and two digits, \"%PA\") are text.\n"
     "--past-eof: draw on past the first 1Ah, where a text file ends.\n"
     "--ice: blink is a bright background (a SAUCE record's iCE flag says so too).\n"
-    "--title TEXT: the web page's title (else the file's name).\n"
+    "--title TEXT: the web page's title (else the file's SAUCE title, or its name).\n"
+    "--font FONT: the 8x16 PSF font of the picture (else the console's VGA font).\n"
     "-o OUTPUT: replace OUTPUT when done (\"-\": standard output).\n"
     "See bulletin-render(1).\n";
 
+constexpr int kCanvas = 0;  // rows: no --rows
+
 struct Options {
   OutputForm form;
-  int rows;
+  int rows;  // kCanvas, or the terminal's
+  bool screenOnly;
   bool raw;
   bool pastEof;
   bool ice;
   const char* file;
   std::optional<std::string> output;  // none: standard output
   std::optional<std::string> title;   // none: the file's own
+  std::optional<std::string> font;    // none: the console's
 };
 
 [[noreturn]] void usageError(const std::string& what) {
@@ -63,15 +71,14 @@ struct Options {
 int rowsFrom(const char* value) {
   char* end = nullptr;
   long n = std::strtol(value, &end, 10);
-  if (*value == '\0' || *end != '\0' || n < 1 || n > console::kMaxScreenSide)
-    usageError("--rows takes a number from 1 to 255");
+  if (*value == '\0' || *end != '\0' || n < 1 || n > kKeptRows) usageError("--rows takes a number from 1 to 100000");
   return static_cast<int>(n);
 }
 
 // Options with a value take it as the next word or after "=" (--rows=25).
 Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kGrowingRows, false, false, false, nullptr, std::nullopt,
-            std::nullopt};
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kCanvas, false, false, false, false, nullptr,
+            std::nullopt, std::nullopt, std::nullopt};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -97,19 +104,26 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--terminal") o.form = OutputForm::kTerminal;
     else if (a == "--text") o.form = OutputForm::kText;
     else if (a == "--html") o.form = OutputForm::kHtml;
+    else if (a == "--png") o.form = OutputForm::kPng;
+    else if (a == "--screen") o.screenOnly = true;
     else if (a == "--raw" || a == "--no-pipe") o.raw = true;
     else if (a == "--past-eof") o.pastEof = true;
     else if (a == "--ice") o.ice = true;
     else if (a == "--rows") o.rows = rowsFrom(takeValue().c_str());
     else if (a == "-o") o.output = takeValue();
     else if (a == "--title") o.title = takeValue();
+    else if (a == "--font") o.font = takeValue();
     else {
       usageError("unknown option " + a);
     }
-    if (hasValue && a != "--rows" && a != "-o" && a != "--title") usageError("option " + a + " takes no value");
+    if (hasValue && a != "--rows" && a != "-o" && a != "--title" && a != "--font")
+      usageError("option " + a + " takes no value");
   }
   if (!o.file) usageError("no FILE given");
+  if (o.screenOnly && o.rows == kCanvas) usageError("--screen needs --rows");
   if (o.output == "-") o.output.reset();  // standard output
+  if (o.form == OutputForm::kPng && !o.output && isatty(1))
+    usageError("--png writes a picture: give -o FILE, or send standard output to a file");
   return o;
 }
 
@@ -187,14 +201,42 @@ int openInput(const char* file, bool* regular) {
   return fd;
 }
 
-// Through a new file beside OUTPUT, which takes its place when complete,
-// as the programs write theirs. OUTPUT is a Linux path: no letter-case
-// look-up, no backslashes.
-void writeReplacing(const char* path, const std::string& bytes) {
+int writeToDescriptor(void* fd, const void* bytes, size_t length) {
+  return platform::writeBytes(*static_cast<int*>(fd), bytes, length);
+}
+
+int writeToOutput(void* out, const void* bytes, size_t length) {
+  writeBytes(*static_cast<OutputFile*>(out), bytes, length);
+  return 0;  // a failed write is kept by the output and reported when it closes
+}
+
+// Where the rows go: a new file beside OUTPUT, which takes its place when
+// complete, as the programs write theirs (a Linux path: no letter-case
+// look-up, no backslashes), or standard output.
+void writeShown(const Options& o, const ShownRows& shown, const std::string& title, const OutputStyle& style) {
+  static PsfFont font;
+  if (o.form == OutputForm::kPng) {
+    const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
+    if (loadPsfFont(font, fontPath) != 0) reportNoted(fontPath);
+    reportMissingGlyphs(font, fontPath);
+  }
   static OutputFile out;
-  if (failed(createOutputPath(out, path, platform::Spelling::kExact))) reportNoted(path);
-  writeBytes(out, bytes.data(), bytes.size());
-  if (failed(closeOutput(out))) reportNoted(path);
+  static int standardOutput = 1;
+  OutputSink sink{writeToDescriptor, &standardOutput};
+  if (o.output) {
+    if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact))) reportNoted(o.output->c_str());
+    sink = OutputSink{writeToOutput, &out};
+  }
+  int err = o.form == OutputForm::kPng ? writePng(shown, font, style.ice, sink) : writeScreen(shown, o.form, title, style, sink);
+  if (err) reportNoted(o.output ? o.output->c_str() : "standard output");
+  if (o.output && failed(closeOutput(out))) reportNoted(o.output->c_str());
+}
+
+// The rows that no longer fit are gone from the top; the rest is whole.
+void noteDroppedRows(const console::Screen& screen) {
+  if (screen.droppedRows == 0) return;
+  std::fprintf(stderr, "%s: %lld rows dropped off the top: at most %d rows are kept\n", diagnostic::programName(),
+               static_cast<long long>(screen.droppedRows), kKeptRows);
 }
 
 }  // namespace
@@ -210,25 +252,32 @@ int runRender(int argc, char** argv) {
   bool regularInput = false;
   int fd = openInput(o.file, &regularInput);
   // The screen and the renderer are this program's own; it draws without
-  // a terminal, and nothing sounds.
+  // a terminal, and nothing sounds. The store is taken as the drawing
+  // reaches its rows: untouched pages of it cost nothing.
   static console::Screen screen;
   static console::Renderer renderer;
-  console::resetScreen(screen, kRenderColumns, o.rows);
+  constexpr int kStride = kRenderColumns + 1;
+  auto* cells = static_cast<console::Cell*>(std::calloc(static_cast<size_t>(kKeptRows) * kStride, sizeof(console::Cell)));
+  if (!cells) {
+    std::fprintf(stderr, "%s: %s\n", diagnostic::programName(), std::strerror(ENOMEM));
+    return 1;
+  }
+  console::ScreenShape shape = o.rows == kCanvas ? console::ScreenShape::kCanvas : console::ScreenShape::kWithHistory;
+  console::resetScreen(screen, console::ScreenStore{cells, kStride, kKeptRows}, kRenderColumns, o.rows, shape);
   console::resetDrawing(renderer, screen, console::RendererCallbacks{nullptr, nullptr});
   // Until a read gives nothing.
-  console::DrawOptions drawing{!o.raw, !o.pastEof};
+  console::DrawOptions drawing{!o.raw, !o.pastEof, true};
   if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, drawing) != 0)
     reportNoted(o.file);
   Sauce sauce{"", "", false};
   if (regularInput) sauce = readSauce(fd, o.file);
   if (fd > 0 && platform::closeFile(fd) != 0) reportNoted(o.file);
+  noteDroppedRows(screen);
   // For a terminal: colours unless NO_COLOR asks for none, and the glyphs
   // as the locale has them, as setup writes them.
   const char* noColour = std::getenv("NO_COLOR");
   OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
-  std::string page = formatScreen(screen, o.form, o.rows, titleFor(o, sauce), style);
-  if (o.output) writeReplacing(o.output->c_str(), page);
-  else if (platform::writeBytes(1, page.data(), page.size()) != 0) reportNoted("standard output");
+  writeShown(o, shownRows(screen, !o.screenOnly), titleFor(o, sauce), style);
   return 0;
 }
 

@@ -10,8 +10,10 @@ namespace {
 
 const console::Cell kBlank = {' ', 0x07, false};
 
-const console::Cell& cellAt(const console::Screen& screen, int row, int column) {
-  const console::Cell& c = screen.cell[row][column];
+using Row = const console::Cell*;
+
+const console::Cell& cellAt(Row row, int column) {
+  const console::Cell& c = row[column];
   return c.written ? c : kBlank;
 }
 
@@ -24,25 +26,25 @@ void appendGlyph(std::string& out, uint8_t character) {
 // or blink. Such cells at the end of a row are left out.
 bool showsNothing(const console::Cell& c) { return (c.character == ' ' || c.character == 0) && (c.attribute & 0xF0) == 0; }
 
-int lastShownColumn(const console::Screen& screen, int row) {
+int lastShownColumn(Row row) {
   int last = kRenderColumns;
-  while (last > 0 && showsNothing(cellAt(screen, row, last))) --last;
+  while (last > 0 && showsNothing(cellAt(row, last))) --last;
   return last;
 }
 
-void appendTextRow(std::string& out, const console::Screen& screen, int row) {
+void appendTextRow(std::string& out, Row row) {
   std::string line;
-  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(screen, row, x).character);
+  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(row, x).character);
   size_t end = line.find_last_not_of(' ');
   out.append(line, 0, end == std::string::npos ? 0 : end + 1);
   out += '\n';
 }
 
-void appendTerminalRow(std::string& out, const console::Screen& screen, int row, const OutputStyle& style) {
-  int last = lastShownColumn(screen, row);
+void appendTerminalRow(std::string& out, Row row, const OutputStyle& style) {
+  int last = lastShownColumn(row);
   int shown = -1;
   for (int x = 1; x <= last; ++x) {
-    const console::Cell& c = cellAt(screen, row, x);
+    const console::Cell& c = cellAt(row, x);
     if (style.colour && c.attribute != shown) {
       char sgr[40];
       if (style.ice && (c.attribute & 0x80)) {
@@ -84,13 +86,13 @@ std::string cssClasses(uint8_t attribute, bool ice) {
   return classes;
 }
 
-void appendHtmlRow(std::string& out, const console::Screen& screen, int row, bool ice) {
-  int last = lastShownColumn(screen, row);
+void appendHtmlRow(std::string& out, Row row, bool ice) {
+  int last = lastShownColumn(row);
   int x = 1;
   while (x <= last) {
-    uint8_t attribute = cellAt(screen, row, x).attribute;
+    uint8_t attribute = cellAt(row, x).attribute;
     out += "<span class=\"" + cssClasses(attribute, ice) + "\">";
-    for (; x <= last && cellAt(screen, row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(screen, row, x).character);
+    for (; x <= last && cellAt(row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(row, x).character);
     out += "</span>";
   }
   out += '\n';
@@ -130,19 +132,56 @@ std::string htmlHead(const std::string& title, const std::string& author) {
 
 }  // namespace
 
-std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title,
-                         const OutputStyle& style) {
-  int last = screen.lowestDrawnRow < rows ? screen.lowestDrawnRow : rows;
+ShownRows shownRows(const console::Screen& screen, bool withHistory) {
+  int last = screen.lowestDrawnRow < screen.rows ? screen.lowestDrawnRow : screen.rows;
+  return ShownRows{&screen, withHistory ? screen.historyRows : 0, last};
+}
+
+const console::Cell* shownRow(const ShownRows& shown, int k) {
+  const console::Screen& s = *shown.screen;
+  return console::keptRow(s, k - shown.historyRows + s.historyRows);
+}
+
+// Written out as it grows past this, so a page of any height takes no
+// more memory than a few of its rows.
+constexpr size_t kSinkChunk = 64 * 1024;
+
+int writeScreen(const ShownRows& shown, OutputForm form, const std::string& title, const OutputStyle& style,
+                OutputSink sink) {
   std::string out;
+  out.reserve(kSinkChunk + 4096);
   if (form == OutputForm::kHtml) out = htmlHead(title, style.author);
-  for (int y = 1; y <= last; ++y) {
+  int total = shown.historyRows + shown.screenRows;
+  for (int k = 1; k <= total; ++k) {
+    Row row = shownRow(shown, k);
     switch (form) {
-      case OutputForm::kText: appendTextRow(out, screen, y); break;
-      case OutputForm::kTerminal: appendTerminalRow(out, screen, y, style); break;
-      case OutputForm::kHtml: appendHtmlRow(out, screen, y, style.ice); break;
+      case OutputForm::kText: appendTextRow(out, row); break;
+      case OutputForm::kTerminal: appendTerminalRow(out, row, style); break;
+      case OutputForm::kHtml: appendHtmlRow(out, row, style.ice); break;
+      case OutputForm::kPng: break;
+    }
+    if (out.size() >= kSinkChunk) {
+      if (int err = sink.write(sink.user, out.data(), out.size())) return err;
+      out.clear();
     }
   }
   if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";
+  return out.empty() ? 0 : sink.write(sink.user, out.data(), out.size());
+}
+
+namespace {
+
+int appendToString(void* user, const void* bytes, size_t length) {
+  static_cast<std::string*>(user)->append(static_cast<const char*>(bytes), length);
+  return 0;
+}
+
+}  // namespace
+
+std::string formatScreen(const console::Screen& screen, OutputForm form, const std::string& title,
+                         const OutputStyle& style) {
+  std::string out;
+  writeScreen(shownRows(screen, true), form, title, style, OutputSink{appendToString, &out});
   return out;
 }
 

@@ -3,6 +3,7 @@
 // self-contained HTML page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "console/screen.h"
@@ -11,11 +12,17 @@ namespace render {
 
 constexpr int kRenderColumns = 80;
 
-// Without --rows the screen grows downward to this many rows, the most the
-// screen model holds: what is drawn below stays on the last row.
-constexpr int kGrowingRows = console::kMaxScreenSide;
+// The most rows kept: the canvas's height, or a terminal's history and
+// screen together. 100,000 rows of 80 cells take 24 MB, used as reached.
+constexpr int kKeptRows = 100000;
 
-enum class OutputForm { kTerminal, kText, kHtml };
+enum class OutputForm { kTerminal, kText, kHtml, kPng };
+
+// Where the output goes, in pieces: write returns 0, or the error number.
+struct OutputSink {
+  int (*write)(void* user, const void* bytes, size_t length);
+  void* user;
+};
 
 // How the terminal form writes: UTF-8 glyphs or CP437 bytes, with colour
 // sequences or without.
@@ -26,9 +33,24 @@ struct OutputStyle {
   std::string author;  // the page's author, when the file names one
 };
 
-// The rows of screen from the first to the lowest one drawn on, in the
-// form asked for. title names the page in the HTML form.
-std::string formatScreen(const console::Screen& screen, OutputForm form, int rows, const std::string& title,
+// Which rows are shown: the history that scrolled off the top (if the
+// screen keeps one and it is asked for), then the screen's rows from the
+// first to the lowest one drawn on.
+struct ShownRows {
+  const console::Screen* screen;
+  int historyRows;  // shown before the screen's rows
+  int screenRows;
+};
+ShownRows shownRows(const console::Screen& screen, bool withHistory);
+const console::Cell* shownRow(const ShownRows& shown, int k);  // k from 1 to historyRows + screenRows
+
+// The rows in the text forms (not kPng), to sink. title names the page in
+// the HTML form. Returns 0, or the error number of a failed write.
+int writeScreen(const ShownRows& shown, OutputForm form, const std::string& title, const OutputStyle& style,
+                OutputSink sink);
+
+// The same, gathered into a string (for the tests).
+std::string formatScreen(const console::Screen& screen, OutputForm form, const std::string& title,
                          const OutputStyle& style = {true, true, false, ""});
 
 }  // namespace render

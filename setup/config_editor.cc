@@ -33,7 +33,7 @@ void breakBeforeConsole() {
 Failure drawMenu(console::Renderer& renderer, int32_t size) {
   int fd = -1;
   if (int err = platform::openForReadWrite(kMenuFile, &fd)) return FAILURE_HERE(err);
-  if (int err = console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, size, console::DrawOptions{false, false})) return FAILURE_HERE(err);
+  if (int err = console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, size, console::DrawOptions{false, false, false})) return FAILURE_HERE(err);
   if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
   return kSucceeded;
 }

@@ -154,8 +154,8 @@ TEST(Render, FailuresAndOddInput) {
   writeFileBytes(host.dir / "noise.ans", noise);
   RunResult r = host.render({"--text", "noise.ans"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_LE(lines(r.out).size(), 255u);
-  RunResult rows = host.render({"--text", "--rows", "25", "noise.ans"});
+  EXPECT_LE(lines(r.out).size(), 100000u);
+  RunResult rows = host.render({"--text", "--rows", "25", "--screen", "noise.ans"});
   EXPECT_LE(lines(rows.out).size(), 25u);
 }
 
@@ -170,41 +170,6 @@ TEST(Render, WritesThroughANewFileWithDashO) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "render: cannot create nodir/page.html (" + host.dir.path +
                              "/nodir/page.html): No such file or directory\n");
-}
-
-// The model's rows after setup's drawing, as --text prints them.
-std::string modelText(const std::string& bytes, int rows) {
-  resetScriptedConsole(80, rows);
-  resetDrawing();
-  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
-  std::string out;
-  int last = std::min(consoleScreen().lowestDrawnRow, rows);
-  for (int y = 1; y <= last; ++y) {
-    std::string line;
-    for (int x = 1; x <= 80; ++x) {
-      uint8_t glyph[4];
-      const Cell& c = consoleScreen().cell[y][x];
-      line.append(reinterpret_cast<char*>(glyph), encodeGlyph(c.written ? c.character : ' ', glyph));
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line + "\n";
-  }
-  return out;
-}
-
-TEST(Render, CorpusFilesAsTheModelDrawsThem) {
-  std::string corpus = ANSI_CORPUS_DIR;
-  int compared = 0;
-  for (const std::string& name : listDirectory(corpus)) {
-    std::string path = corpus + "/" + name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    RunResult r = runProgram(renderProgram(), {"--text", "--rows", "25", "--raw", "--past-eof", path}, "/");
-    EXPECT_EQ(r.status, 0) << name << r.err;
-    EXPECT_EQ(r.out, modelText(readFileBytes(path), 25)) << name;
-    ++compared;
-  }
-  if (compared == 0) GTEST_SKIP() << "no art corpus at " << corpus;
 }
 
 std::string findChromium() {

@@ -28,7 +28,7 @@ TerminalScreen shownScreen(int columns = 80, int rows = 25) {
   TerminalScreen s(static_cast<size_t>(rows), std::vector<TerminalCell>(static_cast<size_t>(columns)));
   for (int y = 1; y <= rows; ++y) {
     for (int x = 1; x <= columns; ++x) {
-      const Cell& c = consoleScreen().cell[y][x];
+      const Cell& c = cellAt(consoleScreen(), x, y);
       uint8_t utf8[4];
       size_t n = encodeGlyph(c.character, utf8);
       s[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)] =

@@ -34,7 +34,7 @@ Renderer& testRenderer() {
 void resetDrawing() { resetDrawing(testRenderer(), consoleScreen(), consoleCallbacks()); }
 
 void drawBytes(const uint8_t* bytes, int32_t size, bool hostCodes) {
-  drawBytes(testRenderer(), bytes, size, DrawOptions{hostCodes, false});
+  drawBytes(testRenderer(), bytes, size, DrawOptions{hostCodes, false, false});
 }
 
 void scriptKeys(const std::string& text) {
@@ -48,7 +48,7 @@ void scriptKeys(const std::string& text) {
 std::string rowText(int row, int width) {
   if (width < 0) width = scriptedTerminal().columns;
   std::string s;
-  for (int x = 1; x <= width; ++x) s += static_cast<char>(consoleScreen().cell[row][x].character);
+  for (int x = 1; x <= width; ++x) s += static_cast<char>(cellAt(consoleScreen(), x, row).character);
   return s;
 }
 

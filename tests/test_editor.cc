@@ -67,9 +67,9 @@ TEST(EditValue, PromptsInGreenFromTheRowTheDrawingLeft) {
   EXPECT_EQ(rowText(10, 24), "Current value, C:\\OLD\\  ");
   EXPECT_EQ(rowText(11, 17), "Enter new value: ");
   EXPECT_EQ(rowText(12, 4), "new ");
-  EXPECT_EQ(consoleScreen().cell[10][1].attribute, 0x72) << "green on the grey the drawing left";
-  EXPECT_EQ(consoleScreen().cell[12][1].attribute, 0x72);
-  EXPECT_EQ(consoleScreen().cell[10][25].attribute, 0x0F) << "the row is overwritten only as far as the text";
+  EXPECT_EQ(cellAt(consoleScreen(), 1, 10).attribute, 0x72) << "green on the grey the drawing left";
+  EXPECT_EQ(cellAt(consoleScreen(), 1, 12).attribute, 0x72);
+  EXPECT_EQ(cellAt(consoleScreen(), 25, 10).attribute, 0x0F) << "the row is overwritten only as far as the text";
   EXPECT_EQ(rowText(1, 9), "menu line");
   EXPECT_EQ(cursorColumn(), 1);
   EXPECT_EQ(cursorRow(), 13);
@@ -91,7 +91,7 @@ TEST(EditValue, OnTheLastRowThePromptsScrollTheMenu) {
   EXPECT_EQ(rowText(23, 16), "Enter new value:");
   EXPECT_EQ(rowText(24, 2), "x ");
   EXPECT_EQ(rowText(25, 5), "     ");
-  EXPECT_EQ(consoleScreen().cell[25][1].attribute, 0x02) << "the new row is blank in the current attribute";
+  EXPECT_EQ(cellAt(consoleScreen(), 1, 25).attribute, 0x02) << "the new row is blank in the current attribute";
   EXPECT_EQ(cursorRow(), 25);
 }
 

@@ -127,30 +127,30 @@ TEST(Renderer, ScreensWorkedOutByHand) {
 TEST(Renderer, CellsHoldCharactersAndAttributes) {
   draw("A" + E + "31mB" + E + "1;44mC\t\b\a\x1A\x01");
   EXPECT_EQ(rowText(1, 8), std::string("ABC\t\b\a\x1A\x01"));
-  EXPECT_EQ(consoleScreen().cell[1][1].attribute, 0x0F);
-  EXPECT_EQ(consoleScreen().cell[1][2].attribute, 0x04);
-  EXPECT_EQ(consoleScreen().cell[1][3].attribute, 0x1C);
-  EXPECT_EQ(consoleScreen().cell[1][9].character, ' ');
-  EXPECT_EQ(consoleScreen().cell[1][9].attribute, 0x0F) << "cleared in 0x0F";
+  EXPECT_EQ(cellAt(consoleScreen(), 1, 1).attribute, 0x0F);
+  EXPECT_EQ(cellAt(consoleScreen(), 2, 1).attribute, 0x04);
+  EXPECT_EQ(cellAt(consoleScreen(), 3, 1).attribute, 0x1C);
+  EXPECT_EQ(cellAt(consoleScreen(), 9, 1).character, ' ');
+  EXPECT_EQ(cellAt(consoleScreen(), 9, 1).attribute, 0x0F) << "cleared in 0x0F";
   EXPECT_EQ(scriptedTerminal().bells, 0) << "BEL is drawn, not sounded";
 }
 
 TEST(Renderer, EscapesNotFollowedByBracket) {
   draw("\x1b\x1b[x\x1bQ");
   EXPECT_EQ(rowText(1, 5), "\x1b\x1b[x\x1b");
-  EXPECT_EQ(consoleScreen().cell[1][6].character, 'Q');
+  EXPECT_EQ(cellAt(consoleScreen(), 6, 1).character, 'Q');
 }
 
 TEST(Renderer, ClearsUseTheCurrentAttribute) {
   draw("abcdef" + E + "1;3H" + E + "44m" + E + "K");
   EXPECT_EQ(rowText(1, 6), "ab    ");
-  EXPECT_EQ(consoleScreen().cell[1][2].attribute, 0x0F);
-  EXPECT_EQ(consoleScreen().cell[1][3].attribute, 0x17);
-  EXPECT_EQ(consoleScreen().cell[1][80].attribute, 0x17);
+  EXPECT_EQ(cellAt(consoleScreen(), 2, 1).attribute, 0x0F);
+  EXPECT_EQ(cellAt(consoleScreen(), 3, 1).attribute, 0x17);
+  EXPECT_EQ(cellAt(consoleScreen(), 80, 1).attribute, 0x17);
   EXPECT_EQ(cursorColumn(), 3);
   draw("abc" + E + "47m" + E + "2J");
   EXPECT_EQ(rowText(1, 3), "   ");
-  EXPECT_EQ(consoleScreen().cell[25][80].attribute, 0x77);
+  EXPECT_EQ(cellAt(consoleScreen(), 80, 25).attribute, 0x77);
 }
 
 TEST(Renderer, ToneCommandWithQuotedParameters) {
@@ -169,13 +169,13 @@ TEST(Renderer, TextPastTheLastCellOverwritesIt) {
   bytes += 'Z';
   draw(bytes);
   EXPECT_EQ(bytesConsumed(), 2048);
-  EXPECT_EQ(consoleScreen().cell[25][80].character, 'Z');
-  EXPECT_EQ(consoleScreen().cell[25][79].character, 'a');
+  EXPECT_EQ(cellAt(consoleScreen(), 80, 25).character, 'Z');
+  EXPECT_EQ(cellAt(consoleScreen(), 79, 25).character, 'a');
   std::string four(4095, 'b');
   four += 'Y';
   draw(four);
   EXPECT_EQ(bytesConsumed(), 4096);
-  EXPECT_EQ(consoleScreen().cell[25][80].character, 'Y');
+  EXPECT_EQ(cellAt(consoleScreen(), 80, 25).character, 'Y');
 }
 
 TEST(Renderer, SizeStopsTheDrawingEvenInsideTheFile) {

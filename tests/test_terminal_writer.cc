@@ -9,6 +9,7 @@ using namespace console;
 
 namespace {
 
+Cell modelCells[(kMaxScreenSide + 1) * (kMaxScreenSide + 1)];
 Screen model;
 TerminalShadow shadow;
 OutputBuffer out;
@@ -20,12 +21,11 @@ std::string update(int columns = 4, int rows = 2, bool utf8 = true) {
 }
 
 void start() {
-  std::memset(&model, 0, sizeof model);
+  resetScreen(model, ScreenStore{modelCells, kMaxScreenSide + 1, kMaxScreenSide + 1}, 4, 2);
   std::memset(&shadow, 0, sizeof shadow);
-  model.cursorColumn = model.cursorRow = 1;
 }
 
-void put(int x, int y, uint8_t c, uint8_t a) { model.cell[y][x] = Cell{c, a, true}; }
+void put(int x, int y, uint8_t c, uint8_t a) { putCell(model, x, y, c, a); }
 
 TEST(TerminalWriter, SendsOnlyWrittenAndChangedCells) {
   start();
@@ -65,9 +65,7 @@ TEST(TerminalWriter, ScrollsLikeTheModel) {
   put(1, 2, 'B', 0x07);
   update();
   // The model scrolled: B moved up, the new row is blank.
-  model.cell[1][1] = Cell{'B', 0x07, true};
-  model.cell[2][1] = Cell{' ', 0x07, true};
-  model.scrolls = 1;
+  scrollUp(model);
   std::string bytes = update();
   EXPECT_EQ(bytes.substr(0, 7), "\x1b[2;1H\n");
   EXPECT_EQ(bytes.find('B'), std::string::npos) << "row 1 already shows B after the terminal scrolled";

@@ -1,0 +1,19 @@
+// The shown rows as a PNG picture: 8x16 pixels a cell, 640 pixels wide,
+// the 16 PC colours as its palette. It is written a row of pixels at a
+// time, straight from the screen, so it takes no memory of its own.
+#pragma once
+
+#include "render/psf_font.h"
+#include "render/screen_output.h"
+
+namespace render {
+
+constexpr int kPictureWidth = kRenderColumns * kGlyphWidth;
+
+// ice: the blink bit is a bright background; otherwise blink is shown as
+// the web page shows it between blinks, the character in its colour.
+// Nothing shown still makes one blank row, as a picture has a height.
+// Returns 0, or the error number of a failed write.
+int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink sink);
+
+}  // namespace render

@@ -1,0 +1,185 @@
+// bulletin-render's screens of any height: a canvas as tall as the
+// drawing, a caller's terminal that scrolls, and the limit of both.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "console/ansi_renderer.h"
+#include "console/cp437.h"
+#include "tests/helpers.h"
+
+// The tests read the console's pieces by their own names.
+using namespace console;
+
+namespace {
+
+constexpr int kKept = 100000;  // the rows bulletin-render keeps
+
+RunResult render(const TempDir& dir, std::vector<std::string> args, const std::string& bytes) {
+  writeFileBytes(dir / "f.ans", bytes);
+  args.push_back("f.ans");
+  return runProgram(renderProgram(), args, dir.path);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  return out;
+}
+
+TEST(RenderHeight, AFileOf400RowsComesOutWholeEveryRowInPlace) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 1; i <= 400; ++i) bytes += "\x1b[1;3" + std::to_string(i % 8) + "mrow " + std::to_string(i) + "\r\n";
+  RunResult r = render(dir, {"--text"}, bytes);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 400u) << "the last line feed adds no row";
+  for (int i = 1; i <= 400; ++i) EXPECT_EQ(rows[i - 1], "row " + std::to_string(i));
+  RunResult page = render(dir, {"--html"}, bytes);
+  EXPECT_NE(page.out.find("row 400</span>\n</pre>"), std::string::npos) << "the page ends with the last row";
+}
+
+TEST(RenderHeight, AUserListingOf1000UsersComesOutWhole) {
+  TempDir dir;
+  std::string host = "config systemDir=\"\" extraValue=\"Example BBS\" outputDir=\"output\\\\\" templateDir=\"templates\\\\\"\n"
+                     "user name=\"SYSOP\" keyU=0 keyD=0 keyP=0\n";
+  for (int i = 1; i <= 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "USER%04d", i);
+    host += userLine(name, 0, 0, 0, "textA=\"a" + std::to_string(i) + "\" markChar=\"+\"");
+  }
+  makeHost(dir.path, host + tenCallers() + historyLine(""));
+  mkdir((dir / "output").c_str(), 0755);
+  mkdir((dir / "templates").c_str(), 0755);
+  for (const char* t : {"userhdr.ans", "userbody.ans", "userftr.ans"})
+    writeFileBytes(dir / ("templates/" + std::string(t)), readFileBytes(std::string(SOURCE_DIR) + "/examples/templates/" + t));
+  ASSERT_EQ(runProgram(bulletinProgram(), {"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"}, dir.path).status, 0);
+  RunResult r = runProgram(renderProgram(), {"--text", "output/users.ans"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 1006u);
+  EXPECT_EQ(rows[0], "  Example BBS user list");
+  for (int i = 1; i <= 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "USER%04d", i);
+    EXPECT_EQ(rows[3 + i], std::string(" + ") + name + std::string(16, ' ') + "a" + std::to_string(i));
+  }
+  EXPECT_EQ(rows[1005], "  + active member   - caller   * operator") << "the footer follows the last user";
+}
+
+// What the canvas and a terminal of a few rows make of small drawings,
+// row by row.
+TEST(RenderHeight, CanvasAndCallersTerminal) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"a line feed on the last row scrolls", {"--rows", "2"}, "l1\r\nl2\r\nl3\r\nl4", "l1\nl2\nl3\nl4\n"},
+      {"--screen: only what the caller sees at the end", {"--rows", "2", "--screen"}, "l1\r\nl2\r\nl3\r\nl4", "l3\nl4\n"},
+      {"a character in the last cell scrolls", {"--rows", "2", "--screen"}, "a\r\n" + std::string(80, 'b') + "c",
+       std::string(80, 'b') + "\nc\n"},
+      {"positions count from the top of the screen after a scroll", {"--rows", "3"}, "1\r\n2\r\n3\r\n\x1b[1;1HX",
+       "1\nX\n3\n"},
+      {"saved positions too", {"--rows", "2"}, "1\x1b[s\r\n2\r\n3\x1b[uY", "1\n2Y\n3\n"},
+      {"a move down stops at the last row and never scrolls", {"--rows", "3"}, "a\x1b[5Bb", "a\n\n b\n"},
+      {"the final screen's blank rows are left out", {"--rows", "4"}, "a\r\nb\r\n", "a\nb\n"},
+      {"a clear of the screen draws all of its rows", {"--rows", "3"}, "\x1b[2Ja", "a\n\n\n"},
+      {"the canvas grows as the cursor goes down", {}, "a\x1b[10Bb", "a\n\n\n\n\n\n\n\n\n\n b\n"},
+      {"a position far below the rows drawn", {}, "\x1b[300;5HZ", std::string(299, '\n') + "    Z\n"},
+      {"a cursor move alone adds no row", {}, "a\r\n\x1b[20B\x1b[5C", "a\n"},
+      {"a line clear adds its row", {}, "a\x1b[3;1H\x1b[K", "a\n\n\n"},
+      {"a clear draws the rows reached so far", {}, "a\r\nb\r\nc\x1b[2Jx", "x\n\n\n"},
+      {"a line feed or a wrap goes on to the next row", {}, std::string(81, 'w') + "\nv",
+       std::string(80, 'w') + "\nw\nv\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--text"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = render(dir, args, c.bytes);
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(r.out, c.text) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+TEST(RenderHeight, AtTheLimitTheTopRowsAreDroppedWithANote) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 1; i <= kKept + 5; ++i) bytes += std::to_string(i) + "\r\n";
+  // The sixth scroll past the limit: rows 1 to 6 are gone (the last one,
+  // the empty row after the last line feed, is kept but shows nothing).
+  RunResult r = render(dir, {"--text"}, bytes + "\x1b[1;1HX");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> rows = lines(r.out);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kKept - 1));
+  EXPECT_EQ(rows.front(), "X") << "positions count from the first row kept: 7 was overwritten";
+  EXPECT_EQ(rows[1], "8");
+  EXPECT_EQ(rows.back(), std::to_string(kKept + 5));
+  EXPECT_EQ(r.err, "render: 6 rows dropped off the top: at most 100000 rows are kept\n");
+  // A terminal's history shares the limit.
+  RunResult history = render(dir, {"--text", "--rows", "25"}, bytes);
+  EXPECT_EQ(lines(history.out).size(), static_cast<size_t>(kKept - 1));
+  EXPECT_EQ(lines(history.out).front(), "7");
+  EXPECT_EQ(history.err, r.err);
+  RunResult screen = render(dir, {"--text", "--rows", "25", "--screen"}, bytes);
+  EXPECT_EQ(lines(screen.out).size(), 24u);
+  EXPECT_EQ(lines(screen.out).back(), std::to_string(kKept + 5));
+}
+
+// The screen model as tall as bulletin-render keeps it, drawn as it
+// draws (its codes as text, on past 1Ah, scrolling at the end), as text.
+std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows, bool screenOnly) {
+  static std::vector<Cell> cells(static_cast<size_t>(kKept) * 81);
+  static Screen screen;
+  static Renderer renderer;
+  resetScreen(screen, ScreenStore{cells.data(), 81, kKept}, 80, rows, shape);
+  resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
+  drawBytes(renderer, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+            DrawOptions{false, false, true});
+  std::string out;
+  int history = screenOnly ? 0 : screen.historyRows;
+  int last = screen.lowestDrawnRow < screen.rows ? screen.lowestDrawnRow : screen.rows;
+  for (int k = 1; k <= history + last; ++k) {
+    const Cell* row = keptRow(screen, screen.historyRows - history + k);
+    std::string line;
+    for (int x = 1; x <= 80; ++x) {
+      uint8_t glyph[4];
+      line.append(reinterpret_cast<char*>(glyph), encodeGlyph(row[x].written ? row[x].character : ' ', glyph));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(RenderHeight, CorpusFilesAsTheTallModelDrawsThem) {
+  std::string corpus = ANSI_CORPUS_DIR;
+  int compared = 0;
+  for (const std::string& name : listDirectory(corpus)) {
+    std::string path = corpus + "/" + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string bytes = readFileBytes(path);
+    RunResult canvas = runProgram(renderProgram(), {"--text", "--raw", "--past-eof", path}, "/");
+    EXPECT_EQ(canvas.status, 0) << name << canvas.err;
+    EXPECT_EQ(canvas.out, tallModelText(bytes, ScreenShape::kCanvas, 1, false)) << name;
+    RunResult terminal = runProgram(renderProgram(), {"--text", "--rows", "25", "--raw", "--past-eof", path}, "/");
+    EXPECT_EQ(terminal.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, false)) << name;
+    RunResult screen = runProgram(renderProgram(), {"--text", "--rows", "25", "--screen", "--raw", "--past-eof", path}, "/");
+    EXPECT_EQ(screen.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, true)) << name;
+    EXPECT_LE(lines(screen.out).size(), 25u) << name;
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no art corpus at " << corpus;
+}
+
+}  // namespace

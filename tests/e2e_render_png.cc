@@ -1,0 +1,153 @@
+// bulletin-render --png: the picture's size, the colours of chosen pixels
+// of chosen cells, and the fonts it takes.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/helpers.h"
+
+namespace {
+
+struct Picture {
+  bool read;
+  unsigned width, height;
+  std::vector<uint8_t> rgb;
+  uint32_t at(unsigned x, unsigned y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+  }
+};
+
+Picture decode(const std::string& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture p{false, 0, 0, {}};
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.width = image.width;
+  p.height = image.height;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  p.read = png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) != 0;
+  return p;
+}
+
+RunResult renderPng(const TempDir& dir, const std::string& bytes, std::vector<std::string> options = {}) {
+  writeFileBytes(dir / "f.ans", bytes);
+  std::vector<std::string> args{"--png"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("f.ans");
+  return runProgram(renderProgram(), args, dir.path);
+}
+
+bool consoleFontThere(std::string* why) {
+  *why = "no console font at /usr/share/consolefonts/default8x16.psf.gz (Debian's console-data)";
+  return fileExists("/usr/share/consolefonts/default8x16.psf.gz");
+}
+
+TEST(RenderPng, IsSixteenPixelsARowAnd640Wide) {
+  std::string why;
+  if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
+  TempDir dir;
+  std::string tall;
+  for (int i = 0; i < 400; ++i) tall += "x\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> options;
+    unsigned height;
+  } cases[] = {
+      {"three rows", "a\r\nb\r\nc", {}, 48},
+      {"400 rows, whole", tall, {}, 6400},
+      {"a terminal's history and screen", tall, {"--rows", "25"}, 6400},
+      {"the final screen only", tall, {"--rows", "25", "--screen"}, 24 * 16},
+      {"nothing drawn is still one blank row", "", {}, 16},
+  };
+  for (const Case& c : cases) {
+    RunResult r = renderPng(dir, c.bytes, c.options);
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(r.err, "") << c.what << ": the console font has every CP437 glyph";
+    Picture p = decode(r.out);
+    ASSERT_TRUE(p.read) << c.what;
+    EXPECT_EQ(p.width, 640u) << c.what;
+    EXPECT_EQ(p.height, c.height) << c.what;
+  }
+}
+
+TEST(RenderPng, CellsInTheirPcColours) {
+  std::string why;
+  if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
+  TempDir dir;
+  // Row 1: a full block bright red on blue, a blank on blue, a lower half
+  // block yellow on cyan, a blinking blank on green. Row 3, column 80:
+  // a full block in pipe colour 14 (yellow) after a move.
+  std::string art = "\x1b[1;31;44m\xDB \x1b[0;1;33;46m\xDC\x1b[0;5;42m \x1b[0m\x1b[3;80H|14\xDB";
+  RunResult r = renderPng(dir, art);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Picture p = decode(r.out);
+  ASSERT_TRUE(p.read);
+  ASSERT_EQ(p.height, 48u);
+  struct Pixel {
+    const char* what;
+    unsigned x, y;
+    uint32_t rgb;
+  } pixels[] = {
+      {"full block: the foreground", 0, 0, 0xFF5555},
+      {"full block, its last pixel", 7, 15, 0xFF5555},
+      {"a blank: the background", 8 + 3, 7, 0x0000AA},
+      {"lower half block, its top half: the background", 16 + 4, 2, 0x00AAAA},
+      {"lower half block, its bottom half: the foreground", 16 + 4, 13, 0xFFFF55},
+      {"blink without iCE: the plain background", 24 + 4, 8, 0x00AA00},
+      {"a cell never written: black", 40 * 8, 8, 0x000000},
+      {"the last cell of row 3 in a pipe colour", 79 * 8 + 7, 2 * 16 + 15, 0xFFFF55},
+  };
+  for (const Pixel& px : pixels) EXPECT_EQ(p.at(px.x, px.y), px.rgb) << px.what;
+  Picture ice = decode(renderPng(dir, art, {"--ice"}).out);
+  ASSERT_TRUE(ice.read);
+  EXPECT_EQ(ice.at(24 + 4, 8), 0x55FF55u) << "iCE: blink is the bright background";
+  Picture raw = decode(renderPng(dir, art, {"--raw"}).out);
+  ASSERT_TRUE(raw.read);
+  EXPECT_NE(raw.at(79 * 8 + 3, 2 * 16 + 8), 0xFFFF55u) << "--raw: the pipe code is text, in the last colour set";
+}
+
+// A PSF 2 font of 8x16 glyphs with a Unicode table: glyph 0 is "A" (rows
+// of four lit pixels then four dark), glyph 1 the space.
+std::string psf2Font() {
+  auto le32 = [](uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  std::string f = "\x72\xB5\x4A\x86";
+  f += le32(0) + le32(32) + le32(1) + le32(2) + le32(16) + le32(16) + le32(8);
+  f += std::string(16, '\xF0') + std::string(16, '\0');
+  f += "A\xFF \xFF";
+  return f;
+}
+
+TEST(RenderPng, AnyPsfFontAndWhatItLacks) {
+  TempDir dir;
+  writeFileBytes(dir / "font.psf", psf2Font());
+  RunResult r = renderPng(dir, "\x1b[1;37mAB", {"--font", "font.psf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("render: font.psf has no glyph for 253 CP437 characters, drawn blank: 01h 02h", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" 40h 42h "), std::string::npos) << "A (41h) and the space are there";
+  Picture p = decode(r.out);
+  ASSERT_TRUE(p.read);
+  EXPECT_EQ(p.at(0, 5), 0xFFFFFFu) << "A's lit pixel";
+  EXPECT_EQ(p.at(4, 5), 0x000000u) << "A's dark pixel";
+  EXPECT_EQ(p.at(8, 5), 0x000000u) << "B is not in the font: blank";
+
+  writeFileBytes(dir / "bad.psf", "not a font at all");
+  RunResult bad = renderPng(dir, "x", {"--font", "bad.psf"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "render: cannot read the font bad.psf (" + dir.path + "/bad.psf): not a PSF font\n");
+  EXPECT_EQ(bad.out, "");
+  RunResult missing = renderPng(dir, "x", {"--font", "none.psf", "-o", "x.png"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(fileExists(dir / "x.png")) << "no picture without its font";
+}
+
+}  // namespace
