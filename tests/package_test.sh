@@ -29,6 +29,8 @@ fi
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/deb/*.deb)
 dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dpkg-shlibdeps"
+dpkg-deb -I "$deb" | grep -q "Depends: .*libpng16" || fail "bulletin-render's libpng is not a dependency"
+dpkg-deb -I "$deb" | grep -q "Depends: .*console-data" || fail "the font of the pictures is not a dependency"
 # Debian's own checks: no error and no warning.
 if command -v lintian >/dev/null; then
   said=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null) || fail "lintian: $said"
