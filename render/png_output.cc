@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "common/diagnostic.h"
 #include "console/pc_colours.h"
 
 namespace render {
@@ -14,7 +15,8 @@ namespace {
 
 struct PngWrite {
   OutputSink sink;
-  int error;
+  int error;            // of a failed write
+  const char* message;  // of any other failure, libpng's
 };
 
 void writeData(png_structp png, png_bytep data, png_size_t length) {
@@ -27,8 +29,13 @@ void writeData(png_structp png, png_bytep data, png_size_t length) {
 
 void flushData(png_structp) {}
 
-// libpng's own messages stay quiet: a failure comes back as a status.
-void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's own messages stay quiet: a failure comes back as a status,
+// its message noted for the failure line.
+void quietError(png_structp png, png_const_charp message) {
+  auto* w = static_cast<PngWrite*>(png_get_error_ptr(png));
+  if (w && !w->message) w->message = message;
+  png_longjmp(png, 1);
+}
 void quietWarning(png_structp, png_const_charp) {}
 
 int hexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
@@ -60,8 +67,8 @@ void cellLine(const console::Cell* row, const PsfFont& font, bool ice, int line,
 
 int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink sink) {
   static const console::Cell kNothing[kRenderColumns + 1] = {};
-  PngWrite w{sink, 0};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  PngWrite w{sink, 0, nullptr};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, quietError, quietWarning);
   if (!png) return ENOMEM;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -73,8 +80,13 @@ int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink s
   static png_byte line[kPictureWidth / 2];
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return w.error ? w.error : EIO;
+    if (w.error) return w.error;
+    diagnostic::note("write", "", 0, w.message ? w.message : "the picture could not be made");
+    return EINVAL;
   }
+  // A screen of any height: libpng's own limit of a million pixel rows is
+  // for readers; the format takes 2^31 - 1.
+  png_set_user_limits(png, kPictureWidth, PNG_UINT_31_MAX);
   png_set_write_fn(png, &w, writeData, flushData);
   png_set_IHDR(png, info, kPictureWidth, static_cast<png_uint_32>(cellRows) * kGlyphHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -84,7 +96,7 @@ int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink s
   // A palette picture gains nothing from filters; a fast level keeps a
   // tall screen quick and still small.
   png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   for (int k = 1; k <= cellRows; ++k) {
     const console::Cell* row = total > 0 ? shownRow(shown, k) : kNothing;

@@ -13,7 +13,8 @@ constexpr int kPictureWidth = kRenderColumns * kGlyphWidth;
 // ice: the blink bit is a bright background; otherwise blink is shown as
 // the web page shows it between blinks, the character in its colour.
 // Nothing shown still makes one blank row, as a picture has a height.
-// Returns 0, or the error number of a failed write.
+// Returns 0, or the error number of a failed write (or EINVAL, with the
+// reason noted, when libpng fails).
 int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink sink);
 
 }  // namespace render

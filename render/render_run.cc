@@ -228,7 +228,10 @@ void writeShown(const Options& o, const ShownRows& shown, const std::string& tit
     sink = OutputSink{writeToOutput, &out};
   }
   int err = o.form == OutputForm::kPng ? writePng(shown, font, style.ice, sink) : writeScreen(shown, o.form, title, style, sink);
-  if (err) reportNoted(o.output ? o.output->c_str() : "standard output");
+  if (err) {
+    if (o.output) diagnostic::setPath(o.output->c_str());
+    reportNoted(o.output ? o.output->c_str() : "standard output");
+  }
   if (o.output && failed(closeOutput(out))) reportNoted(o.output->c_str());
 }
 

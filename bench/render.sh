@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# bench/render.sh BUILD_DIR OUT.md: bulletin-render against Debian's aha
+# (ANSI to HTML) and ansilove (ANSI to PNG) on the same large art, in
+# turn (bench/alternate.py), with each one's peak memory; writes a
+# section of bench/RESULTS.md to OUT.md. A failed run fails it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+b=$1
+out=$2
+. scripts/ensure-packages
+ensure_packages aha ansilove console-data time python3
+work=$b/data/render
+mkdir -p "$work"
+# 99,000 full rows of dense art (31 MB) for the page; 4,000 rows for the
+# picture, as a 640 x 64,000 picture is what ansilove holds in memory.
+[ -f "$work/page.ans" ] || python3 bench/make_art.py 99000 > "$work/page.ans"
+[ -f "$work/picture.ans" ] || python3 bench/make_art.py 4000 > "$work/picture.ans"
+runs=${BENCH_RUNS:-11}
+alt() { python3 bench/alternate.py "$runs" "$1" "$2"; }
+r=$b/render
+alt "aha -f $work/page.ans > $work/aha.html" "$r --html -o $work/page.html $work/page.ans" > "$work/html.json"
+alt "ansilove -q -o $work/ansilove.png $work/picture.ans" "$r --png -o $work/picture.png $work/picture.ans" > "$work/png.json"
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+m_html=$(peak "$r" --html -o "$work/page.html" "$work/page.ans")
+m_aha=$(peak aha -f "$work/page.ans")
+m_png=$(peak "$r" --png -o "$work/picture.png" "$work/picture.ans")
+m_al=$(peak ansilove -q -o "$work/ansilove.png" "$work/picture.ans")
+m_small=$(peak "$r" --html -o "$work/small.html" examples/install.ans)
+python3 - "$work" "$m_html" "$m_aha" "$m_png" "$m_al" "$m_small" "$(stat -c %s "$work/page.ans")" \
+  "$(stat -c %s "$work/picture.ans")" > "$out" <<'PY'
+import json, sys
+work, mh, ma, mp, ml, ms, pagesize, picsize = sys.argv[1:]
+h, p = (json.load(open(f"{work}/{n}.json")) for n in ("html", "png"))
+def ok(c): return "met" if c else "MISSED"
+print("\n## bulletin-render\n")
+print(f"The same input for both programs of a pair: generated art of full 80-cell rows with a colour change "
+      f"every one to six cells (bench/make_art.py), {int(pagesize)/1e6:.1f} MB and 99,000 rows for the page, "
+      f"{int(picsize)/1e6:.2f} MB and 4,000 rows (a 640 x 64,000 picture) for the PNG. Both keep every row.\n")
+print("| measurement | bulletin-render | peer | ratio | goal |\n|---|---:|---:|---:|---|")
+print(f"| web page (`--html`) | {h['b']*1000:.0f} ms | `aha`: {h['a']*1000:.0f} ms | {h['ratio']:.2f} | at most the peer's time: {ok(h['ratio'] <= 1)} |")
+print(f"| picture (`--png`) | {p['b']*1000:.0f} ms | `ansilove`: {p['a']*1000:.0f} ms | {p['ratio']:.2f} | at most the peer's time: {ok(p['ratio'] <= 1)} |")
+print("\n| peak memory (max RSS) | bulletin-render | peer |\n|---|---:|---:|")
+print(f"| web page of 99,000 rows | {int(mh)} KiB | `aha`: {int(ma)} KiB |")
+print(f"| picture of 4,000 rows | {int(mp)} KiB | `ansilove`: {int(ml)} KiB |")
+print(f"| web page of the 13-row example menu | {int(ms)} KiB | |")
+print("\nbulletin-render's memory is its screen: the rows that the drawing reaches, at most 100,000 of 80 cells "
+      "(24 MB); the page and the picture are written as they are made. aha keeps no screen (it turns "
+      "sequences into tags as they come), ansilove holds the whole picture.")
+PY
