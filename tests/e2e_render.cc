@@ -371,6 +371,10 @@ TEST(Render, TheCommandLineOfAFilter) {
       {{"--text", "f.ans", "--help"}, 0, "*"},
       {{"--text", "--", "--help"}, 1, ""},  // a file named --help, which is not there
       {{"--rows=0", "f.ans"}, 2, ""},
+      {{"--rows=100001", "f.ans"}, 2, ""},
+      {{"--text", "--rows=100000", "f.ans"}, 0, whole},
+      {{"--text", "--screen", "f.ans"}, 2, ""},  // --screen needs --rows
+      {{"--png", "--font", "f.ans"}, 2, ""},     // --font needs a value, and then no FILE is left
       {{"--text=1", "f.ans"}, 2, ""},
       {{"--bogus", "f.ans"}, 2, ""},
       {{"--text", "f.ans", "f.ans"}, 2, ""},
@@ -382,6 +386,33 @@ TEST(Render, TheCommandLineOfAFilter) {
     EXPECT_EQ(r.status, c.status) << what << r.err;
     if (c.out == "*") EXPECT_EQ(r.out.rfind("Usage: bulletin-render", 0), 0u) << what << r.out;
     else EXPECT_EQ(r.out, c.out) << what;
+  }
+}
+
+TEST(Render, TheExampleMenusFrameIsStraight) {
+  TempDir dir;
+  writeFileBytes(dir / "install.ans", readFileBytes(std::string(SOURCE_DIR) + "/examples/install.ans"));
+  RunResult r = renderIn(dir, {"--text", "--raw", "--past-eof", "install.ans"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> rows = lines(r.out);
+  ASSERT_GE(rows.size(), 11u);
+  // Each row of the frame, from its top (row 3) to its bottom (row 11),
+  // ends in the same column with a piece of the double frame.
+  std::u32string top;
+  for (size_t y = 2; y <= 10; ++y) {
+    std::u32string row;
+    for (size_t i = 0; i < rows[y].size();) {
+      unsigned char c = static_cast<unsigned char>(rows[y][i]);
+      int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      char32_t u = n == 1 ? c : c & (0x3F >> (n - 1));
+      for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(rows[y][i + k]) & 0x3F);
+      row += u;
+      i += static_cast<size_t>(n);
+    }
+    if (y == 2) top = row;
+    EXPECT_EQ(row.size(), top.size()) << "row " << y + 1;
+    char32_t end = y == 2 ? U'\u2557' : y == 10 ? U'\u255D' : U'\u2551';
+    EXPECT_EQ(row.back(), end) << "row " << y + 1;
   }
 }
 
