@@ -2,6 +2,7 @@
 // of chosen cells, and the fonts it takes.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -148,6 +149,60 @@ TEST(RenderPng, AnyPsfFontAndWhatItLacks) {
   RunResult missing = renderPng(dir, "x", {"--font", "none.psf", "-o", "x.png"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_FALSE(fileExists(dir / "x.png")) << "no picture without its font";
+}
+
+// The pictures of the README and of the templates guide, made again as
+// scripts/run-example makes them, show the same pixels as the committed ones.
+TEST(RenderPng, TheDocumentsPicturesAreWhatTheProgramsMake) {
+  std::string why;
+  if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
+  std::string source = SOURCE_DIR;
+  TempDir dir;
+  makeHost(dir.path, readFileBytes(source + "/examples/host.txt"));
+  mkdir((dir / "output").c_str(), 0755);
+  mkdir((dir / "templates").c_str(), 0755);
+  for (const std::string& dirName : {source + "/examples/templates", source + "/docs/templates"})
+    for (const std::string& name : listDirectory(dirName))
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".ans")
+        writeFileBytes(dir / ("templates/" + name), readFileBytes(dirName + "/" + name));
+  writeFileBytes(dir / "install.ans", readFileBytes(source + "/examples/install.ans"));
+  auto bulletin = [&](std::vector<std::string> args) {
+    ASSERT_EQ(runProgram(bulletinProgram(), args, dir.path).status, 0) << args[0];
+  };
+  bulletin({"bulletin.ans", "bulletin.ans"});
+  bulletin({"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"});
+  bulletin({"/us", "listhdr.ans", "listbody.ans", "listftr.ans", "list.ans"});
+  struct Shown {
+    std::string committed;
+    std::vector<std::string> args;
+  };
+  std::vector<Shown> pictures = {
+      {"docs/bulletin.png", {"output/bulletin.ans"}},
+      {"docs/users.png", {"output/users.ans"}},
+      {"docs/menu.png", {"--raw", "--past-eof", "install.ans"}},
+      {"docs/templates/ending-raw.png", {"--raw", "output/ending.ans"}},
+      {"docs/templates/list-template.png", {"templates/listbody.ans"}},
+      {"docs/templates/list.png", {"output/list.ans"}},
+      {"docs/templates/pipes.png", {"templates/pipes.ans"}},
+  };
+  for (const char* t : {"history", "rankings", "callers", "columns", "ending"}) {
+    bulletin({std::string(t) + ".ans", std::string(t) + ".ans"});
+    pictures.push_back({"docs/templates/" + std::string(t) + "-template.png", {"templates/" + std::string(t) + ".ans"}});
+    pictures.push_back({"docs/templates/" + std::string(t) + ".png", {"output/" + std::string(t) + ".ans"}});
+  }
+  for (const Shown& p : pictures) {
+    std::vector<std::string> args{"--png"};
+    args.insert(args.end(), p.args.begin(), p.args.end());
+    RunResult r = runProgram(renderProgram(), args, dir.path);
+    ASSERT_EQ(r.status, 0) << p.committed << r.err;
+    struct ::stat st;
+    ASSERT_EQ(stat((source + "/" + p.committed).c_str(), &st), 0) << p.committed << " is not in the repository";
+    auto now = decode(r.out), then = decode(readFileBytes(source + "/" + p.committed));
+    ASSERT_TRUE(now.read && then.read) << p.committed;
+    EXPECT_EQ(now.width, then.width) << p.committed;
+    EXPECT_EQ(now.height, then.height) << p.committed;
+    EXPECT_TRUE(now.rgb == then.rgb) << p.committed << ": make it again with scripts/run-example";
+  }
 }
 
 }  // namespace
