@@ -26,10 +26,13 @@ m_aha=$(peak aha -f "$work/page.ans")
 m_png=$(peak "$r" --png -o "$work/picture.png" "$work/picture.ans")
 m_al=$(peak ansilove -q -o "$work/ansilove.png" "$work/picture.ans")
 m_small=$(peak "$r" --html -o "$work/small.html" examples/install.ans)
-python3 - "$work" "$m_html" "$m_aha" "$m_png" "$m_al" "$m_small" "$(stat -c %s "$work/page.ans")" \
+# Endless input, cut at two lengths: the memory stays that of the rows kept.
+m_yes5=$(peak "$r" --text - < <(yes | head -c 5000000))
+m_yes50=$(peak "$r" --text - < <(yes | head -c 50000000))
+python3 - "$work" "$m_html" "$m_aha" "$m_png" "$m_al" "$m_small" "$m_yes5" "$m_yes50" "$(stat -c %s "$work/page.ans")" \
   "$(stat -c %s "$work/picture.ans")" > "$out" <<'PY'
 import json, sys
-work, mh, ma, mp, ml, ms, pagesize, picsize = sys.argv[1:]
+work, mh, ma, mp, ml, ms, y5, y50, pagesize, picsize = sys.argv[1:]
 h, p = (json.load(open(f"{work}/{n}.json")) for n in ("html", "png"))
 def ok(c): return "met" if c else "MISSED"
 print("\n## bulletin-render\n")
@@ -43,6 +46,7 @@ print("\n| peak memory (max RSS) | bulletin-render | peer |\n|---|---:|---:|")
 print(f"| web page of 99,000 rows | {int(mh)} KiB | `aha`: {int(ma)} KiB |")
 print(f"| picture of 4,000 rows | {int(mp)} KiB | `ansilove`: {int(ml)} KiB |")
 print(f"| web page of the 13-row example menu | {int(ms)} KiB | |")
+print(f"| `yes` cut at 5 MB and at 50 MB (2.5 and 25 million rows, 100,000 kept) | {int(y5)} KiB and {int(y50)} KiB | |")
 print("\nbulletin-render's memory is its screen: the rows that the drawing reaches, at most 100,000 of 80 cells "
       "(24 MB); the page and the picture are written as they are made. aha keeps no screen (it turns "
       "sequences into tags as they come), ansilove holds the whole picture.")
