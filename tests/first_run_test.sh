@@ -40,5 +40,8 @@ if command -v bash >/dev/null; then
   said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --pa); COMP_CWORD=1;
     _bulletin_screens_render; echo \"\${COMPREPLY[*]}\"")
   [ "$said" = "--past-eof" ] || fail "bulletin-render completes '--pa' as '$said'"
+  said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --s); COMP_CWORD=1;
+    _bulletin_screens_render; echo \"\${COMPREPLY[*]}\"")
+  [ "$said" = "--screen" ] || fail "bulletin-render completes '--s' as '$said'"
 fi
 echo "first run test passed"

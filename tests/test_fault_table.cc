@@ -106,27 +106,34 @@ TEST(FaultTable, EveryCallOfTheHostDumpFailingInTurn) {
 TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
   TempDir dir;
   writeFileBytes(dir / "f.ans", "\x1b[1;31mpage\x1b[0m |14text");
-  writeFileBytes(dir / "page.html", "former");
-  auto body = [] {
-    diagnostic::setProgramName("render");
-    const char* argv[] = {"render", "--html", "-o", "page.html", "f.ans", nullptr};
-    if (runRender(5, const_cast<char**>(argv)) != 0) _exit(9);
-  };
-  ChildRun clean = inChild(dir.path, 0, body);
-  ASSERT_EQ(clean.status, 0) << clean.err;
-  const std::string complete = readFileBytes(dir / "page.html");
-  std::printf("render -o: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
-  for (long long k = 1; k <= clean.calls; ++k) {
-    writeFileBytes(dir / "page.html", "former");
-    ChildRun r = inChild(dir.path, k, body);
-    std::string at = "call " + std::to_string(k) + " of " + std::to_string(clean.calls);
-    std::string now = readFileBytes(dir / "page.html");
-    EXPECT_TRUE(now == "former" || now == complete) << at;
-    EXPECT_EQ(listDirectory(dir.path), (std::vector<std::string>{"f.ans", "page.html"})) << at;
-    if (r.status == 0) continue;
-    EXPECT_EQ(r.status, 1) << at << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("render: cannot ", 0), 0u) << at << ": " << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
+  // A PSF 1 font of 256 glyphs in CP437 order, without a Unicode table.
+  writeFileBytes(dir / "font.psf", std::string("\x36\x04\x00\x10", 4) + std::string(256 * 16, '\x5A'));
+  static const char* const kPage[] = {"render", "--html", "-o", "out", "f.ans", nullptr};
+  static const char* const kPicture[] = {"render", "--png", "--font", "font.psf", "-o", "out", "f.ans", nullptr};
+  for (const char* const* argv : {kPage, kPicture}) {
+    int argc = 0;
+    while (argv[argc]) ++argc;
+    auto body = [argv, argc] {
+      diagnostic::setProgramName("render");
+      if (runRender(argc, const_cast<char**>(argv)) != 0) _exit(9);
+    };
+    writeFileBytes(dir / "out", "former");
+    ChildRun clean = inChild(dir.path, 0, body);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const std::string complete = readFileBytes(dir / "out");
+    std::printf("render %s -o: %lld calls of %zu kinds\n", argv[1], clean.calls, clean.byName.size());
+    for (long long k = 1; k <= clean.calls; ++k) {
+      writeFileBytes(dir / "out", "former");
+      ChildRun r = inChild(dir.path, k, body);
+      std::string at = std::string(argv[1]) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls);
+      std::string now = readFileBytes(dir / "out");
+      EXPECT_TRUE(now == "former" || now == complete) << at;
+      EXPECT_EQ(listDirectory(dir.path), (std::vector<std::string>{"f.ans", "font.psf", "out"})) << at;
+      if (r.status == 0) continue;
+      EXPECT_EQ(r.status, 1) << at << ": " << r.err;
+      EXPECT_EQ(r.err.rfind("render: cannot ", 0), 0u) << at << ": " << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
+    }
   }
 }
 
