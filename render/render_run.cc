@@ -33,12 +33,16 @@ namespace render {
 namespace {
 
 const char kUsage[] =
-    "Usage: bulletin-render [--terminal | --text | --html | --png] [--rows N [--screen]] [--raw]\n"
-    "                       [--past-eof] [--ice] [--title TEXT] [--font FONT] [-o OUTPUT] [--] FILE\n"
-    "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a caller sees it\n"
-    "and prints it for the terminal, as plain UTF-8 text, as one HTML page or as a PNG picture.\n"
-    "Without --rows the screen is as tall as the drawing (at most 100000 rows are kept).\n"
-    "--rows N: a caller's terminal of 80 x N that scrolls; the rows that scrolled off come first.\n"
+    "Usage: bulletin-render [--terminal | --text | --html | --png]\n"
+    "         [--rows N [--screen]] [--raw] [--past-eof] [--ice] [--title TEXT]\n"
+    "         [--font FONT] [-o OUTPUT] [--] FILE\n"
+
+    "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a\n"
+    "caller sees it, and prints it for the terminal, as plain UTF-8 text, as one HTML\n"
+    "page or as a PNG picture.\n"
+    "Without --rows the screen is as tall as the drawing (100000 rows are kept).\n"
+    "--rows N: a caller's terminal of 80 x N that scrolls; what scrolled off comes\n"
+    "  first.\n"
     "--screen: with --rows, only the final screen.\n"
     "--raw (or --no-pipe): the host's codes (\"|\" and two digits, \"%PA\") are text.\n"
     "--past-eof: draw on past the first 1Ah, where a text file ends.\n"
