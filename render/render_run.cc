@@ -217,13 +217,8 @@ int writeToOutput(void* out, const void* bytes, size_t length) {
 // Where the rows go: a new file beside OUTPUT, which takes its place when
 // complete, as the programs write theirs (a Linux path: no letter-case
 // look-up, no backslashes), or standard output.
-void writeShown(const Options& o, const ShownRows& shown, const std::string& title, const OutputStyle& style) {
-  static PsfFont font;
-  if (o.form == OutputForm::kPng) {
-    const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
-    if (loadPsfFont(font, fontPath) != 0) reportNoted(fontPath);
-    reportMissingGlyphs(font, fontPath);
-  }
+void writeShown(const Options& o, const ShownRows& shown, const std::string& title, const OutputStyle& style,
+                const PsfFont& font) {
   static OutputFile out;
   static int standardOutput = 1;
   OutputSink sink{writeToDescriptor, &standardOutput};
@@ -256,11 +251,19 @@ int runRender(int argc, char** argv) {
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
+  // The picture's font first: without it there is nothing to draw for.
+  static PsfFont font;
+  if (o.form == OutputForm::kPng) {
+    const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
+    if (loadPsfFont(font, fontPath) != 0) reportNoted(fontPath);
+    reportMissingGlyphs(font, fontPath);
+  }
   bool regularInput = false;
   int fd = openInput(o.file, &regularInput);
   // The screen and the renderer are this program's own; it draws without
   // a terminal, and nothing sounds. The store is taken as the drawing
-  // reaches its rows: untouched pages of it cost nothing.
+  // reaches its rows: untouched pages of it cost nothing. It lives as
+  // long as the program.
   static console::Screen screen;
   static console::Renderer renderer;
   constexpr int kStride = kRenderColumns + 1;
@@ -284,7 +287,7 @@ int runRender(int argc, char** argv) {
   // as the locale has them, as setup writes them.
   const char* noColour = std::getenv("NO_COLOR");
   OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
-  writeShown(o, shownRows(screen, !o.screenOnly), titleFor(o, sauce), style);
+  writeShown(o, shownRows(screen, !o.screenOnly), titleFor(o, sauce), style, font);
   return 0;
 }
 
