@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,17 @@ TEST(RenderPng, AnyPsfFontAndWhatItLacks) {
   RunResult missing = renderPng(dir, "x", {"--font", "none.psf", "-o", "x.png"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_FALSE(fileExists(dir / "x.png")) << "no picture without its font";
+}
+
+TEST(RenderPng, IsNotWrittenToATerminal) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "x");
+  if (std::system("command -v script >/dev/null 2>&1") != 0) SKIP_OR_FAIL("no script(1) for a terminal (bsdutils)");
+  // script(1) gives the program a terminal for its standard output.
+  RunResult r = runProgram("/bin/sh", {"-c", "script -qec '" + renderProgram() + " --png f.ans' /dev/null"}, dir.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("--png writes a picture"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\x89PNG"), std::string::npos) << "no picture on the terminal";
 }
 
 // The pictures of the README and of the templates guide, made again as
