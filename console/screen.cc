@@ -65,9 +65,10 @@ void lineFeed(Screen& s) {
 }  // namespace
 
 void resetScreen(Screen& s, ScreenStore store, int columns, int rows, ScreenShape shape) {
-  bool sameStore = s.store.cells == store.cells;
-  int used = sameStore ? s.usedStoreRows : 0;
-  std::memset(store.cells, 0, sizeof(Cell) * static_cast<size_t>(used) * static_cast<size_t>(store.stride));
+  // What this screen used of the store before goes back to zero bytes;
+  // a store it never had is zero already.
+  if (s.store.cells == store.cells)
+    std::memset(store.cells, 0, sizeof(Cell) * static_cast<size_t>(s.usedStoreRows) * static_cast<size_t>(s.store.stride));
   s = Screen{};
   s.store = store;
   s.canvas = shape == ScreenShape::kCanvas;
