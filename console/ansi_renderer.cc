@@ -151,7 +151,7 @@ void putChar(Renderer& r, uint8_t c) {
   ++x;
   if (x > s.columns) {
     x = 1;
-    if (y < s.rowLimit) {
+    if (y < rowLimit(s)) {
       ++y;
     } else if (r.scrollAtEnd) {
       scrollUp(s);
@@ -223,7 +223,7 @@ void moveBy(Renderer& r, int dx, int dy, bool digits, int n) {
   Screen& s = *r.screen;
   int x = s.cursorColumn, y = s.cursorRow;
   int position = dx ? x : y, step = dx ? dx : dy;
-  int limit = step < 0 ? 1 : (dx ? s.columns : s.rowLimit);
+  int limit = step < 0 ? 1 : (dx ? s.columns : rowLimit(s));
   int t = position + step * (digits ? n : 1);
   if (step < 0 ? t < limit : t > limit) {
     if (!digits) return;

@@ -62,4 +62,28 @@ size_t encodeGlyph(uint8_t character, uint8_t* out) {
   return 3;
 }
 
+Utf8 decodeUtf8(const uint8_t* b, size_t length, uint32_t* codePoint, size_t* used) {
+  uint8_t lead = b[0];
+  size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (need == 0 || lead >= 0xF8) {
+    *used = 1;
+    return Utf8::kInvalid;
+  }
+  uint32_t cp = need == 1 ? lead : lead & (0x3F >> (need - 1));
+  for (size_t i = 1; i < need; ++i) {
+    if (i >= length) {
+      *used = length;
+      return Utf8::kShort;
+    }
+    if ((b[i] & 0xC0) != 0x80) {
+      *used = i;
+      return Utf8::kInvalid;
+    }
+    cp = (cp << 6) | (b[i] & 0x3F);
+  }
+  *used = need;
+  *codePoint = cp;
+  return Utf8::kCharacter;
+}
+
 }  // namespace console

@@ -92,28 +92,14 @@ bool lookUpWithoutModifier(const KeyTable& table, const uint8_t* b, size_t lengt
 }
 
 Decoded utf8Character(const uint8_t* b, size_t length, bool final, KeyEvent* key, size_t* used) {
-  uint8_t lead = b[0];
-  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (need == 1 || lead >= 0xF8) {
-    *used = 1;  // a stray continuation byte
-    return Decoded::kIgnored;
-  }
-  uint32_t cp = lead & (0x3F >> (need - 1));
-  for (size_t i = 1; i < need; ++i) {
-    if (i >= length) {
-      if (final) {
-        *used = length;
-        return Decoded::kIgnored;
-      }
-      return Decoded::kNeedMore;
-    }
-    if ((b[i] & 0xC0) != 0x80) {
-      *used = i;
+  uint32_t cp = 0;
+  switch (decodeUtf8(b, length, &cp, used)) {
+    case Utf8::kShort:
+      if (!final) return Decoded::kNeedMore;
       return Decoded::kIgnored;
-    }
-    cp = (cp << 6) | (b[i] & 0x3F);
+    case Utf8::kInvalid: return Decoded::kIgnored;
+    case Utf8::kCharacter: break;
   }
-  *used = need;
   int code = unicodeToCp437(cp);
   if (code <= 0) return Decoded::kIgnored;
   *key = KeyEvent{static_cast<uint8_t>(code), 0};

@@ -46,7 +46,7 @@ void blankRows(Screen& s) {
 // rest of a cleared screen, as the blank of the last clear.
 bool reachRow(Screen& s, int y) {
   if (y <= s.rows) return true;
-  if (!s.canvas || y > s.rowLimit) return false;
+  if (y > rowLimit(s)) return false;
   Cell blank = s.clearedCell;
   int from = s.rows + 1;
   s.rows = y;
@@ -71,19 +71,16 @@ void resetScreen(Screen& s, ScreenStore store, int columns, int rows, ScreenShap
     std::memset(store.cells, 0, sizeof(Cell) * static_cast<size_t>(s.usedStoreRows) * static_cast<size_t>(s.store.stride));
   s = Screen{};
   s.store = store;
-  s.canvas = shape == ScreenShape::kCanvas;
-  s.keepsHistory = shape == ScreenShape::kWithHistory;
+  s.shape = shape;
   int widest = store.stride - 1;
   s.columns = columns < 1 ? 1 : columns > widest ? widest : columns;
-  s.rows = s.canvas ? 1 : rows < 1 ? 1 : rows > store.rows ? store.rows : rows;
-  s.rowLimit = s.canvas ? store.rows : s.rows;
+  s.rows = shape == ScreenShape::kCanvas ? 1 : rows < 1 ? 1 : rows > store.rows ? store.rows : rows;
   s.cursorColumn = s.cursorRow = 1;
   noteUsedRows(s);
 }
 
 void resetScreen(Screen& s, int columns, int rows) {
-  ScreenShape shape = s.canvas ? ScreenShape::kCanvas : s.keepsHistory ? ScreenShape::kWithHistory : ScreenShape::kFixed;
-  resetScreen(s, s.store, columns, rows, shape);
+  resetScreen(s, s.store, columns, rows, s.shape);
 }
 
 void resizeScreen(Screen& s, int columns, int rows) {
@@ -91,7 +88,6 @@ void resizeScreen(Screen& s, int columns, int rows) {
   s.rows = clampSide(rows);
   if (s.columns > s.store.stride - 1) s.columns = s.store.stride - 1;
   if (s.historyRows + s.rows > s.store.rows) s.rows = s.store.rows - s.historyRows;
-  s.rowLimit = s.canvas && s.rowLimit > s.rows ? s.rowLimit : s.rows;
   noteUsedRows(s);
 }
 
@@ -143,13 +139,13 @@ void keepCursorOnScreen(Screen& s) {
 }
 
 void scrollUp(Screen& s) {
-  if (s.keepsHistory && s.historyRows + s.rows < s.store.rows) {
+  if (s.shape == ScreenShape::kWithHistory && s.historyRows + s.rows < s.store.rows) {
     ++s.historyRows;
   } else {
     // The oldest row kept leaves the store.
     std::memset(storeRow(s, 1), 0, sizeof(Cell) * static_cast<size_t>(s.store.stride));
     if (++s.firstRow == s.store.rows) s.firstRow = 0;
-    if (s.keepsHistory || s.canvas) ++s.droppedRows;
+    if (s.shape != ScreenShape::kFixed) ++s.droppedRows;
   }
   Cell* last = rowOf(s, s.rows);
   fillRow(last, s.store.stride, Cell{' ', s.attribute, true});

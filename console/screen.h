@@ -30,12 +30,17 @@ struct ScreenStore {
   int rows;    // screen rows plus the history kept
 };
 
+// How a screen behaves beyond its last row.
+enum class ScreenShape {
+  kFixed,        // a terminal: columns x rows, scrolled-off rows are gone
+  kWithHistory,  // a terminal whose scrolled-off rows stay, as far as the store holds them
+  kCanvas,       // rows grow as far as the drawing reaches, up to the store's rows
+};
+
 struct Screen {
   ScreenStore store;
   int columns, rows;  // read at every use; changed by the operations below alone
-  int rowLimit;       // a canvas grows down to this many rows; otherwise rows
-  bool canvas;        // rows grow as the cursor goes down, up to rowLimit
-  bool keepsHistory;  // rows scrolled off the top stay while the store has room
+  ScreenShape shape;
   int cursorColumn, cursorRow;
   uint8_t attribute;
   uint32_t scrolls;      // rows scrolled up since the screen was reset; a terminal follows the count
@@ -47,18 +52,14 @@ struct Screen {
   Cell clearedCell;      // what the last clear left, which a canvas's new rows hold too
 };
 
-// How a screen behaves beyond its last row.
-enum class ScreenShape {
-  kFixed,        // a terminal: columns x rows, scrolled-off rows are gone
-  kWithHistory,  // a terminal whose scrolled-off rows stay, as far as the store holds them
-  kCanvas,       // rows grow as far as the drawing reaches, up to the store's rows
-};
-
 // Blank and unwritten, the cursor at 1,1, attribute 0, of that size (a
 // canvas starts one row tall), the rows kept in store.
 void resetScreen(Screen& s, ScreenStore store, int columns, int rows, ScreenShape shape = ScreenShape::kFixed);
 // The same in the store and shape that s has.
 void resetScreen(Screen& s, int columns, int rows);
+
+// The lowest row the cursor may reach: a canvas's store, or the last row.
+inline int rowLimit(const Screen& s) { return s.shape == ScreenShape::kCanvas ? s.store.rows : s.rows; }
 
 // A new size (the terminal was resized), each side from 1 to 255; the
 // cells stay, the cursor is kept on the screen.

@@ -68,19 +68,6 @@ void readPsf1Table(PsfFont& font, const uint8_t* glyphs, uint32_t count, const u
   }
 }
 
-// One UTF-8 character at p, or -1 (the table is damaged).
-int32_t decodeUtf8(const uint8_t*& p, const uint8_t* end) {
-  uint8_t b = *p++;
-  int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-  if (more < 0) return -1;
-  int32_t u = more == 0 ? b : b & (0x3F >> more);
-  for (int i = 0; i < more; ++i) {
-    if (p == end || (*p & 0xC0) != 0x80) return -1;
-    u = u << 6 | (*p++ & 0x3F);
-  }
-  return u;
-}
-
 // PSF 2: UTF-8 entries, 0xFF after each glyph's, 0xFE before sequences.
 void readPsf2Table(PsfFont& font, const uint8_t* glyphs, uint32_t count, const uint8_t* table, const uint8_t* end) {
   for (uint32_t g = 0; g < count && table < end; ++g) {
@@ -91,9 +78,12 @@ void readPsf2Table(PsfFont& font, const uint8_t* glyphs, uint32_t count, const u
         ++table;
         continue;
       }
-      int32_t u = decodeUtf8(table, end);
-      if (u < 0) return;
-      if (!inSequences) assign(font, glyphs, g, static_cast<uint32_t>(u));
+      uint32_t u = 0;
+      size_t used = 0;
+      if (console::decodeUtf8(table, static_cast<size_t>(end - table), &u, &used) != console::Utf8::kCharacter)
+        return;  // the table is damaged: the glyphs found so far stand
+      table += used;
+      if (!inSequences) assign(font, glyphs, g, u);
     }
     ++table;
   }

@@ -36,7 +36,6 @@ const char kUsage[] =
     "Usage: bulletin-render [--terminal | --text | --html | --png]\n"
     "         [--rows N [--screen]] [--raw] [--past-eof] [--ice] [--title TEXT]\n"
     "         [--font FONT] [-o OUTPUT] [--] FILE\n"
-
     "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a\n"
     "caller sees it, and prints it for the terminal, as plain UTF-8 text, as one HTML\n"
     "page or as a PNG picture.\n"

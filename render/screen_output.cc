@@ -12,7 +12,7 @@ const console::Cell kBlank = {' ', 0x07, false};
 
 using Row = const console::Cell*;
 
-const console::Cell& cellAt(Row row, int column) {
+const console::Cell& shownCell(Row row, int column) {
   const console::Cell& c = row[column];
   return c.written ? c : kBlank;
 }
@@ -28,13 +28,13 @@ bool showsNothing(const console::Cell& c) { return (c.character == ' ' || c.char
 
 int lastShownColumn(Row row) {
   int last = kRenderColumns;
-  while (last > 0 && showsNothing(cellAt(row, last))) --last;
+  while (last > 0 && showsNothing(shownCell(row, last))) --last;
   return last;
 }
 
 void appendTextRow(std::string& out, Row row) {
   std::string line;
-  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, cellAt(row, x).character);
+  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, shownCell(row, x).character);
   size_t end = line.find_last_not_of(' ');
   out.append(line, 0, end == std::string::npos ? 0 : end + 1);
   out += '\n';
@@ -44,7 +44,7 @@ void appendTerminalRow(std::string& out, Row row, const OutputStyle& style) {
   int last = lastShownColumn(row);
   int shown = -1;
   for (int x = 1; x <= last; ++x) {
-    const console::Cell& c = cellAt(row, x);
+    const console::Cell& c = shownCell(row, x);
     if (style.colour && c.attribute != shown) {
       char sgr[40];
       if (style.ice && (c.attribute & 0x80)) {
@@ -90,9 +90,9 @@ void appendHtmlRow(std::string& out, Row row, bool ice) {
   int last = lastShownColumn(row);
   int x = 1;
   while (x <= last) {
-    uint8_t attribute = cellAt(row, x).attribute;
+    uint8_t attribute = shownCell(row, x).attribute;
     out += "<span class=\"" + cssClasses(attribute, ice) + "\">";
-    for (; x <= last && cellAt(row, x).attribute == attribute; ++x) appendEscaped(out, cellAt(row, x).character);
+    for (; x <= last && shownCell(row, x).attribute == attribute; ++x) appendEscaped(out, shownCell(row, x).character);
     out += "</span>";
   }
   out += '\n';
@@ -150,7 +150,7 @@ int writeScreen(const ShownRows& shown, OutputForm form, const std::string& titl
                 OutputSink sink) {
   std::string out;
   out.reserve(kSinkChunk + 4096);
-  if (form == OutputForm::kHtml) out = htmlHead(title, style.author);
+  if (form == OutputForm::kHtml) out += htmlHead(title, style.author);
   int total = shown.historyRows + shown.screenRows;
   for (int k = 1; k <= total; ++k) {
     Row row = shownRow(shown, k);

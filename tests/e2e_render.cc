@@ -26,12 +26,8 @@ namespace {
 struct ExampleHost {
   TempDir dir;
   ExampleHost() {
-    makeHost(dir.path, readFileBytes(std::string(SOURCE_DIR) + "/examples/host.txt"));
-    mkdir((dir / "output").c_str(), 0755);
-    mkdir((dir / "templates").c_str(), 0755);
-    for (const char* t : {"bulletin.ans", "userhdr.ans", "userbody.ans", "userftr.ans"})
-      writeFileBytes(dir / ("templates/" + std::string(t)),
-                     readFileBytes(std::string(SOURCE_DIR) + "/examples/templates/" + t));
+    std::string source = SOURCE_DIR;
+    makeBoard(dir.path, readFileBytes(source + "/examples/host.txt"), {source + "/examples/templates"});
     EXPECT_EQ(runProgram(bulletinProgram(), {"bulletin.ans", "bulletin.ans"}, dir.path).status, 0);
     EXPECT_EQ(runProgram(bulletinProgram(), {"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"},
                          dir.path).status, 0);
@@ -40,12 +36,8 @@ struct ExampleHost {
 };
 
 std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    out.push_back(text.substr(start, end - start));
-  EXPECT_EQ(start, text.size()) << "the text ends with a line end";
-  return out;
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "the text ends with a line end";
+  return splitLines(text);
 }
 
 const std::vector<std::string> kBulletinRows = {
@@ -401,13 +393,11 @@ TEST(Render, TheExampleMenusFrameIsStraight) {
   std::u32string top;
   for (size_t y = 2; y <= 10; ++y) {
     std::u32string row;
-    for (size_t i = 0; i < rows[y].size();) {
-      unsigned char c = static_cast<unsigned char>(rows[y][i]);
-      int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      char32_t u = n == 1 ? c : c & (0x3F >> (n - 1));
-      for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(rows[y][i + k]) & 0x3F);
-      row += u;
-      i += static_cast<size_t>(n);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(rows[y].data());
+    for (size_t i = 0, used = 0; i < rows[y].size(); i += used) {
+      uint32_t u = 0;
+      ASSERT_EQ(decodeUtf8(bytes + i, rows[y].size() - i, &u, &used), Utf8::kCharacter) << "row " << y + 1;
+      row += static_cast<char32_t>(u);
     }
     if (y == 2) top = row;
     EXPECT_EQ(row.size(), top.size()) << "row " << y + 1;

@@ -23,14 +23,6 @@ RunResult render(const TempDir& dir, std::vector<std::string> args, const std::s
   return runProgram(renderProgram(), args, dir.path);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    out.push_back(text.substr(start, end - start));
-  return out;
-}
-
 TEST(RenderHeight, AFileOf400RowsComesOutWholeEveryRowInPlace) {
   TempDir dir;
   std::string bytes;
@@ -38,7 +30,7 @@ TEST(RenderHeight, AFileOf400RowsComesOutWholeEveryRowInPlace) {
   RunResult r = render(dir, {"--text"}, bytes);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  std::vector<std::string> rows = lines(r.out);
+  std::vector<std::string> rows = splitLines(r.out);
   ASSERT_EQ(rows.size(), 400u) << "the last line feed adds no row";
   for (int i = 1; i <= 400; ++i) EXPECT_EQ(rows[i - 1], "row " + std::to_string(i));
   RunResult page = render(dir, {"--html"}, bytes);
@@ -54,15 +46,11 @@ TEST(RenderHeight, AUserListingOf1000UsersComesOutWhole) {
     std::snprintf(name, sizeof name, "USER%04d", i);
     host += userLine(name, 0, 0, 0, "textA=\"a" + std::to_string(i) + "\" markChar=\"+\"");
   }
-  makeHost(dir.path, host + tenCallers() + historyLine(""));
-  mkdir((dir / "output").c_str(), 0755);
-  mkdir((dir / "templates").c_str(), 0755);
-  for (const char* t : {"userhdr.ans", "userbody.ans", "userftr.ans"})
-    writeFileBytes(dir / ("templates/" + std::string(t)), readFileBytes(std::string(SOURCE_DIR) + "/examples/templates/" + t));
+  makeBoard(dir.path, host + tenCallers() + historyLine(""), {std::string(SOURCE_DIR) + "/examples/templates"});
   ASSERT_EQ(runProgram(bulletinProgram(), {"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"}, dir.path).status, 0);
   RunResult r = runProgram(renderProgram(), {"--text", "output/users.ans"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> rows = lines(r.out);
+  std::vector<std::string> rows = splitLines(r.out);
   ASSERT_EQ(rows.size(), 1006u);
   EXPECT_EQ(rows[0], "  Example BBS user list");
   for (int i = 1; i <= 1000; ++i) {
@@ -119,7 +107,7 @@ TEST(RenderHeight, AtTheLimitTheTopRowsAreDroppedWithANote) {
   // the empty row after the last line feed, is kept but shows nothing).
   RunResult r = render(dir, {"--text"}, bytes + "\x1b[1;1HX");
   EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> rows = lines(r.out);
+  std::vector<std::string> rows = splitLines(r.out);
   ASSERT_EQ(rows.size(), static_cast<size_t>(kKept - 1));
   EXPECT_EQ(rows.front(), "X") << "positions count from the first row kept: 7 was overwritten";
   EXPECT_EQ(rows[1], "8");
@@ -127,12 +115,12 @@ TEST(RenderHeight, AtTheLimitTheTopRowsAreDroppedWithANote) {
   EXPECT_EQ(r.err, "render: 6 rows dropped off the top: at most 100000 rows are kept\n");
   // A terminal's history shares the limit.
   RunResult history = render(dir, {"--text", "--rows", "25"}, bytes);
-  EXPECT_EQ(lines(history.out).size(), static_cast<size_t>(kKept - 1));
-  EXPECT_EQ(lines(history.out).front(), "7");
+  EXPECT_EQ(splitLines(history.out).size(), static_cast<size_t>(kKept - 1));
+  EXPECT_EQ(splitLines(history.out).front(), "7");
   EXPECT_EQ(history.err, r.err);
   RunResult screen = render(dir, {"--text", "--rows", "25", "--screen"}, bytes);
-  EXPECT_EQ(lines(screen.out).size(), 24u);
-  EXPECT_EQ(lines(screen.out).back(), std::to_string(kKept + 5));
+  EXPECT_EQ(splitLines(screen.out).size(), 24u);
+  EXPECT_EQ(splitLines(screen.out).back(), std::to_string(kKept + 5));
 }
 
 // The screen model as tall as bulletin-render keeps it, drawn as it
@@ -176,7 +164,7 @@ TEST(RenderHeight, CorpusFilesAsTheTallModelDrawsThem) {
     EXPECT_EQ(terminal.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, false)) << name;
     RunResult screen = runProgram(renderProgram(), {"--text", "--rows", "25", "--screen", "--raw", "--past-eof", path}, "/");
     EXPECT_EQ(screen.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, true)) << name;
-    EXPECT_LE(lines(screen.out).size(), 25u) << name;
+    EXPECT_LE(splitLines(screen.out).size(), 25u) << name;
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "no art corpus at " << corpus;

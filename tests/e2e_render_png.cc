@@ -170,13 +170,8 @@ TEST(RenderPng, TheDocumentsPicturesAreWhatTheProgramsMake) {
   if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
   std::string source = SOURCE_DIR;
   TempDir dir;
-  makeHost(dir.path, readFileBytes(source + "/examples/host.txt"));
-  mkdir((dir / "output").c_str(), 0755);
-  mkdir((dir / "templates").c_str(), 0755);
-  for (const std::string& dirName : {source + "/examples/templates", source + "/docs/templates"})
-    for (const std::string& name : listDirectory(dirName))
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".ans")
-        writeFileBytes(dir / ("templates/" + name), readFileBytes(dirName + "/" + name));
+  makeBoard(dir.path, readFileBytes(source + "/examples/host.txt"),
+            {source + "/examples/templates", source + "/docs/templates"});
   writeFileBytes(dir / "install.ans", readFileBytes(source + "/examples/install.ans"));
   auto bulletin = [&](std::vector<std::string> args) {
     ASSERT_EQ(runProgram(bulletinProgram(), args, dir.path).status, 0) << args[0];

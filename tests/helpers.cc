@@ -169,6 +169,24 @@ void makeHost(const std::string& dir, const std::string& description) {
   if (!parseHost(description, host, error) || !writeHost(host, dir, error)) throw std::runtime_error(error);
 }
 
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  return out;
+}
+
+void makeBoard(const std::string& dir, const std::string& description, const std::vector<std::string>& templateDirs) {
+  makeHost(dir, description);
+  mkdir((dir + "/output").c_str(), 0755);
+  mkdir((dir + "/templates").c_str(), 0755);
+  for (const std::string& from : templateDirs)
+    for (const std::string& name : listDirectory(from))
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ans") == 0)
+        writeFileBytes(dir + "/templates/" + name, readFileBytes(from + "/" + name));
+}
+
 std::string quoted(const std::string& s) {
   return quoteBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }

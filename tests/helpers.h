@@ -90,6 +90,10 @@ void chownTree(const std::string& path, unsigned uid, unsigned gid);
 // Builds a host from a description into dir (dies on a bad description).
 void makeHost(const std::string& dir, const std::string& description);
 
+// A board in dir: the host of description (as makeHost), an empty
+// output/, and in templates/ every .ans file of the directories given.
+void makeBoard(const std::string& dir, const std::string& description, const std::vector<std::string>& templateDirs);
+
 // Description lines for the common records.
 std::string userLine(const std::string& name, int keyU = 0, int keyD = 0, int keyP = 0, const std::string& extra = "");
 std::string callerLine(const std::string& name, const std::string& extra = "");
@@ -97,6 +101,10 @@ std::string tenCallers();
 std::string historyLine(const std::string& fields);
 
 std::string quoted(const std::string& s);
+
+// The lines of text, each ended by LF (without it); a last piece with no
+// line end is left out.
+std::vector<std::string> splitLines(const std::string& text);
 
 // The failure line for an error number, without the location.
 bool isFailureLine(const std::string& out, int errorNumber);
