@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "bulletin/host_files.h"
@@ -15,19 +13,33 @@
 #include "common/diagnostic.h"
 #include "common/path.h"
 #include "common/platform.h"
+#include "common/posix_files.h"
+#include "common/system_calls.h"
 
 namespace bulletin {
 
 namespace {
 
+// A failure: a run would end with a status other than 0. A warning: a run
+// would succeed, but the operator should know. A note counts as neither.
+enum class Finding { kFailure, kWarning, kNote };
+
 struct Findings {
-  int problems;  // what would make a run fail
-  int hints;
+  int failures;
+  int warnings;
 };
 
-void say(Findings& f, bool problem, const std::string& text) {
-  std::printf("%s: check: %s%s\n", diagnostic::programName(), problem ? "" : "hint: ", text.c_str());
-  (problem ? f.problems : f.hints) += 1;
+void say(Findings& f, Finding kind, const std::string& text) {
+  const char* prefix = kind == Finding::kWarning ? "warning: " : "";
+  std::printf("%s: check: %s%s\n", diagnostic::programName(), prefix, text.c_str());
+  if (kind == Finding::kFailure) f.failures += 1;
+  if (kind == Finding::kWarning) f.warnings += 1;
+}
+
+// text as the reason line shows a name: one line, $'...' only where needed.
+std::string shown(const std::string& text) {
+  static char out[diagnostic::kReasonRoom];
+  return std::string(out, diagnostic::quote(text.c_str(), out, sizeof out));
 }
 
 // The reason the platform layer noted, without the program's name.
@@ -36,40 +48,102 @@ std::string noted() {
   return std::string(line, diagnostic::formatReason(line, sizeof line));
 }
 
-std::string resolved(const PString& hostPath) {
+std::string slashed(const PString& hostPath) {
   char out[platform::kLinuxPathMax];
-  platform::resolvePath(hostPath, out);
+  platform::slashPath(hostPath, out);
   return out;
 }
 
-void checkConfigFile(Findings& f) {
-  int fd = -1;
-  bool regular = false;
-  if (platform::openForReading(makeString("top10.cfg"), &fd, &regular) != 0) {
-    say(f, true, noted());
-    return;
+std::string account(uint32_t uid) {
+  char out[512];
+  platform::describeAccount(uid, out, sizeof out);
+  return out;
+}
+
+std::string modeOf(const struct stat& st) {
+  char out[8];
+  std::snprintf(out, sizeof out, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return out;
+}
+
+// An input opened as a run opens it, without waiting: false when a run
+// could not read it (said), or when it is no regular file (said as what a
+// run would do with it). fd stays open for a regular file.
+bool probe(Findings& f, const std::string& path, const char* what, int* fd) {
+  struct stat st;
+  if (platform::probeInput(path.c_str(), platform::Spelling::kHost, fd, &st) != 0) {
+    say(f, Finding::kFailure, noted());
+    return false;
   }
+  if (S_ISREG(st.st_mode)) return true;
+  platform::closeFile(*fd);
+  if (S_ISFIFO(st.st_mode))
+    say(f, Finding::kWarning, std::string(what) + " " + shown(path) + " is a FIFO: a run would wait for its writer");
+  else
+    say(f, Finding::kWarning, std::string(what) + " " + shown(path) + " is not a regular file: a run reads it as it comes");
+  return false;
+}
+
+// "top10.cfg", read from the one open that a run would make. As root, the
+// run takes on its owner here, and so does the rest of the check.
+bool checkConfigFile(Findings& f, Config& config) {
+  int fd = -1;
+  if (!probe(f, kConfigFileName, "the configuration file", &fd)) return false;
+  platform::AccountChange change;
+  if (platform::takeOnOwner(fd, kConfigFileName, &change) != 0) {
+    say(f, Finding::kFailure, noted());
+    platform::closeFile(fd);
+    return false;
+  }
+  if (change.changed)
+    say(f, Finding::kNote, "as root, a run takes on the account of top10.cfg's owner, " + account(change.uid) +
+                               "; the check goes on as that account");
   char head[4096];
   size_t got = 0;
-  if (platform::readOnce(fd, head, sizeof head, &got) != 0 || platform::closeFile(fd) != 0) {
-    say(f, true, noted());
-    return;
+  if (platform::readAt(fd, 0, head, sizeof head, &got) != 0 || failed(loadConfigFrom(config, fd))) {
+    say(f, Finding::kFailure, noted());
+    return false;
   }
   std::string start(head, got);
   if (start.find('\n') != std::string::npos && start.find("\r\n") == std::string::npos)
-    say(f, false, "top10.cfg ends its lines in LF alone; the programs read a line up to CR, so all of it is one value");
+    say(f, Finding::kWarning, "top10.cfg ends its lines in LF alone; the programs read a line up to CR, so all of it "
+                              "is one value");
+  return true;
 }
 
-void checkDirectory(Findings& f, const char* what, const PString& dir, bool mustWrite) {
+// Sees the directories on the way to the outputs of a run as root.
+struct WayToOutputs {
+  Findings* findings;
+};
+
+void onTheWay(void* user, const char* walked, const struct stat& st) {
+  if (!platform::othersMayWrite(st)) return;
+  std::string name = walked[0] ? walked : ".";
+  if (name.back() != '/') name += '/';
+  say(*static_cast<WayToOutputs*>(user)->findings, Finding::kWarning,
+      shown(name) + " is on the way to the outputs and another account may write it (owner " + account(st.st_uid) +
+          ", mode " + modeOf(st) + "): that account can replace what a run as root writes there");
+}
+
+// A directory value reached by the walk a run makes: there, and for the
+// outputs writable by the account that runs.
+void checkDirectory(Findings& f, const char* what, const PString& dir, bool forOutputs) {
   if (dir.length == 0) return;  // the current directory
-  std::string path = resolved(dir);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    say(f, true, std::string(what) + " " + path + " is not there");
-    return;
-  }
-  if (mustWrite && access(path.c_str(), W_OK | X_OK) != 0)
-    say(f, true, std::string(what) + " " + path + " cannot be written: " + std::strerror(errno));
+  std::string path = slashed(dir);
+  WayToOutputs way{&f};
+  platform::WalkObserver observer{onTheWay, &way};
+  bool wayMatters = forOutputs && geteuid() == 0;
+  platform::WalkedTarget t;
+  int err = platform::walkToTarget(path.c_str(), platform::Spelling::kHost, platform::WalkFor::kDirectory, &t,
+                                   wayMatters ? &observer : nullptr);
+  bool there = !err && t.exists && S_ISDIR(t.st.st_mode);
+  if (err && err != kPathNotFound) say(f, Finding::kFailure, noted());
+  else if (!there) say(f, Finding::kFailure, std::string(what) + " " + shown(path) + " is not there");
+  else if (wayMatters) onTheWay(&way, path.c_str(), t.st);  // the walk ends beside it, not in it
+  if (there && forOutputs && platform::sys::faccessat(t.dirFd, t.name, W_OK | X_OK, AT_EACCESS) != 0)
+    say(f, Finding::kFailure, std::string(what) + " " + shown(path) + " cannot be written by " +
+                                  account(static_cast<uint32_t>(geteuid())));
+  if (!err) platform::sys::close(t.dirFd);
 }
 
 // A host file as the runs open it, whole records, at least minimum of them.
@@ -78,66 +152,37 @@ void checkHostFile(Findings& f, const Config& config, const char* name, uint32_t
   PString path = hostFilePath(config, name);
   int fd = -1;
   if (platform::openForReadWrite(path, &fd) != 0) {
-    say(f, true, noted());
+    say(f, Finding::kFailure, noted());
     return;
   }
   int64_t size = 0;
   if (platform::fileSize(fd, &size) != 0 || platform::closeFile(fd) != 0) {
-    say(f, true, noted());
+    say(f, Finding::kFailure, noted());
     return;
   }
-  std::string shown = resolved(path);
+  std::string file = shown(slashed(path));
   if (size % recordSize != 0)
-    say(f, true, shown + " ends inside a record (" + std::to_string(size % recordSize) + " of its " +
-                     std::to_string(recordSize) + " bytes)");
+    say(f, Finding::kFailure, file + " ends inside a record (" + std::to_string(size % recordSize) + " of its " +
+                                  std::to_string(recordSize) + " bytes)");
   else if (size / recordSize < minimum)
-    say(f, true, shown + " holds " + std::to_string(size / recordSize) + " records; " + why);
+    say(f, Finding::kFailure, file + " holds " + std::to_string(size / recordSize) + " records; " + why);
 }
 
 void checkTemplate(Findings& f, const Config& config, const char* name) {
-  PString path = composePath(config.templateDir, view(makeString(name)));
   int fd = -1;
-  bool regular = false;
-  if (platform::openForReading(path, &fd, &regular) != 0) {
-    say(f, true, noted());
-    return;
-  }
-  if (platform::closeFile(fd) != 0) say(f, true, noted());
-}
-
-// As root: a directory on the way to the outputs that another account can
-// write lets that account choose where root's run writes.
-void checkWayToOutputs(Findings& f, const Config& config) {
-  if (geteuid() != 0) return;
-  char cwd[platform::kLinuxPathMax];
-  if (!getcwd(cwd, sizeof cwd)) return;
-  std::string dir = resolved(config.outputDir);
-  std::string full = dir.empty() || dir[0] != '/' ? std::string(cwd) + "/" + dir : dir;
-  std::string walked;
-  size_t at = 0;
-  while (at != std::string::npos) {
-    size_t next = full.find('/', at + 1);
-    walked = full.substr(0, next == std::string::npos ? full.size() : next);
-    at = next;
-    if (walked.empty()) continue;
-    struct stat st;
-    if (stat(walked.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
-    bool othersWrite = (st.st_mode & 0022) != 0 && !(st.st_mode & S_ISVTX);
-    if (st.st_uid != 0 || othersWrite)
-      say(f, true, walked + " is on the way to the outputs and can be written by another account (owner uid " +
-                       std::to_string(st.st_uid) + ", mode " + std::to_string((st.st_mode >> 6) & 7) +
-                       std::to_string((st.st_mode >> 3) & 7) + std::to_string(st.st_mode & 7) + ")");
-  }
+  if (probe(f, slashed(composePath(config.templateDir, view(makeString(name)))), "the template", &fd) &&
+      platform::closeFile(fd) != 0)
+    say(f, Finding::kFailure, noted());
 }
 
 }  // namespace
 
 int runCheck(int argc, const char* const* argv) {
   Findings f{0, 0};
-  checkConfigFile(f);
   Config config;
-  if (f.problems == 0 && !failed(loadConfig(config))) {
-    if (config.outputDir.length == 0) say(f, false, "the output directory is empty: outputs go to the current directory");
+  if (checkConfigFile(f, config)) {
+    if (config.outputDir.length == 0)
+      say(f, Finding::kWarning, "the output directory is empty: outputs go to the current directory");
     checkDirectory(f, "the system directory", config.systemDir, false);
     PString data = config.systemDir;
     appendText(data, "data\\");
@@ -148,12 +193,11 @@ int runCheck(int argc, const char* const* argv) {
     checkHostFile(f, config, kCallersFileName, kCallerRecordSize, 10, "a run reads the first ten");
     checkHostFile(f, config, kHistoryFileName, kHistoryRecordSize, 1, "a run reads at least one");
     for (int i = 2; i < argc; ++i) checkTemplate(f, config, argv[i]);
-    checkWayToOutputs(f, config);
   }
-  std::printf("%s: check: %d problem%s, %d hint%s: %s\n", diagnostic::programName(), f.problems,
-              f.problems == 1 ? "" : "s", f.hints, f.hints == 1 ? "" : "s",
-              f.problems ? "a run would fail" : "nothing found would make a run fail");
-  return std::fflush(stdout) == 0 && f.problems == 0 ? 0 : 1;
+  std::printf("%s: check: %d failure%s, %d warning%s: %s\n", diagnostic::programName(), f.failures,
+              f.failures == 1 ? "" : "s", f.warnings, f.warnings == 1 ? "" : "s",
+              f.failures ? "a run would fail" : "nothing found would make a run fail");
+  return std::fflush(stdout) == 0 && f.failures == 0 ? 0 : 1;
 }
 
 }  // namespace bulletin

@@ -34,7 +34,8 @@ Failure runUserListMode(const Config& config, const CommandLine& commandLine) {
 Failure run(int argc, const char* const* argv) {
   const CommandLine commandLine = splitCommandLine(argc, argv);
   Config config;
-  RETURN_IF_FAILED(loadConfig(config));
+  platform::AccountChange change;
+  RETURN_IF_FAILED(loadConfig(config, &change));
   return isUserListMode(commandLine) ? runUserListMode(config, commandLine) : runBulletinMode(config, commandLine);
 }
 

@@ -1,6 +1,7 @@
 // What the operator set on a replaced file goes to the file that takes its
 // place: owner, group, mode and the extended attributes (the ACL that lets
-// a web server read the bulletin is one of them).
+// a web server read the bulletin is one of them), but never what would make
+// it a program with rights of its own (set-id bits, file capabilities).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -59,6 +60,7 @@ int copyAttributes(int from, int to) {
   ssize_t listed = listAttributes(from, names, sizeof names);
   if (listed < 0) return notAllowed(errno) || errno == ENOENT ? 0 : errno;
   for (const char* name = names; name < names + listed; name += std::strlen(name) + 1) {
+    if (std::strcmp(name, kCapabilityAttribute) == 0) continue;
     ssize_t n = getAttribute(from, name, value, sizeof value);
     if (n < 0) {
       if (notAllowed(errno)) continue;

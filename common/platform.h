@@ -118,6 +118,24 @@ int makeDirectory(const char* path, Spelling spelling);
 // letter-case rule as opening. The size is cut to the signed 32-bit range.
 int findEntry(const PString& name, bool* found, int32_t* size);
 
+// What a run as root became (account_posix.cc).
+struct AccountChange {
+  bool changed;  // root took on another account
+  uint32_t uid;  // the user the run is now
+};
+
+// Run by root (effective user id 0), with fd the open "top10.cfg": when
+// the file belongs to another account, the run becomes that account (its
+// groups from the account database, then its group and user ids, real,
+// effective and saved) and makes sure it cannot become root again; a
+// root-owned file that another account may write is refused with 5, and so
+// is an owner without an account. Anyone else goes on unchanged. shown
+// names the file in the reason.
+int takeOnOwner(int fd, const char* shown, AccountChange* change);
+
+// "name (uid N)", or "uid N" for an id without an account; quoted.
+void describeAccount(uint32_t uid, char* out, size_t room);
+
 void writeStandardOutput(const void* bytes, size_t count);
 void writeStandardError(const void* bytes, size_t count);
 

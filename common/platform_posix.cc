@@ -133,16 +133,35 @@ void resolvePath(const PString& path, char* out) {
 
 namespace {
 
+// A FIFO, socket or device that another account put in place of a file
+// could hold the run for ever or feed it without end: only the running
+// user's own and root's are read. 0, or 5 with the reason noted.
+int refuseOthersSpecialFile(const char* path, const WalkedTarget& t) {
+  const struct stat& st = t.st;
+  if (t.ownFd >= 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || st.st_uid == geteuid() || st.st_uid == 0)
+    return 0;
+  char reason[160];
+  std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",
+                static_cast<unsigned>(st.st_uid));
+  diagnostic::note("open", path, 0, reason);
+  return kAccessDenied;
+}
+
 // Opens the host file, template or input at path by the link rule.
 int openByRule(const char* path, Spelling spelling, int flags, int* fd, struct stat* st) {
   WalkedTarget t;
   if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
-  int err = openWalked(path, t, flags, fd, st);
+  int err = refuseOthersSpecialFile(path, t);
+  if (!err) err = openWalked(path, t, flags, fd, st);
   sys::close(t.dirFd);
   return err;
 }
 
 }  // namespace
+
+int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st) {
+  return openByRule(path, spelling, O_RDONLY | O_NONBLOCK, fd, st);
+}
 
 int openForReading(const PString& path, int* fd, bool* regular) {
   if (path.length == 0) {

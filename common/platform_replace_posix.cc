@@ -4,6 +4,7 @@
 // whether it can be renamed over), then create the new file.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,16 +52,13 @@ bool stickyRefusesRename(int dirFd, const struct stat& target) {
   return me != 0 && target.st_uid != me && dir.st_uid != me;
 }
 
-// In a sticky directory another account may have planted the target: a
-// hard link to a third party's file, say. Only a file of our own with no
-// other name is written in place there.
+// In a sticky directory another account may have planted the target: only
+// a file of our own is written in place there (the walk has already
+// refused a name with a second link, which may be anyone's file).
 int checkInPlaceInSticky(Replacement* r, const struct stat& st) {
-  if (st.st_uid == geteuid() && st.st_nlink == 1) return 0;
-  char reason[160];
-  std::snprintf(reason, sizeof reason,
-                "the directory is sticky and the file %s, so it is neither replaced nor written in place",
-                st.st_uid != geteuid() ? "belongs to another account" : "has more than one link");
-  return refuseTarget(r, reason);
+  if (st.st_uid == geteuid()) return 0;
+  return refuseTarget(r, "the directory is sticky and the file belongs to another account, so it is neither replaced "
+                         "nor written in place");
 }
 
 // What the target is, and so how it is written. Fills keepMode and inPlace.
@@ -84,9 +82,19 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
   if (S_ISREG(st.st_mode) && r->inPlace)
     if (int err = checkInPlaceInSticky(r, st)) return err;
   r->keepMode = true;
-  r->mode = st.st_mode & 07777;
+  // A bulletin or a listing is never a program: no set-id bits.
+  r->mode = st.st_mode & 0777;
   r->owner = st.st_uid;
   r->group = st.st_gid;
+  return 0;
+}
+
+// What the kernel takes from a file that anyone without CAP_FSETID writes,
+// taken by root too: the set-id bits and the file capabilities.
+int dropProgramRights(int fd, const struct stat& st) {
+  if ((st.st_mode & (S_ISUID | S_ISGID)) && sys::fchmod(fd, st.st_mode & 0777) != 0) return errno;
+  if (sys::fremovexattr(fd, kCapabilityAttribute) != 0 && errno != ENODATA && errno != ENOTSUP && errno != EPERM)
+    return errno;
   return 0;
 }
 
@@ -104,6 +112,11 @@ int openInPlace(Replacement* r, const WalkedTarget& t) {
     sys::close(f);
     return changedMeanwhile("create", r->shownPath, t);
   }
+  if (S_ISREG(now.st_mode))
+    if (int err = dropProgramRights(f, now)) {
+      sys::close(f);
+      return noteFailure(r, "create", err);
+    }
   r->fd = f;
   diagnostic::nameFile(f, r->shownPath);
   return 0;
@@ -149,18 +162,13 @@ int createNewFile(Replacement* r) {
 }
 
 // The target's owner, group, attributes and mode as far as we may give
-// them: the owner needs root, the group a member of it. A set-id bit is
-// dropped when its id could not be kept. This comes after the last write,
-// which would clear the set-id bits, and the mode after the attributes,
-// which may carry an ACL that sets the group bits.
+// them: the owner needs root, the group a member of it. The mode comes
+// after the attributes, which may carry an ACL that sets the group bits.
 int applyMode(Replacement* r) {
   mode_t mode;
   if (r->keepMode) {
     mode = r->mode;
-    if (sys::fchown(r->fd, r->owner, r->group) != 0) {
-      mode &= ~static_cast<mode_t>(S_ISUID);
-      if (sys::fchown(r->fd, static_cast<uid_t>(-1), r->group) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
-    }
+    if (sys::fchown(r->fd, r->owner, r->group) != 0) sys::fchown(r->fd, static_cast<uid_t>(-1), r->group);
     if (r->targetFd >= 0)
       if (int err = copyAttributes(r->targetFd, r->fd)) return err;
   } else {

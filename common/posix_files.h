@@ -53,14 +53,31 @@ struct WalkedTarget {
   struct stat st;     // of the entry itself when it exists (never a link); of the descriptor for ownFd
 };
 
+// Sees each directory that a walk stands in (walked: its path as far as
+// the walk has come), the first and the last included.
+struct WalkObserver {
+  void (*directory)(void* user, const char* walked, const struct stat& st);
+  void* user;
+};
+
+// Whether an account other than the running user may write in the
+// directory (or to the file) st: its owner is neither the running user nor
+// root, or its group or everyone may write it, or an ACL entry lets some
+// other user or group write it. The one test of the link rules, the sticky
+// rule and bulletin --check.
+bool othersMayWrite(const struct stat& st);
+
 // Walks path (slashes) one component at a time from the current or the
 // root directory, holding each directory open. A symbolic link is followed
 // only when the running user or root owns it, or when its owner also owns
 // what it leads to; any other link is refused with 5 before anything is
 // opened or created, and named in the diagnostic. A link is judged by what
 // it is, never by its text: only an entry of this process's own descriptor
-// directory on the proc file system stands for a descriptor.
-int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t);
+// directory on the proc file system stands for a descriptor. In a
+// directory that othersMayWrite, a file or link with more than one link is
+// refused with 5 too.
+int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t,
+                 const WalkObserver* observer = nullptr);
 
 // Notes that what the walk found at t was changed before it could be used
 // (a swap by another account): 5, naming the entry.
@@ -75,6 +92,11 @@ int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, stru
 
 namespace platform {
 
+// Opens an input as a run would (the link rule, another account's FIFO or
+// device refused) but never waits: O_NONBLOCK, for bulletin --check,
+// which then reads only a regular file.
+int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st);
+
 // Named new files (named_temp_posix.cc): ".TARGET.xxxxxx" beside the target.
 void temporaryName(const char* target, char* out, size_t room);
 // Takes the exclusive lock that marks a new file as held by its writer.
@@ -87,8 +109,11 @@ void removeStaleTemporaries(int dirFd, const char* target);
 // Extended attributes (file_attributes_posix.cc). Opens the entry name
 // (never a link) to read its attributes later; 0 or the errno.
 int openForAttributes(int dirFd, const char* name, int* fd);
-// Copies every attribute that the running user may set; 0 or the errno
-// of a failure that is not a refusal.
+// File capabilities: what makes a file a program with rights of its own.
+constexpr char kCapabilityAttribute[] = "security.capability";
+
+// Copies every attribute that the running user may set, but the file
+// capabilities; 0 or the errno of a failure that is not a refusal.
 int copyAttributes(int from, int to);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // be able to point the program somewhere else by a symbolic link: every
 // link is read through a descriptor of the link itself and judged by its
 // owner, and every directory is held open, so nothing can be swapped in
-// between.
+// between. A hard link is judged as a link is: in a directory that another
+// account may write, a name with more than one link could be that account's
+// second name for any file, so it is refused whoever owns the file.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +49,7 @@ struct Walk {
   Pending pending[kMaxLinks];
   int pendingCount;
   int links;
+  const WalkObserver* observer;
 };
 
 Walk walk;
@@ -53,6 +57,13 @@ Walk walk;
 void replaceDir(int fd) {
   if (walk.dir >= 0) sys::close(walk.dir);
   walk.dir = fd;
+}
+
+// Tells the observer, if any, of the directory the walk now stands in.
+void entered() {
+  if (!walk.observer) return;
+  struct stat st;
+  if (sys::fstat(walk.dir, &st) == 0) walk.observer->directory(walk.observer->user, walk.walked, st);
 }
 
 // dir, a slash when it needs one, and name, cut to the room.
@@ -95,6 +106,22 @@ int refuseLink(const Pending& link) {
   std::snprintf(reason, sizeof reason,
                 "refusing to follow the symbolic link %s: it belongs to uid %u, which does not own what it leads to",
                 shown, static_cast<unsigned>(link.owner));
+  return refuse(reason);
+}
+
+// A name in walk.dir with more than one link, where another account may
+// have made the second (see othersMayWrite).
+int refuseLinked(const char* name, const struct stat& st, const char* what) {
+  struct stat dir;
+  if (st.st_nlink < 2 || sys::fstat(walk.dir, &dir) != 0 || !othersMayWrite(dir)) return 0;
+  char entry[kLinuxPathMax];
+  joinPath(entry, sizeof entry, walk.walked, name);
+  char shown[diagnostic::kReasonRoom / 2];
+  diagnostic::quote(entry, shown, sizeof shown);
+  char reason[diagnostic::kReasonRoom];
+  std::snprintf(reason, sizeof reason,
+                "refusing %s %s: it has %ju links, in a directory that another account may write",
+                what, shown, static_cast<uintmax_t>(st.st_nlink));
   return refuse(reason);
 }
 
@@ -217,6 +244,7 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
   sys::close(fd);
   if (n < 0) return fail(err);
   text[n] = '\0';
+  if (int err = refuseLinked(name, st, "the symbolic link")) return err;
   if (st.st_uid != geteuid() && st.st_uid != 0) {
     Pending& p = walk.pending[walk.pendingCount++];
     p.owner = st.st_uid;
@@ -236,6 +264,7 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
     if (root < 0) return fail(errno);
     replaceDir(root);
     std::snprintf(walk.walked, sizeof walk.walked, "/");
+    entered();
   }
   return 0;
 }
@@ -243,6 +272,8 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
 // The walk ends at name in the directory reached: st is what is there,
 // null for a file still to be made.
 int found(WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
+  if (st && ownFd < 0 && !S_ISDIR(st->st_mode))
+    if (int err = refuseLinked(name, *st, "the file")) return err;
   t->dirFd = walk.dir;
   walk.dir = -1;
   std::snprintf(t->name, sizeof t->name, "%s", name);
@@ -292,12 +323,21 @@ int enterDirectory(const char* name, const struct stat& st) {
   replaceDir(fd);
   appendWalked(name);
   if (const Pending* p = disowningLink(now)) return refuseLink(*p);
+  entered();
   return 0;
 }
 
 }  // namespace
 
-int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t) {
+bool othersMayWrite(const struct stat& st) {
+  uid_t me = geteuid();
+  // Under an ACL the group bits are its mask, which limits every named
+  // entry: an entry that grants write to anyone shows there too.
+  return (st.st_uid != me && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t,
+                 const WalkObserver* observer) {
   t->dirFd = -1;
   t->ownFd = -1;
   walk.path = path;
@@ -307,11 +347,13 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
   walk.dir = -1;
   walk.pendingCount = 0;
   walk.links = 0;
+  walk.observer = observer;
   std::snprintf(walk.rest, sizeof walk.rest, "%s", path);
   std::snprintf(walk.walked, sizeof walk.walked, "%s", path[0] == '/' ? "/" : "");
   int start = openAt(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (start < 0) return fail(errno);
   walk.dir = start;
+  entered();
   char name[256];
   size_t length = 0;
   bool slashAfter = false;

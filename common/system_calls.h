@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
@@ -40,7 +41,11 @@
   X(listxattr, ssize_t, (const char* path, char* list, size_t room), (path, list, room))                    \
   X(fgetxattr, ssize_t, (int fd, const char* name, void* value, size_t room), (fd, name, value, room))       \
   X(getxattr, ssize_t, (const char* path, const char* name, void* value, size_t room), (path, name, value, room)) \
-  X(fsetxattr, int, (int fd, const char* name, const void* value, size_t size, int flags), (fd, name, value, size, flags))
+  X(fsetxattr, int, (int fd, const char* name, const void* value, size_t size, int flags), (fd, name, value, size, flags)) \
+  X(fremovexattr, int, (int fd, const char* name), (fd, name))                                               \
+  X(setresuid, int, (uid_t real, uid_t effective, uid_t saved), (real, effective, saved))                    \
+  X(setresgid, int, (gid_t real, gid_t effective, gid_t saved), (real, effective, saved))                    \
+  X(initgroups, int, (const char* user, gid_t group), (user, group))
 
 namespace platform::sys {
 

@@ -11,11 +11,19 @@ constexpr uint16_t kSourceFile = 0x0104;
 
 }  // namespace
 
-Failure openText(TextReader& r, const PString& path) {
+void startText(TextReader& r, int fd, bool regular) {
   r.pos = r.filled = r.fills = 0;
   r.lastBlock = false;
   r.failure = kSucceeded;
-  if (int err = platform::openForReading(path, &r.fd, &r.regular)) return FAILURE_HERE(err);
+  r.fd = fd;
+  r.regular = regular;
+}
+
+Failure openText(TextReader& r, const PString& path) {
+  int fd = -1;
+  bool regular = false;
+  if (int err = platform::openForReading(path, &fd, &regular)) return FAILURE_HERE(err);
+  startText(r, fd, regular);
   return kSucceeded;
 }
 

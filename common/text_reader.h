@@ -25,6 +25,9 @@ struct TextReader {
   uint8_t buffer[kTextBlock + kShortCopySlack];  // slack for writeShort from it
 };
 
+// Reads from fd, open already, from its current position.
+void startText(TextReader& r, int fd, bool regular);
+
 // Opens for reading only.
 Failure openText(TextReader& r, const PString& path);
 

@@ -59,7 +59,8 @@ void editValue(PString& value, bool appendBackslash) {
 void runSetup() {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config;
-  stopIfFailed(loadConfig(config));  // a missing file stops the program before the terminal is touched
+  platform::AccountChange change;
+  stopIfFailed(loadConfig(config, &change));  // a missing file stops the program before the terminal is touched
   console::startConsole(console::ConsoleCallbacks{endByBreakFromConsole, nullptr});
   platform::installSignalHandlers(platform::BreakAction::kNote, endByBreak);
   for (;;) {

@@ -409,11 +409,11 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
     int status;
     const char* says;
   } cases[] = {
-      {"a good host", [](const BulletinHost&) {}, {"t.ans"}, 0, "0 problems, 0 hints"},
+      {"a good host", [](const BulletinHost&) {}, {"t.ans"}, 0, "0 failures, 0 warnings"},
       {"no top10.cfg", [](const BulletinHost& h) { unlink((h.dir / "top10.cfg").c_str()); }, {}, 1,
        "check: cannot open top10.cfg"},
       {"LF line ends", [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\nx\nout\\\ntpl\\\n"); }, {}, 1,
-       "check: hint: top10.cfg ends its lines in LF alone"},
+       "check: warning: top10.cfg ends its lines in LF alone"},
       {"no output directory", [](const BulletinHost& h) { rmdir((h.dir / "out").c_str()); }, {}, 1,
        "the output directory out/ is not there"},
       {"no data directory", [](const BulletinHost& h) { std::system(("rm -r '" + h.dir / "data'").c_str()); }, {}, 1,
@@ -432,6 +432,20 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
       {"a read-only host file",
        [](const BulletinHost& h) { chmod((h.dir / "data/Users.dat").c_str(), 0444); }, {}, 1,
        "read-only: no write permission bit is set"},
+      // A FIFO is opened without waiting: the check returns at once.
+      {"the runner's own FIFO as a template",
+       [](const BulletinHost& h) { mkfifo((h.dir / "tpl/f.ans").c_str(), 0600); }, {"f.ans"}, 0,
+       "check: warning: the template tpl/f.ans is a FIFO: a run would wait for its writer"},
+      {"the runner's own FIFO as top10.cfg",
+       [](const BulletinHost& h) {
+         unlink((h.dir / "top10.cfg").c_str());
+         mkfifo((h.dir / "top10.cfg").c_str(), 0600);
+       },
+       {}, 0, "check: warning: the configuration file top10.cfg is a FIFO: a run would wait for its writer"},
+      // What top10.cfg names is printed as the reason line prints a name.
+      {"an output directory that would drive a terminal",
+       [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\n\r\nout\x1b]0;owned\a\x1b[2J\\\r\ntpl\\\r\n"); },
+       {}, 1, "the output directory $'out\\033]0;owned\\a\\033[2J/' is not there"},
   };
   for (const Case& c : cases) {
     BulletinHost host(standardHost());
@@ -454,14 +468,18 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
   }
 }
 
+// A run as root would succeed there, so this is a warning, named once.
 TEST(BulletinCheck, AsRootADirectoryOthersCanWriteOnTheWayToTheOutputs) {
   if (geteuid() != 0) GTEST_SKIP() << "the check of the way to the outputs is made as root";
   BulletinHost host(standardHost());
   chmod((host.dir / "out").c_str(), 0775);
   RunResult r = host.run({"--check"});
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("/out is on the way to the outputs and can be written by another account"), std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string says = "check: warning: out/ is on the way to the outputs and another account may write it";
+  size_t at = r.out.find(says);
+  EXPECT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("out/ is on the way", at + says.size()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 failures, 1 warning: nothing found would make a run fail"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -62,8 +62,10 @@ TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
   struct Case {
     const char* what;
     bool hardLink;  // the target is a hard link to a third party's ledger
-  } cases[] = {{"a third party's writable ledger, hard-linked as the output", true},
-               {"root's writable file", false}};
+    const char* says;
+  } cases[] = {{"a third party's writable ledger, hard-linked as the output", true,
+                "it has 2 links, in a directory that another account may write"},
+               {"root's writable file", false, "sticky"}};
   for (const Case& c : cases) {
     OwnedHost h(other);
     chown((h / "out").c_str(), 0, 0);
@@ -81,7 +83,7 @@ TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
     }
     RunResult r = h.run({"t.ans", "o.ans"});
     EXPECT_EQ(r.status, 5) << c.what << r.out << r.err;
-    EXPECT_NE(r.err.find("sticky"), std::string::npos) << c.what << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << r.err;
     EXPECT_EQ(readFileBytes(h / "out/o.ans"), "ledger") << c.what;
     EXPECT_EQ(listDirectory(h / "out"), std::vector<std::string>{"o.ans"}) << c.what;
   }
@@ -139,24 +141,28 @@ std::string attribute(const std::string& path, const char* name) {
   return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
 }
 
-TEST(ReplacedOutput, KeepsItsAclAttributesAndSetIdBits) {
+// A bulletin is never a program: the set-id bits and the file
+// capabilities of the file it replaces stay behind, whoever runs.
+TEST(ReplacedOutput, KeepsItsAclAndAttributesButNoProgramRights) {
+  // A file capability (version 2: CAP_NET_RAW permitted and effective).
+  const unsigned char capability[20] = {1, 0, 0, 2, 0, 0x20, 0, 0};
   FOR_EACH_RUNNER(who) {
     OwnedHost h(who);
     std::string target = h / "out/o.ans";
     if (setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0 || !setReadAcl(target, kThirdParty))
       GTEST_SKIP() << "the file system takes no user attributes or ACLs here";
-    // Group execute too: the kernel clears the set-group-id bit on a write then.
     ASSERT_EQ(chmod(target.c_str(), 06754), 0);
+    ASSERT_EQ(setxattr(target.c_str(), "security.capability", capability, sizeof capability, 0), 0);
     std::string acl = attribute(target, "system.posix_acl_access");
-    mode_t before = 06754;
     RunResult r = h.run({"t.ans", "o.ans"});
     ASSERT_EQ(r.status, 0) << nameOf(who) << r.err;
     EXPECT_EQ(readFileBytes(target), "JANE\x1b[1D%PA");
     EXPECT_EQ(attribute(target, "user.note"), "kept") << nameOf(who);
     EXPECT_EQ(attribute(target, "system.posix_acl_access"), acl) << nameOf(who);
+    EXPECT_EQ(getxattr(target.c_str(), "security.capability", nullptr, 0), -1) << nameOf(who);
     struct stat st;
     ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, before) << nameOf(who);
+    EXPECT_EQ(st.st_mode & 07777, 0754u) << nameOf(who);
     EXPECT_EQ(st.st_uid, h.uid());
   }
 }
