@@ -1,0 +1,324 @@
+// Root on a board that an account configures: the run takes on the account
+// that owns top10.cfg, a root-owned top10.cfg that anyone else may write is
+// refused, a name with a second link is refused where another account may
+// write, and another account's FIFO is no input. Each test needs root and
+// the second account, which it creates and removes.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+
+#include "tests/bulletin_fixture.h"
+
+namespace {
+
+constexpr unsigned kNoAccount = 4343;  // an id without an entry in the account database
+const std::string kFormer = "former";
+
+#define NEED_SECOND_ACCOUNT(var)              \
+  std::string why_;                           \
+  const Identity* var = otherAccount(&why_);  \
+  if (!var) SKIP_OR_FAIL("second account: " + why_)
+
+// A board in a directory everyone may enter, given to owner (root: 0).
+struct Board {
+  BulletinHost host{standardHost()};
+  explicit Board(unsigned owner, unsigned group) {
+    chmod(host.dir.path.c_str(), 0755);
+    host.templateFile("t.ans", "%N1");
+    for (const char* t : {"h.ans", "b.ans", "f.ans"}) host.templateFile(t, t);
+    if (owner) chownTree(host.dir.path, owner, group);
+  }
+  std::string operator/(const std::string& name) const { return host.dir / name; }
+  RunResult run(const std::vector<std::string>& args) const { return host.run(args); }
+};
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+// An access ACL that lets uid read and write, as setfacl -m u:UID:rw would.
+bool setWriteAcl(const std::string& path, unsigned uid) {
+  const struct {
+    uint16_t tag, perm;
+    uint32_t id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF}};
+  std::string value(4, '\0');
+  value[0] = 2;
+  for (const auto& e : entries) {
+    char bytes[8] = {static_cast<char>(e.tag), static_cast<char>(e.tag >> 8), static_cast<char>(e.perm), 0,
+                     static_cast<char>(e.id), static_cast<char>(e.id >> 8), static_cast<char>(e.id >> 16),
+                     static_cast<char>(e.id >> 24)};
+    value.append(bytes, 8);
+  }
+  return setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+// The "Uid:" or "Gid:" line of a process: real, effective, saved, file system.
+std::string idLine(pid_t pid, const std::string& which) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(which + ":", 0) == 0) return line;
+  return "";
+}
+
+// Waits for pid up to seconds; kills it and returns -1 when it is still there.
+int waitAtMost(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(RootOnAnAccountsBoard, TheRunBecomesTheAccountThatOwnsTopTenConfig) {
+  NEED_SECOND_ACCOUNT(board);
+  Board b(board->uid, board->gid);
+  RunResult r = b.run({"t.ans", "new.ans"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = b.run({"/us", "h.ans", "b.ans", "f.ans", "list.ans"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* made : {"out/new.ans", "out/list.ans"}) {
+    EXPECT_EQ(statOf(b / made).st_uid, board->uid) << made;
+    EXPECT_EQ(statOf(b / made).st_gid, board->gid) << made;
+  }
+}
+
+TEST(RootOnAnAccountsBoard, APathOnlyRootMayWriteIsRefused) {
+  NEED_SECOND_ACCOUNT(board);
+  Board b(board->uid, board->gid);
+  // Root's own directory, where the board's account may not add a file.
+  TempDir rootOnly;
+  chmod(rootOnly.path.c_str(), 0755);
+  writeFileBytes(b / "top10.cfg", "\r\nx\r\n" + rootOnly.path + "/\r\ntpl\\\r\n");
+  chown((b / "top10.cfg").c_str(), board->uid, board->gid);
+  RunResult r = b.run({"t.ans", "pwn"});
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
+  EXPECT_EQ(listDirectory(rootOnly.path), std::vector<std::string>{});
+}
+
+TEST(RootOnAnAccountsBoard, ARunHeldOnTheAccountsFifoIsTheAccountsRun) {
+  NEED_SECOND_ACCOUNT(board);
+  Board b(board->uid, board->gid);
+  std::string fifo = b / "tpl/t.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(chown(fifo.c_str(), board->uid, board->gid), 0);
+  pid_t pid = startProgram(b.host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"}, true);
+  // While it waits for the FIFO's writer, every id is the account's.
+  std::string uids, gids;
+  const std::string want = std::to_string(board->uid);
+  for (int i = 0; i < 500; ++i) {
+    uids = idLine(pid, "Uid");
+    if (uids.find(want) != std::string::npos) break;
+    usleep(10000);
+  }
+  gids = idLine(pid, "Gid");
+  const std::string g = std::to_string(board->gid);
+  EXPECT_EQ(uids, "Uid:\t" + want + "\t" + want + "\t" + want + "\t" + want);
+  EXPECT_EQ(gids, "Gid:\t" + g + "\t" + g + "\t" + g + "\t" + g);
+  // Without a reader (a run that ended), the open fails instead of waiting.
+  int w = -1;
+  for (int i = 0; i < 1000 && w < 0; ++i) {
+    w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (w < 0) usleep(10000);
+  }
+  ASSERT_GE(w, 0) << "the run never opened its template";
+  ASSERT_EQ(write(w, "%N1", 3), 3);
+  close(w);
+  EXPECT_EQ(waitAtMost(pid, 20), 0);
+  EXPECT_EQ(statOf(b / "out/o.ans").st_uid, board->uid);
+}
+
+TEST(RootOnAnAccountsBoard, RootsOwnTopTenConfigIsTrustedOnlyWhenOnlyRootMayWriteIt) {
+  NEED_SECOND_ACCOUNT(board);
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& config, const Identity& board);
+    int status;
+    const char* says;
+  } cases[] = {
+      {"root's own, 0644", [](const std::string&, const Identity&) {}, 0, ""},
+      {"writable by the board's group",
+       [](const std::string& c, const Identity& who) {
+         chown(c.c_str(), 0, who.gid);
+         chmod(c.c_str(), 0664);
+       },
+       5, "its group or another account may write it (mode 0664)"},
+      {"writable by everyone", [](const std::string& c, const Identity&) { chmod(c.c_str(), 0646); }, 5,
+       "(mode 0646)"},
+      {"writable by the account through an ACL",
+       [](const std::string& c, const Identity& who) { ASSERT_TRUE(setWriteAcl(c, who.uid)); }, 5, "(mode 0664)"},
+  };
+  for (const Case& c : cases) {
+    Board b(0, 0);
+    c.arrange(b / "top10.cfg", *board);
+    RunResult r = b.run({"t.ans", "o.ans"});
+    EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << r.err;
+    EXPECT_EQ(fileExists(b / "out/o.ans"), c.status == 0) << c.what;
+    r = b.run({"--check"});
+    EXPECT_EQ(r.status, c.status ? 1 : 0) << c.what << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << r.out;
+  }
+}
+
+TEST(RootOnAnAccountsBoard, AnOwnerWithoutAnAccountIsRefused) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root");
+  Board b(kNoAccount, kNoAccount);
+  RunResult r = b.run({"t.ans", "o.ans"});
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_NE(r.err.find("it belongs to uid 4343, which has no entry in the account database"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fileExists(b / "out/o.ans"));
+}
+
+TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
+  NEED_SECOND_ACCOUNT(board);
+  Board b(board->uid, board->gid);
+  RunResult r = b.run({"--check", "t.ans"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("as root, a run takes on the account of top10.cfg's owner, bbs-test-"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("0 failures, 0 warnings"), std::string::npos) << r.out;
+  // An output directory that root could write but the account cannot.
+  chmod((b / "out").c_str(), 0555);
+  r = b.run({"--check"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("check: the output directory out/ cannot be written by bbs-test-"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a run would fail"), std::string::npos) << r.out;
+  EXPECT_EQ(b.run({"t.ans", "o.ans"}).status, 5);
+}
+
+TEST(RootOnAnAccountsBoard, SetupBecomesTheAccountToo) {
+  NEED_SECOND_ACCOUNT(board);
+  Board b(board->uid, board->gid);
+  writeFileBytes(b / "install.ans", "MENU");
+  ASSERT_EQ(chown((b / "install.ans").c_str(), board->uid, board->gid), 0);
+  RunResult r = runProgram(setupProgram(), {}, b.host.dir.path, "2NEW\r5");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(statOf(b / "top10.cfg").st_uid, board->uid);
+  // A menu that only root may read is out of the account's reach.
+  chown((b / "install.ans").c_str(), 0, 0);
+  chmod((b / "install.ans").c_str(), 0600);
+  r = runProgram(setupProgram(), {}, b.host.dir.path, "5");
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+}
+
+// Root makes each link (it may link any file, whatever
+// fs.protected_hardlinks says) in a directory the second account owns.
+TEST(HardLinks, ASecondNameWhereAnotherAccountMayWriteIsRefused) {
+  NEED_SECOND_ACCOUNT(other);
+  TempDir outside;
+  chmod(outside.path.c_str(), 0755);
+  const std::string secret = outside / "secret";
+  writeFileBytes(secret, "root's own");
+  chmod(secret.c_str(), 0600);
+  const std::string program = outside / "suid";
+  writeFileBytes(program, "\x7f" "ELF");
+  chmod(program.c_str(), 04755);
+  const std::string rootLink = outside / "link";
+  symlink(secret.c_str(), rootLink.c_str());
+  struct Case {
+    const char* what;
+    const char* dir;    // the board's directory that the account owns
+    const char* name;   // the name root's run is given there
+    std::string linked;  // what root links as that name
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {"a root-only file as a template", "tpl", "tpl/t.ans", secret, {"t.ans", "o.ans"}, "the file tpl/t.ans: it has 2 links"},
+      {"a set-uid-root program as the output", "out", "out/o.ans", program, {"t.ans", "o.ans"},
+       "the file out/o.ans: it has 2 links"},
+      {"root's symbolic link as the output", "out", "out/o.ans", rootLink, {"t.ans", "o.ans"},
+       "the symbolic link out/o.ans: it has 2 links"},
+      {"a root-only file as the user list's body", "tpl", "tpl/b.ans", secret, {"/us", "h.ans", "b.ans", "f.ans", "l.ans"},
+       "the file tpl/b.ans: it has 2 links"},
+  };
+  for (const Case& c : cases) {
+    Board b(0, 0);  // root's top10.cfg: the run stays root
+    ASSERT_EQ(chown((b / c.dir).c_str(), other->uid, other->gid), 0);
+    unlink((b / c.name).c_str());
+    ASSERT_EQ(linkat(AT_FDCWD, c.linked.c_str(), AT_FDCWD, (b / c.name).c_str(), 0), 0) << c.what;
+    RunResult r = b.run(c.args);
+    EXPECT_EQ(r.status, 5) << c.what << r.out << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << r.err;
+    EXPECT_EQ(readFileBytes(secret), "root's own") << c.what;
+    EXPECT_EQ(readFileBytes(program), "\x7f" "ELF") << c.what;
+    EXPECT_EQ(statOf(program).st_mode & 07777, 04755u) << c.what;
+    EXPECT_FALSE(fileExists(b / "out/l.ans")) << c.what;
+  }
+}
+
+TEST(HardLinks, TheRunnersOwnFileWithASecondLinkInAStickyDirectoryIsNotWritten) {
+  NEED_SECOND_ACCOUNT(other);
+  Board b(other->uid, other->gid);
+  chown((b / "out").c_str(), 0, 0);
+  chmod((b / "out").c_str(), 01777);
+  writeFileBytes(b / "out/o.ans", kFormer);
+  chown((b / "out/o.ans").c_str(), other->uid, other->gid);
+  ASSERT_EQ(link((b / "out/o.ans").c_str(), (b / "out/second").c_str()), 0);
+  RunResult r = runProgramAs(other, bulletinProgram(), {"t.ans", "o.ans"}, b.host.dir.path);
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_EQ(readFileBytes(b / "out/second"), kFormer);
+  EXPECT_EQ(readFileBytes(b / "out/o.ans"), kFormer);
+}
+
+TEST(HardLinks, TheRunnersOwnDirectoryMayHoldLinks) {
+  NEED_SECOND_ACCOUNT(other);
+  Board b(other->uid, other->gid);
+  writeFileBytes(b / "kept.ans", "%N1");
+  chown((b / "kept.ans").c_str(), other->uid, other->gid);
+  unlink((b / "tpl/t.ans").c_str());
+  ASSERT_EQ(link((b / "kept.ans").c_str(), (b / "tpl/t.ans").c_str()), 0);
+  RunResult r = runProgramAs(other, bulletinProgram(), {"t.ans", "o.ans"}, b.host.dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(b.host.output("o.ans"), "JANE\x1b[1D%PA");
+}
+
+TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
+  NEED_SECOND_ACCOUNT(other);
+  struct Case {
+    const char* what;
+    const char* fifo;
+    std::vector<std::string> program;
+  } cases[] = {
+      {"a template", "tpl/t.ans", {bulletinProgram(), "t.ans", "o.ans"}},
+      {"the user list's header", "tpl/h.ans", {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "l.ans"}},
+      {"a template, for --check", "tpl/t.ans", {bulletinProgram(), "--check", "t.ans"}},
+  };
+  for (const Case& c : cases) {
+    Board b(0, 0);
+    ASSERT_EQ(chown((b / "tpl").c_str(), other->uid, other->gid), 0);
+    unlink((b / c.fifo).c_str());
+    ASSERT_EQ(mkfifo((b / c.fifo).c_str(), 0666), 0);
+    ASSERT_EQ(chown((b / c.fifo).c_str(), other->uid, other->gid), 0);
+    pid_t pid = startProgram(b.host.dir.path, c.program, true);
+    int status = waitAtMost(pid, 20);
+    EXPECT_EQ(status, c.program[1] == "--check" ? 1 : 5) << c.what;
+    EXPECT_FALSE(fileExists(b / "out/o.ans")) << c.what;
+  }
+  // top10.cfg itself, as root finds it in a board the account owns.
+  Board b(other->uid, other->gid);
+  unlink((b / "top10.cfg").c_str());
+  ASSERT_EQ(mkfifo((b / "top10.cfg").c_str(), 0666), 0);
+  ASSERT_EQ(chown((b / "top10.cfg").c_str(), other->uid, other->gid), 0);
+  for (const char* first : {"t.ans", "--check"}) {
+    pid_t pid = startProgram(b.host.dir.path, {bulletinProgram(), first, "o.ans"}, true);
+    EXPECT_EQ(waitAtMost(pid, 20), std::string(first) == "--check" ? 1 : 5) << first;
+  }
+}
+
+}  // namespace
