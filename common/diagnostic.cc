@@ -107,6 +107,15 @@ size_t quote(const char* text, char* out, size_t room) {
   return a.used;
 }
 
+size_t quoteName(const char* text, char* out, size_t room) {
+  Appender a{out, room, 0};
+  bool plain = !needsQuoting(text ? text : "");
+  if (plain) a.put("'");
+  appendQuoted(a, text ? text : "");
+  if (plain) a.put("'");
+  return a.used;
+}
+
 void setProgramName(const char* argv0) {
   if (!argv0 || !*argv0) return;
   const char* slash = std::strrchr(argv0, '/');

@@ -20,6 +20,10 @@ constexpr size_t kLineRoom = 3 * kReasonRoom;
 // Returns the length written.
 size_t quote(const char* text, char* out, size_t room);
 
+// The same as a name inside a message: 'text' when it needs no quoting,
+// the $'...' form otherwise.
+size_t quoteName(const char* text, char* out, size_t room);
+
 // The name the line starts with (the program's base name).
 void setProgramName(const char* argv0);
 const char* programName();

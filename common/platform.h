@@ -29,7 +29,8 @@ enum class Spelling { kHost, kExact };
 
 // Opens a template or "top10.cfg" for reading only. Any file but a
 // directory will do, as for a Unix filter: the open of a FIFO waits for its
-// writer. An empty path is standard input. *regular tells whether one short
+// writer. Another account's FIFO, socket or device (neither the running
+// user's nor root's) is refused with 5 before it is opened. An empty path is standard input. *regular tells whether one short
 // read means the end of the file.
 int openForReading(const PString& path, int* fd, bool* regular);
 
@@ -75,13 +76,14 @@ int readAt(int fd, int64_t offset, void* buffer, size_t count, size_t* got);
 // A created file. A regular target gets a new file beside it (unnamed where
 // the file system allows) that commitReplace puts in its place once it is
 // complete, so the former content survives every failure and every signal;
-// the new file then takes the target's owner, group, mode and extended
-// attributes (its ACL among them) as far as the running user may set them.
+// the new file then takes the target's owner, group, permission bits and
+// extended attributes (its ACL among them) as far as the running user may
+// set them, but never set-id bits or file capabilities.
 // Standard output, a descriptor of this process, devices, FIFOs and
 // targets that cannot be renamed over are written in place. Where a rename
 // is refused (a sticky directory), only a file of the running user's own
-// with a single link is written in place; a FIFO or device must belong to
-// the running user or root.
+// is written in place; a FIFO or device must belong to the running user or
+// root.
 struct Replacement {
   int fd;
   int dirFd;         // the directory that holds the target; -1 when written in place

@@ -66,6 +66,12 @@ struct Options {
   std::optional<std::string> font;    // none: the console's
 };
 
+// An argument as the usage error shows it: quoted where it needs it.
+std::string shownArgument(const std::string& argument) {
+  static char out[diagnostic::kReasonRoom];
+  return std::string(out, diagnostic::quote(argument.c_str(), out, sizeof out));
+}
+
 [[noreturn]] void usageError(const std::string& what) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), what.c_str(), diagnostic::programName());
   std::exit(2);
@@ -100,7 +106,7 @@ Options parseOptions(int argc, char** argv) {
     }
     auto takeValue = [&]() -> std::string {
       if (hasValue) return value;
-      if (i + 1 == argc) usageError("option " + a + " needs a value");
+      if (i + 1 == argc) usageError("option " + shownArgument(a) + " needs a value");
       return argv[++i];
     };
     if (a == "--") optionsEnded = true;
@@ -117,10 +123,10 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--title") o.title = takeValue();
     else if (a == "--font") o.font = takeValue();
     else {
-      usageError("unknown option " + a);
+      usageError("unknown option " + shownArgument(a));
     }
     if (hasValue && a != "--rows" && a != "-o" && a != "--title" && a != "--font")
-      usageError("option " + a + " takes no value");
+      usageError("option " + shownArgument(a) + " takes no value");
   }
   if (!o.file) usageError("no FILE given");
   if (o.screenOnly && o.rows == kCanvas) usageError("--screen needs --rows");
@@ -190,7 +196,7 @@ std::string titleFor(const Options& o, const Sauce& sauce) {
   static char reason[diagnostic::kLineRoom];
   size_t n = diagnostic::format(reason, sizeof reason);
   if (n) platform::writeStandardError(reason, n);
-  else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shown);
+  else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shownArgument(shown).c_str());
   quietStop(1);
 }
 

@@ -202,6 +202,20 @@ TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
   EXPECT_EQ(b.run({"t.ans", "o.ans"}).status, 5);
 }
 
+// The check walks as a run does: a link that a run refuses, it reports.
+TEST(RootOnAnAccountsBoard, TheCheckRefusesTheLinksARunRefuses) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root to give a link to another id");
+  Board b(0, 0);
+  TempDir elsewhere;
+  ASSERT_EQ(rmdir((b / "out").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.path.c_str(), (b / "out").c_str()), 0);
+  ASSERT_EQ(lchown((b / "out").c_str(), kNoAccount, kNoAccount), 0);
+  RunResult r = b.run({"--check"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("refusing to follow the symbolic link out"), std::string::npos) << r.out;
+  EXPECT_EQ(b.run({"t.ans", "o.ans"}).status, 5);
+}
+
 TEST(RootOnAnAccountsBoard, SetupBecomesTheAccountToo) {
   NEED_SECOND_ACCOUNT(board);
   Board b(board->uid, board->gid);

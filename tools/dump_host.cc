@@ -94,7 +94,9 @@ int hosttext::dumpHost(const std::string& dir) {
   const char* name = diagnostic::programName();
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", name, dir.c_str());
+    char shown[diagnostic::kReasonRoom];
+    diagnostic::quote(dir.c_str(), shown, sizeof shown);
+    std::fprintf(stderr, "%s: %s: no such directory\n", name, shown);
     return 1;
   }
   int status = 0;
