@@ -81,6 +81,33 @@ TEST(Expansion, OneUserInAllThreeListsAndTiesInFileOrder) {
             "A" + ESC + "2CB" + ESC + "2C" + ESC + "3CB" + ESC + "2CA" + ESC + "2CA" + ESC + "2CB" + ESC + "2C%PA");
 }
 
+// The ranking pass lets a user in when its key is above the tenth slot's:
+// ten users with keys 100, 90, ..., 10 fill all ten places, and an eleventh
+// between the ninth and the tenth takes the tenth place; one at or below
+// the tenth changes nothing.
+TEST(Expansion, TheTenthPlaceOfEachRanking) {
+  struct Case {
+    const char* what;
+    int eleventh;  // 0: ten users only
+    std::string tenth;
+  } cases[] = {
+      {"ten users", 0, "J" + ESC + "2C10" + ESC + "1C"},
+      {"an eleventh between the ninth and the tenth", 15, "K" + ESC + "2C15" + ESC + "1C"},
+      {"an eleventh equal to the tenth", 10, "J" + ESC + "2C10" + ESC + "1C"},
+      {"an eleventh below the tenth", 5, "J" + ESC + "2C10" + ESC + "1C"},
+  };
+  for (const Case& c : cases) {
+    std::string users = userLine("SYSOP");
+    for (int i = 0; i < 10; ++i) {
+      int key = 100 - 10 * i;
+      users += userLine(std::string(1, static_cast<char>('A' + i)), key, key, key);
+    }
+    if (c.eleventh) users += userLine("K", c.eleventh, c.eleventh, c.eleventh);
+    BulletinHost host(users + tenCallers() + historyLine(""));
+    EXPECT_EQ(host.expand("%N0%U0|%H0%D0|%A0%P0"), c.tenth + "|" + c.tenth + "|" + c.tenth + "%PA") << c.what;
+  }
+}
+
 TEST(Expansion, TemplateFromStandardInputToStandardOutput) {
   BulletinHost host(standardHost(), "config systemDir=\"\"\n");
   RunResult r = host.run({}, "%N1|");

@@ -131,4 +131,135 @@ TEST(RecordLayout, EveryFieldAsTheUserListShowsIt) {
   EXPECT_LT(shown.find("ALPHA"), shown.find("BETA")) << "file order";
 }
 
+// Each text field of the host files at its room: its length byte room - 1
+// (every character shown) and room (cut to room - 1), as bulletin shows it
+// in both modes and as the host tools print and write it. The offsets and
+// rooms are written here, not taken from the programs' field table.
+struct TextField {
+  const char* name;     // as the host description names it
+  bool user;            // in Users.dat, else in laston.dat
+  size_t offset, room;
+  const char* code;     // the bulletin code that shows it, or null
+  char placeholder;     // the user list's placeholder byte, or 0
+};
+
+const TextField kTextFields[] = {
+    {"name", true, 0, 126, "%N1", '\xF1'},
+    {"textA", true, 126, 40, nullptr, '\xFC'},
+    {"textB", true, 166, 114, nullptr, '\xFB'},
+    {"pipeText", true, 280, 124, "%E1", '\xFD'},
+    {"callerName", false, 4, 39, "%L1", 0},
+    {"callerTextC", false, 43, 31, "%C1", 0},
+    {"callerTextB", false, 74, 6, "%B1", 0},
+    {"callerTextT", false, 80, 12, "%T1", 0},
+};
+
+// room - 1 characters, none of them a pipe, so each is a column.
+std::string fill(size_t room) {
+  std::string s;
+  for (size_t i = 0; i + 1 < room; ++i) s += static_cast<char>('a' + i % 26);
+  return s;
+}
+
+std::string bulletinMove(int visible) {
+  int d = visible - 3;
+  return d > 0 ? "\x1b[" + std::to_string(d) + "D" : d < 0 ? "\x1b[" + std::to_string(-d) + "C" : "";
+}
+
+std::string listMove(int visible) { return visible > 1 ? "\x1b[" + std::to_string(visible - 1) + "D" : ""; }
+
+TEST(RecordLayout, EveryTextFieldAtItsRoomAndOnePast) {
+  for (const TextField& f : kTextFields) {
+    for (size_t lengthByte : {f.room - 1, f.room}) {
+      LayoutHost host;
+      const std::string value = fill(f.room);
+      const std::string what = std::string(f.name) + " with length byte " + std::to_string(lengthByte);
+      // Record 1 ranks first and is the user of recent caller 1, "alpha".
+      Bytes users = userRecord({"SYSOP", "", "", "", 'S', 0, 0, 0});
+      Bytes user = userRecord({"ALPHA", "", "", "", '*', 5, 5, 5});
+      Bytes caller = callerRecord({"alpha", "", "", ""});
+      Bytes& record = f.user ? user : caller;
+      record.replace(f.offset + 1, value.size(), value);
+      record[f.offset] = static_cast<char>(lengthByte);
+      // What stands behind the room is never shown (a one-past length byte).
+      if (f.offset + f.room < record.size() && f.offset + f.room != 126 && f.offset + f.room != 43 &&
+          f.offset + f.room != 74 && f.offset + f.room != 80)
+        record[f.offset + f.room] = '!';
+      writeFileBytes(host.dir / "data/Users.dat", users + user);
+      Bytes callers = caller;
+      for (int i = 2; i <= 10; ++i) callers += callerRecord({"c" + std::to_string(i), "", "", ""});
+      writeFileBytes(host.dir / "data/laston.dat", callers);
+      if (f.code) {
+        writeFileBytes(host.dir / "t.ans", f.code);
+        RunResult r = host.run({"t.ans", "o.ans"});
+        ASSERT_EQ(r.status, 0) << what << r.err;
+        EXPECT_EQ(readFileBytes(host.dir / "out/o.ans"), value + bulletinMove(static_cast<int>(value.size())) + "%PA")
+            << what;
+      }
+      if (f.placeholder) {
+        writeFileBytes(host.dir / "h.ans", "");
+        writeFileBytes(host.dir / "b.ans", std::string(1, f.placeholder) + "|");
+        writeFileBytes(host.dir / "f.ans", "");
+        RunResult r = host.run({"/us", "h.ans", "b.ans", "f.ans", "o.ans"});
+        ASSERT_EQ(r.status, 0) << what << r.err;
+        EXPECT_EQ(readFileBytes(host.dir / "out/o.ans"),
+                  value + listMove(static_cast<int>(value.size())) + "|\x1b[255D\x1b[1B")
+            << what;
+      }
+      // The dump shows a value that fits; an overlong length byte is shown raw.
+      RunResult dump = runProgram(toolProgram("dumphost"), {host.dir.path}, host.dir.path);
+      ASSERT_EQ(dump.status, 0) << what << dump.err;
+      const std::string field = std::string(" ") + f.name + "=";
+      if (lengthByte == f.room - 1) {
+        EXPECT_NE(dump.out.find(field + "\"" + value + "\""), std::string::npos) << what;
+      } else {
+        EXPECT_NE(dump.out.find(field + "\"\""), std::string::npos) << what;
+        EXPECT_NE(dump.out.find(" byte@" + std::to_string(f.offset) + "=" + std::to_string(f.room)), std::string::npos)
+            << what;
+      }
+    }
+    // mkhost writes room - 1 characters with their length byte, and refuses one more.
+    TempDir made;
+    const std::string kind = f.user ? "user" : "caller";
+    const std::string value = fill(f.room);
+    writeFileBytes(made / "host.txt", kind + " " + f.name + "=\"" + value + "\"\n");
+    RunResult r = runProgram(toolProgram("mkhost"), {"--partial", made / "host.txt", made / "host"}, made.path);
+    ASSERT_EQ(r.status, 0) << f.name << r.err;
+    Bytes written = readFileBytes(made / (f.user ? "host/data/Users.dat" : "host/data/laston.dat"));
+    ASSERT_GE(written.size(), f.offset + f.room) << f.name;
+    EXPECT_EQ(static_cast<unsigned char>(written[f.offset]), f.room - 1) << f.name;
+    EXPECT_EQ(written.substr(f.offset + 1, f.room - 1), value) << f.name;
+    writeFileBytes(made / "host.txt", kind + " " + f.name + "=\"" + value + "z\"\n");
+    r = runProgram(toolProgram("mkhost"), {"--partial", made / "host.txt", made / "over"}, made.path);
+    EXPECT_EQ(r.status, 1) << f.name;
+    EXPECT_NE(r.err.find(std::string(f.name) + " holds at most " + std::to_string(f.room - 1) + " characters"),
+              std::string::npos)
+        << f.name << r.err;
+  }
+}
+
+// Every line end that top10.cfg can hold, as the dump shows the values
+// (the dump keeps what follows a 1Ah, so that the file can be rebuilt).
+TEST(RecordLayout, TheDumpOfEveryLineEndOfTopTenConfig) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string shown;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\nc\r\nd\r\n", "systemDir=\"a\" extraValue=\"b\" outputDir=\"c\" templateDir=\"d\""},
+      {"LF alone", "a\nb\n", "systemDir=\"a\\x0Ab\\x0A\" extraValue=\"\" outputDir=\"\" templateDir=\"\""},
+      {"CR alone", "a\rb\rc\rd\r", "systemDir=\"a\" extraValue=\"b\" outputDir=\"c\" templateDir=\"d\""},
+      {"CR LF then LF", "a\r\n\nb\r\n", "systemDir=\"a\" extraValue=\"\\x0Ab\" outputDir=\"\" templateDir=\"\""},
+      {"a last line without an end", "a\r\nb", "systemDir=\"a\" extraValue=\"b\" outputDir=\"\" templateDir=\"\""},
+      {"a 1Ah", "a\r\nb\x1A" "c\r\n", "systemDir=\"a\" extraValue=\"b\\x1Ac\" outputDir=\"\" templateDir=\"\""},
+  };
+  for (const Case& c : cases) {
+    LayoutHost host;
+    writeFileBytes(host.dir / "top10.cfg", c.file);
+    RunResult dump = runProgram(toolProgram("dumphost"), {host.dir.path}, host.dir.path);
+    EXPECT_EQ(dump.status, 0) << c.what << dump.err;
+    EXPECT_NE(dump.out.find("config " + c.shown + "\n"), std::string::npos) << c.what << dump.out.substr(0, dump.out.find('\n'));
+  }
+}
+
 }  // namespace

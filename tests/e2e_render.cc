@@ -432,10 +432,10 @@ TEST(Render, ThePagesTitle) {
 namespace {
 
 // A SAUCE record as ANSI art carries it after its 1Ah: 128 bytes.
-std::string sauce(const std::string& title, const std::string& author, bool ice) {
+std::string sauce(const std::string& title, const std::string& author, bool ice, char pad = ' ') {
   std::string r = "SAUCE00";
-  r += (title + std::string(35, ' ')).substr(0, 35);
-  r += (author + std::string(20, ' ')).substr(0, 20);
+  r += (title + std::string(35, pad)).substr(0, 35);
+  r += (author + std::string(20, pad)).substr(0, 20);
   r += std::string(20, ' ') + "20261222";  // group, date
   r += std::string(4, '\0');               // file size
   r += '\x01';                             // data type: character
@@ -469,6 +469,20 @@ TEST(Render, TheSauceRecordNamesThePageAndSaysIceColour) {
   EXPECT_EQ(blink.out.find("name=\"author\""), std::string::npos);
   EXPECT_NE(renderIn(dir, {"--html", "--ice", "plain.ans"}).out.find("<span class=\"f7 b9\">X</span>"),
             std::string::npos);
+}
+
+// Fields padded with NULs are trimmed as blank-padded ones are, and the
+// author, an attribute's value in the page's head, has its quote escaped.
+TEST(Render, SauceFieldsPaddedWithNulsAndAQuoteInTheAuthor) {
+  TempDir dir;
+  writeFileBytes(dir / "nuls.ans", "X\x1A" + sauce("", "Ann \"Q\" <b>", false, '\0'));
+  RunResult page = renderIn(dir, {"--html", "nuls.ans"});
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_NE(page.out.find("<title>nuls.ans</title>"), std::string::npos) << page.out.substr(0, 400);
+  EXPECT_NE(page.out.find("<meta name=\"author\" content=\"Ann &quot;Q&quot; &lt;b&gt;\">"), std::string::npos)
+      << page.out.substr(0, 400);
+  writeFileBytes(dir / "titled.ans", "X\x1A" + sauce("Dawn", "", false, '\0'));
+  EXPECT_NE(renderIn(dir, {"--html", "titled.ans"}).out.find("<title>Dawn</title>"), std::string::npos);
 }
 
 }  // namespace

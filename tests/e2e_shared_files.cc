@@ -227,6 +227,73 @@ TEST(NamedNewFiles, WhatAKilledRunLeavesTheNextRunRemoves) {
   }
 }
 
+// A run whose named new file has begun (its template, a FIFO, has come in
+// part), and what comes while it waits.
+struct HeldRun {
+  pid_t pid;
+  int feed;
+  HeldRun(const OwnedHost& h, const std::string& fifo) {
+    pid = startWithoutProc(h.who, h.host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"});
+    feed = open(fifo.c_str(), O_WRONLY);
+    std::string part(300000, 'x');
+    for (size_t done = 0; done < part.size();) {
+      ssize_t n = write(feed, part.data() + done, part.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+  int wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+TEST(NamedNewFiles, ALiveRunKeepsItsFileWhileAnotherWritesTheSameOutput) {
+  std::string why;
+  if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
+  FOR_EACH_RUNNER(who) {
+    OwnedHost h(who);
+    std::string fifo = h / "tpl/t.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    if (who) chownTree(h.host.dir.path, who->uid, who->gid);
+    HeldRun a(h, fifo);
+    ASSERT_GE(waitForOpenFile(a.pid, h / "out/.o.ans.", 5000), 0) << nameOf(who);
+    std::vector<std::string> held = strays(h / "out");
+    ASSERT_EQ(held.size(), 1u) << nameOf(who);
+    // B replaces the same output meanwhile; A's file is locked, so B leaves it.
+    pid_t b = startWithoutProc(who, h.host.dir.path, {bulletinProgram(), "t.ans", "o.ans"});
+    int status = 0;
+    waitpid(b, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << nameOf(who);
+    EXPECT_EQ(strays(h / "out"), held) << nameOf(who);
+    EXPECT_EQ(readFileBytes(h / "out/o.ans"), "JANE\x1b[1D%PA") << nameOf(who);
+    ASSERT_EQ(write(a.feed, "end", 3), 3);
+    close(a.feed);
+    EXPECT_EQ(a.wait(), 0) << nameOf(who);
+    EXPECT_EQ(readFileBytes(h / "out/o.ans"), std::string(300000, 'x') + "end%PA") << nameOf(who);
+    EXPECT_EQ(strays(h / "out"), std::vector<std::string>{}) << nameOf(who);
+  }
+}
+
+TEST(NamedNewFiles, ABreakLeavesNoFileBesideTheTarget) {
+  std::string why;
+  if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
+  FOR_EACH_RUNNER(who) {
+    OwnedHost h(who);
+    std::string fifo = h / "tpl/t.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    if (who) chownTree(h.host.dir.path, who->uid, who->gid);
+    HeldRun a(h, fifo);
+    ASSERT_GE(waitForOpenFile(a.pid, h / "out/.o.ans.", 5000), 0) << nameOf(who);
+    kill(a.pid, SIGINT);
+    EXPECT_EQ(a.wait(), 255) << nameOf(who);
+    close(a.feed);
+    EXPECT_EQ(strays(h / "out"), std::vector<std::string>{}) << nameOf(who);
+    EXPECT_EQ(readFileBytes(h / "out/o.ans"), kFormer) << nameOf(who);
+  }
+}
+
 // The reason line: one line, whatever the path holds, and never cut.
 TEST(ReasonLine, IsOneLineThatShowsEveryByteOfThePath) {
   struct Case {
@@ -255,6 +322,34 @@ TEST(ReasonLine, IsOneLineThatShowsEveryByteOfThePath) {
   RunResult r = host.run({"t.ans", "o.ans"});
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   EXPECT_NE(r.err.find("$'sys/\\nx\\nout/\\ntpl/\\ndata/"), std::string::npos) << r.err;
+}
+
+// What the host tools and the renderer echo from their input or their
+// command line is quoted as the reason line quotes a name.
+TEST(ReasonLine, EveryProgramQuotesWhatItEchoes) {
+  const std::string title = "\x1b]0;owned\a\x1b[2J";
+  const std::string shown = "$'\\033]0;owned\\a\\033[2J'";
+  TempDir dir;
+  writeFileBytes(dir / "host.txt", "user name" + title + "=1\n");
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {"mkhost, a field name", toolProgram("mkhost"), {"--partial", dir / "host.txt", dir.path}, "unknown field $'name"},
+      {"mkhost, a path", toolProgram("mkhost"), {dir / ("none" + title), dir.path}, shown.substr(0, 2)},
+      {"dumphost, a directory", toolProgram("dumphost"), {dir / title}, shown.substr(2)},
+      {"render, an option", renderProgram(), {"--x" + title, "f"}, "unknown option $'--x\\033]0"},
+      {"render, an option's value", renderProgram(), {"-o" + title, "f"}, "$'-o\\033]0;owned"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runProgram(c.program, c.args, dir.path);
+    EXPECT_NE(r.status, 0) << c.what;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    for (char b : r.err)
+      EXPECT_TRUE((static_cast<unsigned char>(b) >= 0x20 && b != 0x7f) || b == '\n') << c.what << ": " << r.err;
+  }
 }
 
 TEST(ReasonLine, IsNotCutForALongPath) {

@@ -55,6 +55,30 @@ TEST(UserList, TheWorkedExample) {
   EXPECT_EQ(host.output("list.ans"), "JOHN" + ESC + "3D |07Hi" + ESC + "1D\r\n" + kEndOfUser);
 }
 
+// Each field up to its room: the move left takes two and three digits.
+TEST(UserList, ValuesOfAHundredColumnsAndMore) {
+  struct Case {
+    const char* field;
+    char placeholder;
+    size_t length;
+    std::string move;
+  } cases[] = {
+      {"name", '\xF1', 100, ESC + "99D"},     {"name", '\xF1', 101, ESC + "100D"},
+      {"name", '\xF1', 125, ESC + "124D"},    {"textB", '\xFB', 113, ESC + "112D"},
+      {"pipeText", '\xFD', 123, ESC + "122D"}, {"pipeText", '\xFD', 111, ESC + "110D"},
+  };
+  for (const Case& c : cases) {
+    std::string value(c.length, 'v');
+    UserListHost host(userLine("SYSOP") + userLine("U", 0, 0, 0, std::string(c.field) + "=" + ::quoted(value)) +
+                      tenCallers() + historyLine(""));
+    host.templateFile("h.ans", "");
+    host.templateFile("b.ans", std::string(1, c.placeholder) + "|");
+    host.templateFile("f.ans", "");
+    ASSERT_EQ(host.list().status, 0) << c.field;
+    EXPECT_EQ(host.output("list.ans"), value + c.move + "|" + kEndOfUser) << c.field << " " << c.length;
+  }
+}
+
 TEST(UserList, OnlyRecordZeroNeedsNoBody) {
   UserListHost host(userLine("SYSOP") + tenCallers() + historyLine(""));
   unlink((host.dir / "tpl/b.ans").c_str());

@@ -31,6 +31,7 @@ const ConfigCase kConfigCases[] = {
     {"last line without a line end", "a\r\nb", {"a", "b", "", ""}},
     {"an empty file", "", {"", "", "", ""}},
     {"a lone CR ends a line", "a\rb\rc\rd\r", {"a", "b", "c", "d"}},
+    {"CR LF then another LF: the LF starts the next value", "a\r\n\nb\r\nc\r\n", {"a", "\nb", "c", ""}},
     {"CR CR gives an empty value", "a\r\r\nb\r\n", {"a", "", "b", ""}},
     {"lines after the fourth are never read", "1\r\n2\r\n3\r\n4\r\n5\r\n", {"1", "2", "3", "4"}},
     {"8-bit characters stored as they are", std::string("\xC9\xCD\x00\xFF\r\n", 6), {std::string("\xC9\xCD\x00\xFF", 4), "", "", ""}},
