@@ -1,5 +1,7 @@
 #include "bulletin/command_line.h"
 
+#include "common/path.h"
+
 namespace bulletin {
 
 CommandLine splitCommandLine(int argc, const char* const* argv) {
@@ -24,6 +26,11 @@ CommandLine splitCommandLine(int argc, const char* const* argv) {
     }
   }
   return line;
+}
+
+PString outputPath(const Config& config, const CommandLine& line, int parameter) {
+  if (line.preview) return PString{};
+  return composePath(config.outputDir, view(line.parameter[parameter]));
 }
 
 bool isUserListMode(const CommandLine& line) {

@@ -1,6 +1,7 @@
 // The command tail of bulletin, split into words as the host splits it.
 #pragma once
 
+#include "common/config.h"
 #include "common/pstring.h"
 
 namespace bulletin {
@@ -9,10 +10,15 @@ constexpr int kMaxParameters = 5;
 
 struct CommandLine {
   PString parameter[kMaxParameters + 1];  // parameter[1] .. parameter[5]
+  bool preview;  // --preview: the output is standard output, whatever is named
 };
 
 // Splits the command tail into words: runs of characters above 32.
 CommandLine splitCommandLine(int argc, const char* const* argv);
+
+// The output's path: outputDir and the parameter's name, or an empty path
+// (standard output) for a preview.
+PString outputPath(const Config& config, const CommandLine& line, int parameter);
 
 // Parameter 1 is exactly "/us".
 bool isUserListMode(const CommandLine& line);

@@ -86,9 +86,8 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics) {
   PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
-  PString outputPath = composePath(config.outputDir, view(commandLine.parameter[2]));
   RETURN_IF_FAILED(openText(bulletinTemplate, templatePath));
-  RETURN_IF_FAILED(createOutput(bulletinOutput, outputPath));
+  RETURN_IF_FAILED(createOutput(bulletinOutput, outputPath(config, commandLine, 2)));
   while (!hasFailed(bulletinOutput) && !atTextEnd(bulletinTemplate)) {
     uint8_t ch = readByte(bulletinTemplate);
     if (ch == '%') expandCode(bulletinTemplate, bulletinOutput, statistics);

@@ -10,9 +10,12 @@ namespace {
 const char kUsage[] =
     "Usage: bulletin TEMPLATE OUTPUT\n"
     "       bulletin /us HEADER BODY FOOTER OUTPUT\n"
+    "       bulletin --preview TEMPLATE\n"
+    "       bulletin --preview /us HEADER BODY FOOTER\n"
     "       bulletin --check [TEMPLATE...]\n"
     "Writes the top-ten bulletin from TEMPLATE, or with /us the user listing,\n"
     "from the host files and directories named in ./top10.cfg.\n"
+    "--preview writes it to standard output instead, and no file.\n"
     "See bulletin(1).\n";
 
 }  // namespace
@@ -23,6 +26,8 @@ int main(int argc, char** argv) {
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return bulletin::runCheck(argc, argv);
-  bulletin::runBulletin(argc, argv);
+  // The same, for a template called "--preview": "./--preview".
+  bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+  bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview);
   return 0;
 }

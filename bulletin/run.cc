@@ -31,8 +31,9 @@ Failure runUserListMode(const Config& config, const CommandLine& commandLine) {
   return closeRecordFile(hostFiles.users);
 }
 
-Failure run(int argc, const char* const* argv) {
-  const CommandLine commandLine = splitCommandLine(argc, argv);
+Failure run(int argc, const char* const* argv, bool preview) {
+  CommandLine commandLine = splitCommandLine(argc, argv);
+  commandLine.preview = preview;
   Config config;
   platform::AccountChange change;
   RETURN_IF_FAILED(loadConfig(config, &change));
@@ -41,10 +42,12 @@ Failure run(int argc, const char* const* argv) {
 
 }  // namespace
 
-void runBulletin(int argc, const char* const* argv) {
+void runBulletin(int argc, const char* const* argv, bool preview) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
+  // Standard output is the preview: the failure line goes beside it.
+  if (preview) sendFailureLineToStandardError();
   // The one place where bulletin stops on a failure.
-  stopIfFailed(run(argc, argv));
+  stopIfFailed(run(argc, argv, preview));
 }
 
 }  // namespace bulletin

@@ -6,6 +6,8 @@ namespace bulletin {
 
 // The whole run, for main: every step returns its failure up to here,
 // which makes it the failure stop; it returns only after a complete run.
-void runBulletin(int argc, const char* const* argv);
+// A preview writes the output to standard output, and the failure stop's
+// line to standard error.
+void runBulletin(int argc, const char* const* argv, bool preview);
 
 }  // namespace bulletin

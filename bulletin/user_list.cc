@@ -185,7 +185,7 @@ size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* byte
 
 Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users) {
   const CommandLine& p = commandLine;
-  RETURN_IF_FAILED(createOutput(listOutput, composePath(config.outputDir, view(p.parameter[5]))));
+  RETURN_IF_FAILED(createOutput(listOutput, outputPath(config, commandLine, 5)));
   RETURN_IF_FAILED(copyTemplate(composePath(config.templateDir, view(p.parameter[2]))));
   PString bodyPath = composePath(config.templateDir, view(p.parameter[3]));
   RETURN_IF_FAILED(rewindRecordFile(users));

@@ -9,6 +9,9 @@ constexpr int kMaxHooks = 8;
 StopHook hooks[kMaxHooks];
 int hookCount = 0;
 
+// Process-wide, as the hooks are: the stop reads it wherever it is called.
+bool failureLineToError = false;
+
 void putHex4(char* out, uint16_t value) {
   static const char digits[] = "0123456789ABCDEF";
   for (int i = 3; i >= 0; --i) {
@@ -18,6 +21,8 @@ void putHex4(char* out, uint16_t value) {
 }
 
 }  // namespace
+
+void sendFailureLineToStandardError() { failureLineToError = true; }
 
 void addStopHook(StopHook hook) {
   for (int i = 0; i < hookCount; ++i)
@@ -55,7 +60,8 @@ void failStop(int errorNumber, SourceLocation where) {
   runStopHooks(false);
   char line[40];
   int n = formatFailureLine(errorNumber, where, line);
-  platform::writeStandardOutput(line, static_cast<size_t>(n));
+  if (failureLineToError) platform::writeStandardError(line, static_cast<size_t>(n));
+  else platform::writeStandardOutput(line, static_cast<size_t>(n));
   static char reason[diagnostic::kLineRoom];
   size_t length = diagnostic::format(reason, sizeof reason);
   platform::writeStandardError(reason, length);

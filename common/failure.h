@@ -61,6 +61,10 @@ void runStopHooks(bool inSignal);
 // Formats the failure line into out (at least 32 bytes); returns its length.
 int formatFailureLine(int errorNumber, SourceLocation where, char* out);
 
+// From now on the failure stop's line goes to standard error, for a run
+// whose standard output is its product.
+void sendFailureLineToStandardError();
+
 // Runs the hooks, writes the line on standard output and the noted reason
 // (diagnostic.h) on standard error, and exits with errorNumber.
 [[noreturn]] void failStop(int errorNumber, SourceLocation where);

@@ -19,10 +19,10 @@ bool answerInfoRequest(int argc, const char* const* argv, const char* usage) {
     std::memcpy(text + n, s, length);
     n += length;
   };
-  if (std::strcmp(argv[1], "--version") == 0) {
+  if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
     put(diagnostic::programName());
     put(" " BULLETIN_VERSION "\n");
-  } else if (std::strcmp(argv[1], "--help") == 0) {
+  } else if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     put(usage);
   } else {
     return false;

@@ -1,8 +1,8 @@
-// --help and --version: asked for only when they are the whole command
+// --help (-h) and --version (-V): asked for only when they are the whole command
 // line, so that every other command line keeps its meaning (a template
 // may well be called "--help.ans").
 #pragma once
 
 // Prints the usage or the version on standard output when argv is exactly
-// one of the two requests; returns whether it did.
+// one of the requests; returns whether it did.
 bool answerInfoRequest(int argc, const char* const* argv, const char* usage);

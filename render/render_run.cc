@@ -136,13 +136,14 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
-// --help (or -h) anywhere before "--" prints the usage.
-bool helpAsked(int argc, char** argv) {
+// --help (-h) or --version (-V) anywhere before "--": the one asked first.
+const char* infoAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    if (std::strcmp(argv[i], "--") == 0) return nullptr;
+    for (const char* request : {"--help", "-h", "--version", "-V"})
+      if (std::strcmp(argv[i], request) == 0) return request;
   }
-  return false;
+  return nullptr;
 }
 
 [[noreturn]] void reportNoted(const char* shown);
@@ -249,11 +250,11 @@ void noteDroppedRows(const console::Screen& screen) {
 }  // namespace
 
 int runRender(int argc, char** argv) {
-  if (helpAsked(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  if (const char* request = infoAsked(argc, argv)) {
+    const char* alone[] = {argv[0], request};
+    answerInfoRequest(2, alone, kUsage);
+    return 0;
   }
-  if (answerInfoRequest(argc, argv, kUsage)) return 0;
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
   // The picture's font first: without it there is nothing to draw for.

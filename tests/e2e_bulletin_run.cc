@@ -483,3 +483,68 @@ TEST(BulletinCheck, AsRootADirectoryOthersCanWriteOnTheWayToTheOutputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// --preview: the same run, its expansion on standard output, no file.
+TEST(BulletinPreview, BothModesWriteToStandardOutputAndNoFile) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "%N1");
+  for (const char* t : {"h.ans", "b.ans", "f.ans"}) host.templateFile(t, std::string(t) + "\xF1");
+  struct Case {
+    std::vector<std::string> run, preview;
+  } cases[] = {
+      {{"t.ans", "o.ans"}, {"--preview", "t.ans"}},
+      {{"/us", "h.ans", "b.ans", "f.ans", "o.ans"}, {"--preview", "/us", "h.ans", "b.ans", "f.ans"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(host.run(c.run).status, 0);
+    std::string written = host.output("o.ans");
+    unlink((host.dir / "out/o.ans").c_str());
+    std::vector<std::string> before = listDirectory(host.dir.path);
+    RunResult r = host.run(c.preview);
+    EXPECT_EQ(r.status, 0) << c.preview[1] << r.err;
+    EXPECT_EQ(r.out, written) << c.preview[1];
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{}) << c.preview[1];
+    EXPECT_EQ(listDirectory(host.dir.path), before) << c.preview[1];
+  }
+  // A failure: its status, and its line on standard error, after what
+  // the expansion had written.
+  unlink((host.dir / "tpl/f.ans").c_str());
+  RunResult r = host.run({"--preview", "/us", "h.ans", "b.ans", "f.ans"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.substr(0, 6), "h.ans\xF1") << r.out;
+  EXPECT_EQ(r.err.rfind("Runtime error 002 at ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("cannot open tpl/f.ans"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Runtime error"), std::string::npos);
+  // No output directory is needed, and none is written.
+  rmdir((host.dir / "out").c_str());
+  EXPECT_EQ(host.run({"--preview", "t.ans"}).out, "JANE\x1b[1D%PA");
+}
+
+// -h and -V as the whole command line of every program, as --help and
+// --version; every line of the usage fits 80 columns.
+TEST(Programs, TakeTheShortAndLongInfoRequests) {
+  for (const std::string& program : {bulletinProgram(), setupProgram(), renderProgram(), toolProgram("mkhost"),
+                                     toolProgram("dumphost")}) {
+    std::string name = program.substr(program.rfind('/') + 1);
+    for (const char* help : {"-h", "--help"}) {
+      RunResult r = runProgram(program, {help}, "/");
+      EXPECT_EQ(r.status, 0) << name << " " << help;
+      EXPECT_EQ(r.out.rfind("Usage: ", 0), 0u) << name << " " << help << ": " << r.out;
+      for (const std::string& line : splitLines(r.out)) EXPECT_LE(line.size(), 80u) << name << ": " << line;
+    }
+    for (const char* version : {"-V", "--version"}) {
+      RunResult r = runProgram(program, {version}, "/");
+      EXPECT_EQ(r.status, 0) << name << " " << version;
+      EXPECT_EQ(r.out.rfind(name + " 1.", 0), 0u) << name << " " << version << ": " << r.out;
+    }
+  }
+  // The renderer takes them wherever it takes --help.
+  EXPECT_EQ(runProgram(renderProgram(), {"--version", "x.ans"}, "/").out.rfind("render 1.", 0), 0u);
+  EXPECT_EQ(runProgram(renderProgram(), {"x.ans", "-V"}, "/").status, 0);
+  EXPECT_EQ(runProgram(renderProgram(), {"-h", "x.ans"}, "/").out.rfind("Usage: ", 0), 0u);
+}
+
+}  // namespace

@@ -9,7 +9,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: bulletin-dumphost DIR\n"
-    "Prints DIR/top10.cfg and the records of DIR/data/ in the description that bulletin-mkhost reads.\n"
+    "Prints DIR/top10.cfg and the records of DIR/data/ in the description that\n"
+    "bulletin-mkhost reads.\n"
     "See bulletin-dumphost(1).\n";
 
 }  // namespace

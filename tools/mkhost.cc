@@ -18,9 +18,9 @@ namespace {
 
 const char kUsage[] =
     "Usage: bulletin-mkhost [--partial] DESCRIPTION DIR\n"
-    "Writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line, DIR/top10.cfg\n"
-    "from the description (\"-\": standard input). Without --partial the host must hold the\n"
-    "ten callers and the history record that bulletin reads.\n"
+    "Writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line,\n"
+    "DIR/top10.cfg from the description (\"-\": standard input). Without --partial\n"
+    "the host must hold the ten callers and the history record that bulletin reads.\n"
     "See bulletin-mkhost(1).\n";
 
 // The description's bytes, or false with the reason line written.
