@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bulletin/host_files.h"
@@ -147,18 +148,19 @@ void checkDirectory(Findings& f, const char* what, const PString& dir, bool forO
 }
 
 // A host file as the runs open it, whole records, at least minimum of them.
-void checkHostFile(Findings& f, const Config& config, const char* name, uint32_t recordSize, int64_t minimum,
-                   const char* why) {
+// Returns how many records it holds (0 when it cannot be read).
+int64_t checkHostFile(Findings& f, const Config& config, const char* name, uint32_t recordSize, int64_t minimum,
+                      const char* why) {
   PString path = hostFilePath(config, name);
   int fd = -1;
   if (platform::openForReadWrite(path, &fd) != 0) {
     say(f, Finding::kFailure, noted());
-    return;
+    return 0;
   }
   int64_t size = 0;
   if (platform::fileSize(fd, &size) != 0 || platform::closeFile(fd) != 0) {
     say(f, Finding::kFailure, noted());
-    return;
+    return 0;
   }
   std::string file = shown(slashed(path));
   if (size % recordSize != 0)
@@ -166,13 +168,71 @@ void checkHostFile(Findings& f, const Config& config, const char* name, uint32_t
                                   std::to_string(recordSize) + " bytes)");
   else if (size / recordSize < minimum)
     say(f, Finding::kFailure, file + " holds " + std::to_string(size / recordSize) + " records; " + why);
+  return size / recordSize;
 }
 
-void checkTemplate(Findings& f, const Config& config, const char* name) {
+// What a template holds, up to its end (the first 1Ah), as far as the
+// check cares.
+struct TemplateFacts {
+  bool read;
+  int lineFeeds;
+  int64_t lineArtAt;  // the first UTF-8 box-drawing, block or shade character, or -1
+};
+
+// E2 94 80 to E2 96 A3: what a UTF-8 editor writes for CP437's line art.
+// Two-byte sequences are no sign of it: CP437 art is full of them.
+bool isUtf8LineArt(uint8_t first, uint8_t second, uint8_t third) {
+  return first == 0xE2 && second >= 0x94 && second <= 0x96 && third >= 0x80 && third <= 0xBF &&
+         !(second == 0x96 && third > 0xA3);
+}
+
+TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name) {
+  TemplateFacts facts{false, 0, -1};
   int fd = -1;
-  if (probe(f, slashed(composePath(config.templateDir, view(makeString(name)))), "the template", &fd) &&
-      platform::closeFile(fd) != 0)
-    say(f, Finding::kFailure, noted());
+  std::string path = slashed(composePath(config.templateDir, view(makeString(name))));
+  if (!probe(f, path, "the template", &fd)) return facts;
+  static uint8_t block[65536];
+  uint8_t before[2] = {0, 0};  // the two bytes before, across blocks too
+  int64_t offset = 0;
+  for (bool ended = false; !ended;) {
+    size_t got = 0;
+    if (platform::readOnce(fd, block, sizeof block, &got) != 0) {
+      say(f, Finding::kFailure, noted());
+      platform::closeFile(fd);
+      return facts;
+    }
+    if (got == 0) break;
+    for (size_t i = 0; i < got && !ended; ++i, ++offset) {
+      uint8_t b = block[i];
+      ended = b == 0x1A;
+      if (b == '\n') ++facts.lineFeeds;
+      if (facts.lineArtAt < 0 && isUtf8LineArt(before[0], before[1], b)) facts.lineArtAt = offset - 2;
+      before[0] = before[1];
+      before[1] = b;
+    }
+  }
+  if (platform::closeFile(fd) != 0) say(f, Finding::kFailure, noted());
+  if (facts.lineArtAt >= 0)
+    say(f, Finding::kWarning, "the template " + shown(path) + " holds UTF-8 line art (at byte " +
+                                  std::to_string(facts.lineArtAt) +
+                                  "), which callers see as three CP437 characters: convert it with "
+                                  "iconv -f UTF-8 -t CP437");
+  facts.read = true;
+  return facts;
+}
+
+// A body without a line end: each user ends with the listing's own move
+// to the next row, which cannot scroll, so on a caller's 80 x 25 screen a
+// listing taller than the screen piles up on its last row.
+void checkListingHeight(Findings& f, const Config& config, const char* body, const TemplateFacts& header,
+                        const TemplateFacts& bodyFacts, const TemplateFacts& footer, int64_t users) {
+  if (!bodyFacts.read || bodyFacts.lineFeeds > 0 || users < 2) return;
+  int64_t rows = header.lineFeeds + (users - 1) + footer.lineFeeds + 1;
+  if (rows <= 24) return;
+  std::string path = slashed(composePath(config.templateDir, view(makeString(body))));
+  say(f, Finding::kWarning, "the body template " + shown(path) + " has no line end and the listing is " +
+                                std::to_string(rows) + " rows tall: on a caller's 25-row screen the users past " +
+                                "the last row overwrite it; end the body with CR LF ESC[1A");
 }
 
 }  // namespace
@@ -189,10 +249,22 @@ int runCheck(int argc, const char* const* argv) {
     checkDirectory(f, "the host's data directory", data, false);
     checkDirectory(f, "the output directory", config.outputDir, true);
     checkDirectory(f, "the template directory", config.templateDir, false);
-    checkHostFile(f, config, kUsersFileName, kUserRecordSize, 1, "a run reads record 0");
+    int64_t users = checkHostFile(f, config, kUsersFileName, kUserRecordSize, 1, "a run reads record 0");
     checkHostFile(f, config, kCallersFileName, kCallerRecordSize, 10, "a run reads the first ten");
     checkHostFile(f, config, kHistoryFileName, kHistoryRecordSize, 1, "a run reads at least one");
-    for (int i = 2; i < argc; ++i) checkTemplate(f, config, argv[i]);
+    // "/us" among the names: the three after it are a listing's header,
+    // body and footer, as a run names them.
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "/us") == 0 && i + 3 < argc) {
+        TemplateFacts header = checkTemplate(f, config, argv[i + 1]);
+        TemplateFacts body = checkTemplate(f, config, argv[i + 2]);
+        TemplateFacts footer = checkTemplate(f, config, argv[i + 3]);
+        checkListingHeight(f, config, argv[i + 2], header, body, footer, users);
+        i += 3;
+        continue;
+      }
+      checkTemplate(f, config, argv[i]);
+    }
   }
   std::printf("%s: check: %d failure%s, %d warning%s: %s\n", diagnostic::programName(), f.failures,
               f.failures == 1 ? "" : "s", f.warnings, f.warnings == 1 ? "" : "s",

@@ -548,3 +548,71 @@ TEST(Programs, TakeTheShortAndLongInfoRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Warnings: a run would succeed, but callers would see something wrong.
+TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
+  struct Case {
+    const char* what;
+    int users;
+    std::string body;
+    bool warns;
+  } cases[] = {
+      {"30 users, a body without a line end", 30, "\xF1", true},
+      {"30 users, a body ending in CR LF ESC[1A", 30, "\xF1\r\n\x1b[1A", false},
+      {"20 users fit a screen", 20, "\xF1", false},
+  };
+  for (const Case& c : cases) {
+    std::string users = userLine("SYSOP");
+    for (int i = 0; i < c.users; ++i) users += userLine("U" + std::to_string(i));
+    BulletinHost host(users + tenCallers() + historyLine(""));
+    host.templateFile("h.ans", "Users\r\n");
+    host.templateFile("b.ans", c.body);
+    host.templateFile("f.ans", "End");
+    RunResult r = host.run({"--check", "/us", "h.ans", "b.ans", "f.ans"});
+    EXPECT_EQ(r.status, 0) << c.what << r.out;
+    EXPECT_EQ(r.out.find("check: warning: the body template tpl/b.ans has no line end") != std::string::npos, c.warns)
+        << c.what << r.out;
+  }
+}
+
+TEST(BulletinCheck, WarnsOfUtf8LineArtOnly) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool warns;
+  } cases[] = {
+      {"a UTF-8 box-drawing line", "A\xE2\x94\x82" "B", true},
+      {"the first of the range", "\xE2\x94\x80", true},
+      {"a UTF-8 shade", "\xE2\x96\x91", true},
+      {"the last of the range", "\xE2\x96\xA3", true},
+      {"just past it", "\xE2\x96\xA4", false},
+      {"two-byte sequences, as CP437 art has", "\xC3\xA9\xC4\xBA", false},
+      {"CP437 line art", "\xC9\xCD\xBB\xB3\xDB\xB0", false},
+      {"after the end of the text", "ok\x1A\xE2\x94\x82", false},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    host.templateFile("t.ans", c.bytes);
+    RunResult r = host.run({"--check", "t.ans"});
+    EXPECT_EQ(r.status, 0) << c.what << r.out;
+    EXPECT_EQ(r.out.find("holds UTF-8 line art") != std::string::npos, c.warns) << c.what << r.out;
+  }
+  // Neither the art corpus nor the shipped templates and menu warn.
+  BulletinHost host(standardHost());
+  std::vector<std::string> args{"--check"};
+  for (const std::string& dir : {std::string(ANSI_CORPUS_DIR), std::string(SOURCE_DIR) + "/examples/templates",
+                                 std::string(SOURCE_DIR) + "/examples"}) {
+    for (const std::string& name : listDirectory(dir)) {
+      if (name.size() < 4 || strcasecmp(name.substr(name.size() - 4).c_str(), ".ans") != 0) continue;
+      host.templateFile(name, readFileBytes(dir + "/" + name));
+      args.push_back(name);
+    }
+  }
+  ASSERT_GT(args.size(), 55u) << "the corpus is missing";
+  RunResult r = host.run(args);
+  EXPECT_EQ(r.out.find("UTF-8"), std::string::npos) << r.out;
+}
+
+}  // namespace
