@@ -169,47 +169,27 @@ TEST(RenderPng, TheDocumentsPicturesAreWhatTheProgramsMake) {
   std::string why;
   if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
   std::string source = SOURCE_DIR;
-  TempDir dir;
-  makeBoard(dir.path, readFileBytes(source + "/examples/host.txt"),
-            {source + "/examples/templates", source + "/docs/templates"});
-  writeFileBytes(dir / "install.ans", readFileBytes(source + "/examples/install.ans"));
-  auto bulletin = [&](std::vector<std::string> args) {
-    ASSERT_EQ(runProgram(bulletinProgram(), args, dir.path).status, 0) << args[0];
-  };
-  bulletin({"bulletin.ans", "bulletin.ans"});
-  bulletin({"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"});
-  bulletin({"/us", "listhdr.ans", "listbody.ans", "listftr.ans", "list.ans"});
-  struct Shown {
-    std::string committed;
-    std::vector<std::string> args;
-  };
-  std::vector<Shown> pictures = {
-      {"docs/bulletin.png", {"output/bulletin.ans"}},
-      {"docs/users.png", {"output/users.ans"}},
-      {"docs/menu.png", {"--raw", "--past-eof", "install.ans"}},
-      {"docs/templates/ending-raw.png", {"--raw", "output/ending.ans"}},
-      {"docs/templates/list-template.png", {"templates/listbody.ans"}},
-      {"docs/templates/list.png", {"output/list.ans"}},
-      {"docs/templates/pipes.png", {"templates/pipes.ans"}},
-  };
-  for (const char* t : {"history", "rankings", "callers", "columns", "ending"}) {
-    bulletin({std::string(t) + ".ans", std::string(t) + ".ans"});
-    pictures.push_back({"docs/templates/" + std::string(t) + "-template.png", {"templates/" + std::string(t) + ".ans"}});
-    pictures.push_back({"docs/templates/" + std::string(t) + ".png", {"output/" + std::string(t) + ".ans"}});
+  std::string programs = renderProgram().substr(0, renderProgram().rfind('/'));
+  TempDir made;
+  RunResult r = runProgram(source + "/scripts/make-pictures", {programs, made.path}, source, "",
+                           {"PICTURES_WITHOUT_BROWSER=1"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  int compared = 0;
+  for (const std::string& dir : {std::string(""), std::string("templates/")}) {
+    for (const std::string& name : listDirectory(made / dir)) {
+      if (name.size() < 4 || name.substr(name.size() - 4) != ".png") continue;
+      std::string committed = "docs/" + dir + name;
+      struct ::stat st;
+      ASSERT_EQ(stat((source + "/" + committed).c_str(), &st), 0) << committed << " is not in the repository";
+      auto now = decode(readFileBytes(made / (dir + name))), then = decode(readFileBytes(source + "/" + committed));
+      ASSERT_TRUE(now.read && then.read) << committed;
+      EXPECT_EQ(now.width, then.width) << committed;
+      EXPECT_EQ(now.height, then.height) << committed;
+      EXPECT_TRUE(now.rgb == then.rgb) << committed << ": make it again with scripts/make-pictures";
+      ++compared;
+    }
   }
-  for (const Shown& p : pictures) {
-    std::vector<std::string> args{"--png"};
-    args.insert(args.end(), p.args.begin(), p.args.end());
-    RunResult r = runProgram(renderProgram(), args, dir.path);
-    ASSERT_EQ(r.status, 0) << p.committed << r.err;
-    struct ::stat st;
-    ASSERT_EQ(stat((source + "/" + p.committed).c_str(), &st), 0) << p.committed << " is not in the repository";
-    auto now = decode(r.out), then = decode(readFileBytes(source + "/" + p.committed));
-    ASSERT_TRUE(now.read && then.read) << p.committed;
-    EXPECT_EQ(now.width, then.width) << p.committed;
-    EXPECT_EQ(now.height, then.height) << p.committed;
-    EXPECT_TRUE(now.rgb == then.rgb) << p.committed << ": make it again with scripts/run-example";
-  }
+  EXPECT_GE(compared, 19) << "make-pictures made too few pictures";
 }
 
 }  // namespace
