@@ -1,32 +1,38 @@
 #!/bin/sh
 # first_run_test.sh BUILD_DIR SOURCE_DIR: the README's "First run on your
-# host", read from the README itself, pasted into a shell against a tree
-# installed into a temporary prefix (the steps' install prefix replaced by
-# it), in a board directory that holds only data/. Nothing outside the
-# temporary directory is touched.
+# host", read from the README itself and pasted into a shell as printed
+# (only the board's directory is the test's own), in a board that holds
+# only data/, against a cmake --install into a temporary prefix and
+# against the package's tree. Nothing outside the temporary directory is
+# touched.
 build=$1
 source=$2
 test_name="first run test"
 . "$source/tests/script_test.sh"
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
 steps=$(awk '/^## First run on your host/{f=1} f&&/^```sh/{g=1;next} g&&/^```/{exit} g' "$source/README.md")
 [ -n "$steps" ] || fail "no first-run steps in the README"
-echo "$steps" | grep -q '^share=/usr/share/bulletin-screens' || fail "the steps do not name the installed data"
+echo "$steps" | grep -q '^share=.*command -v bulletin' || fail "the steps do not find the data beside bulletin"
 echo "$steps" | grep -q '^cd /srv/bbs' || fail "the steps do not change into the board"
+script=$(echo "$steps" | sed -e "s|^cd /srv/bbs|cd $work/board|")
 
-# The board: the host's data/ and nothing else.
-"$work/prefix/bin/bulletin-mkhost" "$work/prefix/share/bulletin-screens/host.txt" "$work/made" >/dev/null
-mkdir "$work/board"
-cp -r "$work/made/data" "$work/board/"
-
-script=$(echo "$steps" | sed -e "s|^share=/usr/share/bulletin-screens|share=$work/prefix/share/bulletin-screens|" \
-  -e "s|^cd /srv/bbs|cd $work/board|")
-out=$(PATH="$work/prefix/bin:/usr/bin:/bin" sh -e -c "$script" 2>&1) || fail "the steps failed: $out"
-[ -s "$work/board/output/bulletin.ans" ] || fail "no bulletin"
-[ -s "$work/board/output/users.ans" ] || fail "no user listing"
-echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
-echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
+# Both ways of installing, as printed: cmake --install into a prefix of its
+# own (as /usr/local), and the package's tree (a staged install into /usr).
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null
+for bin in "$work/prefix/bin" "$work/staged/usr/bin"; do
+  rm -rf "$work/board" "$work/made"
+  # The board: the host's data/ and nothing else.
+  "$bin/bulletin-mkhost" "$bin/../share/bulletin-screens/host.txt" "$work/made" >/dev/null
+  mkdir "$work/board"
+  cp -r "$work/made/data" "$work/board/"
+  out=$(PATH="$bin:/usr/bin:/bin" sh -e -c "$script" 2>&1) || fail "the steps failed with $bin: $out"
+  [ -s "$work/board/output/bulletin.ans" ] || fail "no bulletin with $bin"
+  [ -s "$work/board/output/users.ans" ] || fail "no user listing with $bin"
+  echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
+  echo "$out" | grep -q "check: warning:" && fail "bulletin --check warns of the example: $out"
+  echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
+done
 # Shell completion of the installed tree: bulletin's template names from
 # the board's top10.cfg, and render's options.
 completion=$work/prefix/share/bash-completion/completions

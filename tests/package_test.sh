@@ -8,9 +8,14 @@ test_name="package test"
 . "$source/tests/script_test.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# Everything installed is in the manifest, the service made at install time too.
+grep -qx "$work/prefix/lib/systemd/system/bulletin-screens@.service" "$build/install_manifest.txt" ||
+  fail "install_manifest.txt does not list the service"
 for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost bin/bulletin-dumphost share/man/man1/bulletin.1.gz \
   share/man/man1/bulletin-setup.1.gz share/man/man5/top10.cfg.5.gz share/bulletin-screens/top10.cfg share/bulletin-screens/templates/bulletin.ans \
-  share/doc/bulletin-screens/copyright share/doc/bulletin-screens/changelog.gz; do
+  share/doc/bulletin-screens/copyright share/doc/bulletin-screens/changelog.gz share/man/man7/bulletin-templates.7.gz \
+  share/doc/bulletin-screens/docs/templates.md share/doc/bulletin-screens/docs/templates/forty-scrolls.png \
+  lib/systemd/system/bulletin-screens@.path; do
   [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"
 done
 [ ! -e "$work/prefix/bin/setup" ] || fail "installed a program called setup"
@@ -18,23 +23,36 @@ units=$work/prefix/lib/systemd/system
 grep -q "^ExecStart=$work/prefix/bin/bulletin bulletin.ans" "$units/bulletin-screens@.service" ||
   fail "the service does not run the installed bulletin"
 if command -v systemd-analyze >/dev/null; then
-  ln -s bulletin-screens@.service "$units/bulletin-screens@srv-bbs.service"
-  ln -s bulletin-screens@.timer "$units/bulletin-screens@srv-bbs.timer"
-  for u in service timer; do
+  for u in service timer path; do
+    ln -s bulletin-screens@.$u "$units/bulletin-screens@srv-bbs.$u"
     said=$(systemd-analyze verify --man=no "$units/bulletin-screens@srv-bbs.$u" 2>&1) || fail "systemd-analyze: $said"
     [ -z "$said" ] || fail "systemd-analyze verify of the $u: $said"
   done
+  # The sandbox, rated on an instance that has its account.
+  sed 's/^\[Service\]$/[Service]\nUser=bbs/' "$units/bulletin-screens@.service" >"$work/bulletin-screens@srv-bbs.service"
+  score=$(cd "$work" && systemd-analyze security --offline=true --no-pager bulletin-screens@srv-bbs.service 2>&1 |
+    sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+  [ -n "$score" ] || fail "systemd-analyze security gave no score"
+  awk -v s="$score" 'BEGIN { exit !(s <= 2.0) }' || fail "the service's exposure is $score, above 2.0"
+elif [ "$(id -u)" = 0 ] || [ "${CI:-}" = true ]; then
+  fail "systemd-analyze is not installed"
 fi
 
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/deb/*.deb)
 dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dpkg-shlibdeps"
 dpkg-deb -I "$deb" | grep -q "Depends: .*libpng16" || fail "bulletin-render's libpng is not a dependency"
-dpkg-deb -I "$deb" | grep -q "Depends: .*console-data" || fail "the font of the pictures is not a dependency"
-# Debian's own checks: no error and no warning.
+dpkg-deb -I "$deb" | grep -q "Recommends: .*console-data" || fail "the font of the pictures is not recommended"
+dpkg-deb -I "$deb" | grep -q "Depends: .*console-data" && fail "console-data is a dependency"
+# Debian's own checks: nothing at all, down to the pedantic tags and the
+# informational ones, but those with an override that says why.
+lint() {
+  said=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 "$1" 2>/dev/null) ||
+    fail "lintian of $2: $said"
+  [ -z "$said" ] || fail "lintian of $2: $said"
+}
 if command -v lintian >/dev/null; then
-  said=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null) || fail "lintian: $said"
-  [ -z "$said" ] || fail "lintian: $said"
+  lint "$deb" "the package"
 elif [ "$(id -u)" = 0 ] || [ "${CI:-}" = true ]; then
   fail "lintian is not installed"
 else
@@ -51,11 +69,21 @@ for p in bulletin bulletin-setup bulletin-render bulletin-mkhost bulletin-dumpho
 done
 dpkg-deb -I "$deb" | grep -q '^ *bulletin reads a bulletin-board' || fail "no extended description"
 dpkg-deb -I "$deb" | grep -q 'Maintainer: .*localhost' && fail "the maintainer is on localhost"
-# Directories 0755 whatever the umask.
+# Directories 0755 and files 0644 or 0755 whatever the umask.
 (umask 077 && cmake --install "$build" --prefix "$work/private" >/dev/null)
-for d in share/doc/bulletin-screens share/bulletin-screens share/bulletin-screens/templates; do
-  [ "$(stat -c %a "$work/private/$d")" = 755 ] || fail "$d is not 0755"
-done
+odd=$(find "$work/private" -type d ! -perm 0755 -o -type f ! -perm 0644 ! -perm 0755)
+[ -z "$odd" ] || fail "installed under umask 077 with other modes: $odd"
+# A release tarball's tree (git archive, unpacked with files 0664, as root)
+# gives the same package: its modes never follow the source tree's.
+if command -v lintian >/dev/null && git -C "$source" rev-parse HEAD >/dev/null 2>&1; then
+  mkdir "$work/tarball"
+  (umask 002 && git -C "$source" archive HEAD | tar -x -C "$work/tarball") || fail "git archive failed"
+  cmake -S "$work/tarball" -B "$work/tarball-build" -DCMAKE_BUILD_TYPE=Release -DWITH_TESTS=OFF >/dev/null ||
+    fail "the tarball's tree does not configure"
+  cmake --build "$work/tarball-build" -j "$(nproc)" >/dev/null || fail "the tarball's tree does not build"
+  (cd "$work/tarball-build" && cpack -G DEB -B "$work/tarball-deb" >/dev/null) || fail "cpack failed on the tarball"
+  lint "$(ls "$work"/tarball-deb/*.deb)" "the tarball's package"
+fi
 
 host=$work/host
 "$bin/bulletin-mkhost" "$examples/host.txt" "$host" >/dev/null
