@@ -46,13 +46,19 @@ dpkg-deb -I "$deb" | grep -q "Recommends: .*console-data" || fail "the font of t
 dpkg-deb -I "$deb" | grep -q "Depends: .*console-data" && fail "console-data is a dependency"
 # Debian's own checks: nothing at all, down to the pedantic tags and the
 # informational ones, but those with an override that says why.
+# clang's fortified headers reach none of the calls that lintian counts
+# (it has no __va_arg_pack for the printf family), so a clang build is
+# spared that one tag; the tarball's package below, built as an operator
+# builds it, is spared nothing.
 lint() {
-  said=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 "$1" 2>/dev/null) ||
-    fail "lintian of $2: $said"
+  said=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 \
+    ${3:+--suppress-tags "$3"} "$1" 2>/dev/null) || fail "lintian of $2: $said"
   [ -z "$said" ] || fail "lintian of $2: $said"
 }
+spared=""
+grep -q 'CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt" && spared=hardening-no-fortify-functions
 if command -v lintian >/dev/null; then
-  lint "$deb" "the package"
+  lint "$deb" "the package" "$spared"
 elif [ "$(id -u)" = 0 ] || [ "${CI:-}" = true ]; then
   fail "lintian is not installed"
 else
