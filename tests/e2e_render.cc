@@ -486,3 +486,44 @@ TEST(Render, SauceFieldsPaddedWithNulsAndAQuoteInTheAuthor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example listing of forty users on a caller's 80 x 25 screen: its
+// body ends in CR LF ESC[1A, so the list scrolls, one row a user; a body
+// without a line end piles the users past the last row onto it.
+TEST(Render, FortyUsersOnACallersScreen) {
+  std::string source = SOURCE_DIR;
+  std::string host = userLine("SYSOP");
+  for (int i = 1; i <= 40; ++i) host += userLine("USER " + std::to_string(i));
+  host += tenCallers() + historyLine("");
+  TempDir dir;
+  makeBoard(dir.path, host, {source + "/examples/templates"});
+  writeFileBytes(dir / "top10.cfg", "\r\nx\r\noutput\\\r\ntemplates\\\r\n");
+  writeFileBytes(dir / "templates/flat.ans", "\xF1");
+  for (const char* body : {"userbody.ans", "flat.ans"}) {
+    RunResult made = runProgram(bulletinProgram(), {"/us", "userhdr.ans", body, "userftr.ans", "l.ans"}, dir.path);
+    ASSERT_EQ(made.status, 0) << body << made.out << made.err;
+    RunResult r = renderIn(dir, {"--text", "--rows", "25", "--screen", "output/l.ans"});
+    ASSERT_EQ(r.status, 0) << body << r.err;
+    std::vector<std::string> rows = splitLines(r.out);
+    ASSERT_LE(rows.size(), 25u) << body << r.out;
+    int shown = 0;
+    for (int i = 1; i <= 40; ++i) {
+      std::regex user("USER " + std::to_string(i) + "( |$)");
+      int found = static_cast<int>(std::count_if(rows.begin(), rows.end(),
+                                                 [&](const std::string& row) { return std::regex_search(row, user); }));
+      EXPECT_LE(found, 1) << body << ": USER " << i << "\n" << r.out;
+      shown += found;
+    }
+    if (std::string(body) == "userbody.ans") {
+      // The last users, each on a row of its own, above the footer.
+      EXPECT_NE(r.out.find("USER 40"), std::string::npos) << r.out;
+      EXPECT_GE(shown, 18) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("USER 40"), std::string::npos) << "the flat body overwrites the last row\n" << r.out;
+    }
+  }
+}
+
+}  // namespace
