@@ -4,6 +4,7 @@
 
 #include "common/platform.h"
 #include "console/pc_colours.h"
+#include "console/renderer_input.h"
 
 namespace console {
 
@@ -24,6 +25,10 @@ void fillBlock(Renderer& r) {
   }
   r.blockFilled = static_cast<uint16_t>(got);
 }
+
+}  // namespace
+
+namespace detail {
 
 // The next byte, or -1 when the source has no more: whatever item it was
 // part of is dropped and the drawing ends.
@@ -53,6 +58,38 @@ void addDigit(ParamSlot& slot, uint8_t digit) {
   int v = slot.value * 10 + (digit - '0');
   slot.value = static_cast<int16_t>(v > kParamValueMax ? kParamValueMax : v);
 }
+
+void putChar(Renderer& r, uint8_t c) {
+  Screen& s = *r.screen;
+  int x = s.cursorColumn, y = s.cursorRow;
+  if (c == '\r') return;
+  if (c == '\n') {
+    x = s.columns;
+  } else {
+    putCell(s, x, y, c, s.attribute);
+    if (r.wrapOff && x >= s.columns) return;  // the last column is written over
+  }
+  ++x;
+  if (x > s.columns) {
+    x = 1;
+    if (y < rowLimit(s)) {
+      ++y;
+    } else if (r.scrollAtEnd) {
+      scrollUp(s);
+    } else {
+      return;  // at the end of the last row the cursor stays
+    }
+  }
+  moveCursor(s, x, y);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::addDigit;
+using detail::nextByte;
+using detail::putChar;
 
 int paramValue(const Renderer& r, int slot) {
   if (slot < 1 || slot > kParamSlots) return 0;
@@ -139,29 +176,6 @@ void applyPipeCode(Renderer& r, int value) {
 
 bool moreBytes(const Renderer& r, int64_t size) { return r.bytesConsumed < size && !r.exhausted; }
 
-void putChar(Renderer& r, uint8_t c) {
-  Screen& s = *r.screen;
-  int x = s.cursorColumn, y = s.cursorRow;
-  if (c == '\r') return;
-  if (c == '\n') {
-    x = s.columns;
-  } else {
-    putCell(s, x, y, c, s.attribute);
-  }
-  ++x;
-  if (x > s.columns) {
-    x = 1;
-    if (y < rowLimit(s)) {
-      ++y;
-    } else if (r.scrollAtEnd) {
-      scrollUp(s);
-    } else {
-      return;  // at the end of the last row the cursor stays
-    }
-  }
-  moveCursor(s, x, y);
-}
-
 void drawLoop(Renderer& r, int64_t size) {
   r.exhausted = false;
   blankScreen(*r.screen);
@@ -200,6 +214,10 @@ void drawLoop(Renderer& r, int64_t size) {
       }
       putChar(r, '|');
       pending = d1;
+      continue;
+    }
+    if (r.dialect == Dialect::kCaller) {
+      detail::actAsCaller(r, c);
       continue;
     }
     if (c != 0x1B) {
@@ -291,6 +309,9 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks) {
   setAttribute(screen, 0x0F);  // foreground 7 and background 0 are in the attribute, bright set
   r.blinkOn = r.boldOn = false;
   r.savedColumn = r.savedRow = 1;
+  r.dialect = Dialect::kSetup;
+  r.caller = CallerColours{7, 0, false, false, false};
+  r.wrapOff = r.ice = false;
   r.paramIndex = 0;
   r.separatorCount = 0;
   r.digitsSeen = false;
@@ -305,8 +326,13 @@ int drawFrom(Renderer& r, ByteSource source, int64_t size, DrawOptions options) 
   r.hostCodes = options.hostCodes;
   r.stopAtTextEnd = options.stopAtTextEnd;
   r.scrollAtEnd = options.scrollAtEnd;
+  r.dialect = options.dialect;
+  r.ice = options.ice;
+  r.wrapOff = false;
+  if (r.dialect == Dialect::kCaller) detail::startCallerTerminal(r);
   drawLoop(r, size);
   r.hostCodes = r.stopAtTextEnd = r.scrollAtEnd = false;
+  r.dialect = Dialect::kSetup;
   return r.readError;
 }
 

@@ -36,9 +36,29 @@ struct ParamSlot {
   int16_t value;
 };
 
+// Whose rules the bytes are read by: setup's own (the menu as setup has
+// always drawn it), or a caller's terminal (ANSI-BBS on ECMA-48: every
+// control sequence consumed whole, 0 as 1 in a move, the partial clears,
+// the 256- and 24-bit colours taken to the nearest PC colour, tab stops).
+enum class Dialect : uint8_t { kSetup, kCaller };
+
+// A caller's terminal's colour state; the screen's attribute is made from
+// it after every change.
+struct CallerColours {
+  uint8_t foreground;  // 0 to 15, the PC's numbers
+  uint8_t background;  // 0 to 7, the PC's numbers
+  bool blink;          // the attribute's top bit: blink, or a bright background
+  bool reverse;        // SGR 7
+  bool hidden;         // SGR 8: drawn in the background colour
+};
+
 struct Renderer {
   Screen* screen;
   RendererCallbacks callbacks;
+  Dialect dialect;
+  CallerColours caller;
+  bool wrapOff;  // ESC[?7l: the last column is overwritten instead of wrapping
+  bool ice;      // a bright background is wanted (the nearest of 16 for 48;5;n)
   // The colours themselves are the screen's attribute: its low three bits
   // are the foreground and the next three the background at every step of
   // a drawing. Blink and bold are flags of their own, since 7 clears the
@@ -62,7 +82,8 @@ struct Renderer {
   int64_t bytesConsumed;  // compared with a signed 32-bit size; wide so a stream of any length can be drawn
 };
 
-// Makes r ready to draw on screen: the attribute bright white on black,
+// Makes r ready to draw on screen: the attribute bright white on black
+// (setup's; a caller's terminal starts in light grey, as drawFrom sets it),
 // the saved cursor 1,1, nothing consumed.
 void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks);
 
@@ -75,10 +96,14 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks);
 // it); setup draws its menu to the physical end instead. scrollAtEnd: a
 // line feed on the last row, or a character in its last cell, scrolls the
 // screen up, as a caller's terminal does; without it the cursor stays.
+// dialect: whose rules (above); ice: a caller's 48;5;n and 48;2;r;g;b may
+// take a bright background (the blink bit), as iCE colours show it.
 struct DrawOptions {
   bool hostCodes;
   bool stopAtTextEnd;
   bool scrollAtEnd;
+  Dialect dialect = Dialect::kSetup;
+  bool ice = false;
 };
 
 // Clears the screen and draws from source until size bytes are used or

@@ -131,6 +131,39 @@ void clearToLineEnd(Screen& s) {
   for (int x = s.cursorColumn; x < s.store.stride; ++x) row[x] = Cell{' ', s.attribute, true};
 }
 
+void clearCells(Screen& s, int y, int from, int to) {
+  if (y < 1 || y > s.rows) return;
+  if (from < 1) from = 1;
+  if (to > s.columns) to = s.columns;
+  if (from > to) return;
+  noteDrawnRow(s, y);
+  Cell* row = rowOf(s, y);
+  for (int x = from; x <= to; ++x) row[x] = Cell{' ', s.attribute, true};
+}
+
+void clearRows(Screen& s, int from, int to) {
+  if (from < 1) from = 1;
+  if (to > s.rows) to = s.rows;
+  for (int y = from; y <= to; ++y) clearCells(s, y, 1, s.columns);
+}
+
+void shiftCells(Screen& s, int y, int x, int n) {
+  if (y < 1 || y > s.rows || x < 1 || x > s.columns || n == 0) return;
+  noteDrawnRow(s, y);
+  Cell* row = rowOf(s, y);
+  int width = s.columns - x + 1;
+  int by = n > 0 ? n : -n;
+  if (by > width) by = width;
+  Cell blank{' ', s.attribute, true};
+  if (n > 0) {
+    std::memmove(row + x + by, row + x, sizeof(Cell) * static_cast<size_t>(width - by));
+    for (int i = 0; i < by; ++i) row[x + i] = blank;
+  } else {
+    std::memmove(row + x, row + x + by, sizeof(Cell) * static_cast<size_t>(width - by));
+    for (int i = 0; i < by; ++i) row[s.columns - i] = blank;
+  }
+}
+
 void keepCursorOnScreen(Screen& s) {
   if (s.cursorColumn > s.columns) s.cursorColumn = s.columns;
   if (s.cursorRow > s.rows) s.cursorRow = s.rows;

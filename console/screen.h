@@ -86,6 +86,13 @@ void setBackground(Screen& s, uint8_t colour);
 void clearScreen(Screen& s);
 void blankScreen(Screen& s);
 void clearToLineEnd(Screen& s);
+// Blanks columns from to to of row y (clipped to the screen), or rows
+// from to to, in the current attribute, as a clear draws.
+void clearCells(Screen& s, int y, int from, int to);
+void clearRows(Screen& s, int from, int to);
+// Moves the cells of row y from column x on by n columns: right, with n
+// blanks at x (n > 0), or left over -n cells, with blanks at the end.
+void shiftCells(Screen& s, int y, int x, int n);
 void keepCursorOnScreen(Screen& s);
 
 // Up one row: row 1 goes to the history or is gone, the new last row is

@@ -34,12 +34,14 @@ namespace {
 
 const char kUsage[] =
     "Usage: bulletin-render [--terminal | --text | --html | --png]\n"
-    "         [--rows N [--screen]] [--raw] [--past-eof] [--ice] [--title TEXT]\n"
-    "         [--font FONT] [-o OUTPUT] [--] FILE\n"
+    "         [--as caller|setup] [--rows N [--screen]] [--raw] [--past-eof]\n"
+    "         [--ice] [--title TEXT] [--font FONT] [-o OUTPUT] [--] FILE\n"
     "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a\n"
     "caller sees it, and prints it for the terminal, as plain UTF-8 text, as one HTML\n"
     "page or as a PNG picture.\n"
     "Without --rows the screen is as tall as the drawing (100000 rows are kept).\n"
+    "--as caller (the default): the bytes as a caller's terminal reads them;\n"
+    "  --as setup: as bulletin-setup draws its menu.\n"
     "--rows N: a caller's terminal of 80 x N that scrolls; what scrolled off comes\n"
     "  first.\n"
     "--screen: with --rows, only the final screen.\n"
@@ -55,6 +57,7 @@ constexpr int kCanvas = 0;  // rows: no --rows
 
 struct Options {
   OutputForm form;
+  console::Dialect dialect;
   int rows;  // kCanvas, or the terminal's
   bool screenOnly;
   bool raw;
@@ -84,10 +87,16 @@ int rowsFrom(const char* value) {
   return static_cast<int>(n);
 }
 
+console::Dialect dialectFrom(const std::string& value) {
+  if (value == "caller") return console::Dialect::kCaller;
+  if (value == "setup") return console::Dialect::kSetup;
+  usageError("--as takes caller or setup, not " + shownArgument(value));
+}
+
 // Options with a value take it as the next word or after "=" (--rows=25).
 Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, kCanvas, false, false, false, false, nullptr,
-            std::nullopt, std::nullopt, std::nullopt};
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, console::Dialect::kCaller, kCanvas, false, false,
+            false, false, nullptr, std::nullopt, std::nullopt, std::nullopt};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -119,13 +128,14 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--past-eof") o.pastEof = true;
     else if (a == "--ice") o.ice = true;
     else if (a == "--rows") o.rows = rowsFrom(takeValue().c_str());
+    else if (a == "--as") o.dialect = dialectFrom(takeValue());
     else if (a == "-o") o.output = takeValue();
     else if (a == "--title") o.title = takeValue();
     else if (a == "--font") o.font = takeValue();
     else {
       usageError("unknown option " + shownArgument(a));
     }
-    if (hasValue && a != "--rows" && a != "-o" && a != "--title" && a != "--font")
+    if (hasValue && a != "--rows" && a != "--as" && a != "-o" && a != "--title" && a != "--font")
       usageError("option " + shownArgument(a) + " takes no value");
   }
   if (!o.file) usageError("no FILE given");
@@ -281,12 +291,14 @@ int runRender(int argc, char** argv) {
   console::ScreenShape shape = o.rows == kCanvas ? console::ScreenShape::kCanvas : console::ScreenShape::kWithHistory;
   console::resetScreen(screen, console::ScreenStore{cells, kStride, kKeptRows}, kRenderColumns, o.rows, shape);
   console::resetDrawing(renderer, screen, console::RendererCallbacks{nullptr, nullptr});
-  // Until a read gives nothing.
-  console::DrawOptions drawing{!o.raw, !o.pastEof, true};
-  if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, drawing) != 0)
-    reportNoted(o.file);
+  // The SAUCE record first, where it can be read by position: its iCE flag
+  // decides how a caller's extended background colours are taken.
   Sauce sauce{"", "", false};
   if (regularInput) sauce = readSauce(fd, o.file);
+  // Until a read gives nothing.
+  console::DrawOptions drawing{!o.raw, !o.pastEof, true, o.dialect, o.ice || sauce.ice};
+  if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, drawing) != 0)
+    reportNoted(o.file);
   if (fd > 0 && platform::closeFile(fd) != 0) reportNoted(o.file);
   noteDroppedRows(screen);
   // For a terminal: colours unless NO_COLOR asks for none, and the glyphs

@@ -527,3 +527,28 @@ TEST(Render, FortyUsersOnACallersScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example screens use nothing that the two dialects read otherwise.
+TEST(Render, TheExampleScreensLookTheSameInBothDialects) {
+  std::string source = SOURCE_DIR;
+  TempDir dir;
+  makeBoard(dir.path, readFileBytes(source + "/examples/host.txt"), {source + "/examples/templates"});
+  ASSERT_EQ(runProgram(bulletinProgram(), {"bulletin.ans", "bulletin.ans"}, dir.path).status, 0);
+  ASSERT_EQ(runProgram(bulletinProgram(), {"/us", "userhdr.ans", "userbody.ans", "userftr.ans", "users.ans"}, dir.path)
+                .status,
+            0);
+  for (const char* screen : {"output/bulletin.ans", "output/users.ans"}) {
+    for (const char* form : {"--html", "--text"}) {
+      RunResult caller = renderIn(dir, {form, screen});
+      RunResult setup = renderIn(dir, {form, "--as", "setup", screen});
+      ASSERT_EQ(caller.status, 0) << screen << caller.err;
+      EXPECT_EQ(caller.out, setup.out) << screen << " " << form;
+      EXPECT_EQ(renderIn(dir, {form, "--as", "caller", screen}).out, caller.out) << "the caller's is the default";
+    }
+  }
+  EXPECT_EQ(renderIn(dir, {"--as", "modem", "output/users.ans"}).status, 2);
+}
+
+}  // namespace

@@ -157,12 +157,12 @@ TEST(RenderHeight, CorpusFilesAsTheTallModelDrawsThem) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::string bytes = readFileBytes(path);
-    RunResult canvas = runProgram(renderProgram(), {"--text", "--raw", "--past-eof", path}, "/");
+    RunResult canvas = runProgram(renderProgram(), {"--text", "--as", "setup", "--raw", "--past-eof", path}, "/");
     EXPECT_EQ(canvas.status, 0) << name << canvas.err;
     EXPECT_EQ(canvas.out, tallModelText(bytes, ScreenShape::kCanvas, 1, false)) << name;
-    RunResult terminal = runProgram(renderProgram(), {"--text", "--rows", "25", "--raw", "--past-eof", path}, "/");
+    RunResult terminal = runProgram(renderProgram(), {"--text", "--as", "setup", "--rows", "25", "--raw", "--past-eof", path}, "/");
     EXPECT_EQ(terminal.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, false)) << name;
-    RunResult screen = runProgram(renderProgram(), {"--text", "--rows", "25", "--screen", "--raw", "--past-eof", path}, "/");
+    RunResult screen = runProgram(renderProgram(), {"--text", "--as", "setup", "--rows", "25", "--screen", "--raw", "--past-eof", path}, "/");
     EXPECT_EQ(screen.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, true)) << name;
     EXPECT_LE(splitLines(screen.out).size(), 25u) << name;
     ++compared;

@@ -1,0 +1,29 @@
+// What the two dialects of the renderer share inside the console: the
+// bytes as they come, the parameters of a sequence and the drawing of one
+// character. Not for the renderer's callers (ansi_renderer.h is theirs).
+#pragma once
+
+#include <cstdint>
+
+#include "console/ansi_renderer.h"
+
+namespace console::detail {
+
+// The next byte, or -1 when the source has no more (or a 1Ah ends the text).
+int nextByte(Renderer& r);
+
+// Adds a digit to a parameter slot, its count and value bounded.
+void addDigit(ParamSlot& slot, uint8_t digit);
+
+// One character at the cursor; LF goes to the start of the next row.
+void putChar(Renderer& r, uint8_t c);
+
+// A caller's terminal's handling of c, a byte that is no host code: a
+// control it acts on or drops (ESC and its sequence, TAB, BS, BEL, NUL),
+// or a character it draws.
+void actAsCaller(Renderer& r, int c);
+
+// A caller's terminal starts in light grey on black, wrapping.
+void startCallerTerminal(Renderer& r);
+
+}  // namespace console::detail

@@ -1,0 +1,139 @@
+// The bytes as a caller's terminal reads them, against setup's reading
+// where the two differ: each case worked out by hand, the rows it must
+// leave (unwritten cells as blanks, trailing blanks cut), the cursor and
+// the attribute.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/ansi_renderer.h"
+#include "console/screen.h"
+
+using namespace console;
+
+namespace {
+
+const std::string E = "\x1b[";
+
+struct Drawn {
+  std::vector<std::string> rows;  // rows 1 to 5
+  int column, row;
+  int attribute;
+};
+
+Drawn drawAs(Dialect dialect, const std::string& bytes, bool ice = false) {
+  static Cell cells[5 * 81];
+  static Screen screen;
+  static Renderer renderer;
+  resetScreen(screen, ScreenStore{cells, 81, 5}, 80, 5, ScreenShape::kFixed);
+  resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
+  DrawOptions options{false, false, false, dialect, ice};
+  drawBytes(renderer, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), options);
+  Drawn d{{}, screen.cursorColumn, screen.cursorRow, screen.attribute};
+  for (int y = 1; y <= 5; ++y) {
+    std::string row;
+    for (int x = 1; x <= 80; ++x) row += static_cast<char>(cellAt(screen, x, y).character ? cellAt(screen, x, y).character : ' ');
+    row.erase(row.find_last_not_of(' ') + 1);
+    d.rows.push_back(row);
+  }
+  return d;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> rows;  // the first rows; the rest are blank
+  int column, row, attribute;     // as a caller's terminal leaves them
+  std::vector<std::string> setupRows;  // where setup's reading draws otherwise
+};
+
+const Case kCases[] = {
+    // A control sequence is consumed whole, known or not.
+    {"private sequences draw nothing", E + "?7hX" + E + "?25lY\r\n", {"XY"}, 1, 2, 0x07, {"7hX25lY"}},
+    {"an unknown final byte", "a" + E + "5;7zb", {"ab"}, 3, 1, 0x07, {}},
+    {"intermediate bytes", "a" + E + "1 qb", {"ab"}, 3, 1, 0x07, {"aqb"}},
+    {"ESC and any other byte", "a\x1b" "cb", {"ab"}, 3, 1, 0x07, {"a\x1b" "cb"}},
+    {"ESC 7 and ESC 8 save and restore", E + "3;5H\x1b" "7" + E + "H\x1b" "8X", {"", "", "    X"}, 6, 3, 0x07,
+     {"\x1b" "8X", "", "    \x1b" "7"}},
+    // Moves: an empty or 0 parameter is 1; past an edge is the edge.
+    {"0A moves one up", "\n\n\nx" + E + "0A", {"", "", "", "x"}, 2, 3, 0x07, {}},
+    {"0;0H is home", "xx\nyy" + E + "0;0HZ", {"Zx", "yy"}, 2, 1, 0x07, {"xx", "yyZ"}},
+    {"3;0H is row 3, column 1", E + "3;0HZ", {"", "", "Z"}, 2, 3, 0x07, {"Z"}},
+    {"3;H too", E + "3;HZ", {"", "", "Z"}, 2, 3, 0x07, {"Z"}},
+    {"a position past the edges", E + "99;99H", {}, 80, 5, 0x07, {}},
+    {"E, F, G and d", E + "2;5H" + E + "2E" + E + "F" + E + "10G" + E + "5dZ", {"", "", "", "", "         Z"}, 11, 5,
+     0x07, {}},
+    // Clears of part of the screen or the line.
+    {"1K clears to the cursor", "abcdef" + E + "3G" + E + "1K", {"   def"}, 3, 1, 0x07, {}},
+    {"2K clears the line", "abcdef" + E + "3G" + E + "2K", {}, 3, 1, 0x07, {}},
+    {"2K where setup has a column", "abcdef" + E + "1;3H" + E + "2K", {}, 3, 1, 0x07, {"ab"}},
+    {"K clears from the cursor", "abcdef" + E + "3G" + E + "K", {"ab"}, 3, 1, 0x07, {}},
+    {"0J clears from the cursor to the end", "line1\r\nline2" + E + "1;3H" + E + "0J", {"li"}, 3, 1, 0x07,
+     {}},
+    {"1J clears from the start to the cursor", "line1\r\nline2" + E + "2;3H" + E + "1J", {"", "   e2"}, 3, 2,
+     0x07, {}},
+    {"2J clears all and goes home", "line1" + E + "2J", {}, 1, 1, 0x07, {}},
+    {"@, P and X", "abcdef" + E + "3G" + E + "2@\r\nabcdef" + E + "3G" + E + "2P\r\nabcdef" + E + "3G" + E + "2X",
+     {"ab  cdef", "abef", "ab  ef"}, 3, 3, 0x07, {"abcdef", "abcdef", "abcdef"}},
+    {"L and M with a count are not acted on", "ab" + E + "2L" + E + "2Mc", {"abc"}, 4, 1, 0x07, {}},
+    // ANSI music is consumed to its 0Eh, or to a CR, LF or ESC.
+    {"music to 0Eh", "a" + E + "MT120 O3 CDE\x0e" "b", {"ab"}, 3, 1, 0x07, {"aT120 O3 CDE\x0e" "b"}},
+    {"music to a line end", "a" + E + "NMFT120 C\r\nb", {"a", "b"}, 2, 2, 0x07, {"aMFT120 C", "b"}},
+    // Colours.
+    {"the drawing starts light grey", "X", {"X"}, 2, 1, 0x07, {}},
+    {"bold, blink and red", E + "1;5;31m", {}, 1, 1, 0x8C, {}},
+    {"2 and 22 end bold", E + "1;31m" + E + "22m", {}, 1, 1, 0x04, {}},
+    {"6 blinks, 25 stops it", E + "6m" + E + "44m" + E + "25m", {}, 1, 1, 0x17, {}},
+    {"7 reverses, 27 ends it", E + "31;44;7m", {}, 1, 1, 0x41, {}},
+    {"27", E + "31;44;7m" + E + "27m", {}, 1, 1, 0x14, {}},
+    {"8 draws in the background colour", E + "31;44;8m", {}, 1, 1, 0x11, {}},
+    {"39 and 49 are the defaults", E + "31;44m" + E + "39;49m", {}, 1, 1, 0x07, {}},
+    {"90 to 97 are bright", E + "91m", {}, 1, 1, 0x0C, {}},
+    {"100 to 107 a bright background", E + "104m", {}, 1, 1, 0x97, {}},
+    {"38;5;196 is the nearest of the sixteen", E + "38;5;196m", {}, 1, 1, 0x04, {}},
+    {"38;5;9 is bright red", E + "38;5;9m", {}, 1, 1, 0x0C, {}},
+    {"38;2;r;g;b", E + "38;2;0;170;0m", {}, 1, 1, 0x02, {}},
+    {"48;5;n takes the nearest of eight", E + "48;5;21m", {}, 1, 1, 0x17, {}},
+    {"48;2 white is grey without iCE", E + "48;2;255;255;255m", {}, 1, 1, 0x77, {}},
+    {"an extended colour's numbers are no codes", E + "38;5;1m", {}, 1, 1, 0x04, {}},
+    // Controls.
+    {"TAB to the next stop", "a\tb\tc", {"a       b       c"}, 18, 1, 0x07, {"a\tb\tc"}},
+    {"TAB at the end stays at the last column", E + "79GT\tX", {std::string(78, ' ') + "TX"}, 1, 2, 0x07, {}},
+    {"BS one left, not past the first", "ab\bc\b\b\b\bd", {"dc"}, 2, 1, 0x07, {"ab\bc\b\b\b\bd"}},
+    {"BEL and NUL draw nothing", std::string("a\x07\x00" "b", 4), {"ab"}, 3, 1, 0x07, {}},
+    // The wrap at the last column, and without it.
+    {"the wrap happens as the last column is written", std::string(80, 'a') + "b", {std::string(80, 'a'), "b"}, 2, 2,
+     0x07, {}},
+    {"?7l: the last column is written over", E + "?7l" + std::string(80, 'a') + "b",
+     {std::string(79, 'a') + "b"}, 80, 1, 0x07, {}},
+    {"?7h: the wrap again", E + "?7l" + E + "?7h" + std::string(80, 'a') + "b", {std::string(80, 'a'), "b"}, 2, 2,
+     0x07, {}},
+};
+
+TEST(CallerDialect, HandWorkedCases) {
+  for (const Case& c : kCases) {
+    Drawn d = drawAs(Dialect::kCaller, c.bytes);
+    std::vector<std::string> want = c.rows;
+    want.resize(5);
+    EXPECT_EQ(d.rows, want) << c.what;
+    EXPECT_EQ(d.column, c.column) << c.what;
+    EXPECT_EQ(d.row, c.row) << c.what;
+    EXPECT_EQ(d.attribute, c.attribute) << c.what;
+    if (!c.setupRows.empty()) {
+      std::vector<std::string> setup = c.setupRows;
+      setup.resize(5);
+      EXPECT_EQ(drawAs(Dialect::kSetup, c.bytes).rows, setup) << c.what << ", as setup reads it";
+    }
+  }
+}
+
+TEST(CallerDialect, IceColoursTakeABrightBackground) {
+  EXPECT_EQ(drawAs(Dialect::kCaller, E + "48;2;255;255;255m", true).attribute, 0xF7);
+  EXPECT_EQ(drawAs(Dialect::kCaller, E + "48;5;21m", true).attribute, 0x17);
+  // Setup reads 38;5;196 as blink, and starts bright white.
+  EXPECT_EQ(drawAs(Dialect::kSetup, E + "38;5;196m").attribute, 0x8F);
+  EXPECT_EQ(drawAs(Dialect::kSetup, "X").attribute, 0x0F);
+}
+
+}  // namespace
