@@ -67,6 +67,7 @@ void putChar(Renderer& r, uint8_t c) {
     x = s.columns;
   } else {
     putCell(s, x, y, c, s.attribute);
+    y = s.cursorRow;  // a canvas may have slid to take the row
     if (r.wrapOff && x >= s.columns) return;  // the last column is written over
   }
   ++x;
@@ -331,6 +332,7 @@ int drawFrom(Renderer& r, ByteSource source, int64_t size, DrawOptions options) 
   r.wrapOff = false;
   if (r.dialect == Dialect::kCaller) detail::startCallerTerminal(r);
   drawLoop(r, size);
+  settleScreen(*r.screen);
   r.hostCodes = r.stopAtTextEnd = r.scrollAtEnd = false;
   r.dialect = Dialect::kSetup;
   return r.readError;

@@ -31,6 +31,72 @@ void fillRow(Cell* row, int stride, Cell with) {
   for (int x = 1; x < stride; ++x) row[x] = with;
 }
 
+bool lazyClears(const Screen& s) { return s.shape == ScreenShape::kCanvas; }
+
+uint16_t stampOf(const Cell* row) { return static_cast<uint16_t>(row[0].character | (row[0].attribute << 8)); }
+
+void setStamp(Cell* row, uint16_t generation) {
+  row[0].character = static_cast<uint8_t>(generation & 0xFF);
+  row[0].attribute = static_cast<uint8_t>(generation >> 8);
+}
+
+// A row as it stands: one that the last clear has not reached yet gets it now.
+Cell* liveRow(Screen& s, int y) {
+  Cell* row = rowOf(s, y);
+  if (lazyClears(s) && stampOf(row) != s.clearGeneration) {
+    fillRow(row, s.store.stride, s.clearedCell);
+    setStamp(row, s.clearGeneration);
+  }
+  return row;
+}
+
+// The next generation: every row then holds clearedCell until it is used.
+// Before the stamps run out, every row is made and stamped 0 again.
+void nextGeneration(Screen& s, Cell cleared) {
+  if (s.clearGeneration == 0xFFFE) {
+    for (int k = 1; k <= s.rows; ++k) setStamp(liveRow(s, k), 0);
+    for (int k = s.rows + 1; k <= s.store.rows; ++k) setStamp(storeRow(s, k), 0xFFFF);
+    s.clearGeneration = 0;
+  }
+  ++s.clearGeneration;
+  s.clearedCell = cleared;
+}
+
+// Up n rows: the top ones are dropped and counted, the rows that come in
+// from below hold what the last clear left.
+void slideCanvas(Screen& s, int n) {
+  s.rows = s.store.rows;
+  noteUsedRows(s);
+  if (n >= s.rows) {
+    nextGeneration(s, s.clearedCell);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      setStamp(storeRow(s, 1), static_cast<uint16_t>(s.clearGeneration - 1));
+      if (++s.firstRow == s.store.rows) s.firstRow = 0;
+    }
+  }
+  s.droppedRows += n;
+  s.scrolls += static_cast<uint32_t>(n);
+  s.cursorRow -= n;
+  s.lowestDrawnRow = s.lowestDrawnRow > n ? s.lowestDrawnRow - n : 0;
+}
+
+// The row where something is drawn at y: a canvas grows to take it, and
+// slides when y is past its store's last row. Returns the row, 0 for none.
+int drawingRow(Screen& s, int y) {
+  if (y < 1) return 0;
+  if (s.shape != ScreenShape::kCanvas) return y <= s.rows ? y : 0;
+  if (y > s.store.rows) {
+    slideCanvas(s, y - s.store.rows);
+    y = s.store.rows;
+  }
+  if (y > s.rows) {
+    s.rows = y;
+    noteUsedRows(s);
+  }
+  return y;
+}
+
 // Every row of the screen blank in the current attribute, as written.
 void blankRows(Screen& s) {
   Cell blank{' ', s.attribute, true};
@@ -40,20 +106,6 @@ void blankRows(Screen& s) {
   for (int y = 2; y <= s.rows; ++y) std::memcpy(rowOf(s, y), first, sizeof(Cell) * static_cast<size_t>(s.store.stride));
   s.cursorColumn = 1;
   s.cursorRow = 1;
-}
-
-// A canvas takes rows down to y, up to its limit: new rows look like the
-// rest of a cleared screen, as the blank of the last clear.
-bool reachRow(Screen& s, int y) {
-  if (y <= s.rows) return true;
-  if (y > rowLimit(s)) return false;
-  Cell blank = s.clearedCell;
-  int from = s.rows + 1;
-  s.rows = y;
-  noteUsedRows(s);
-  if (blank.written)
-    for (int row = from; row <= y; ++row) fillRow(rowOf(s, row), s.store.stride, blank);
-  return true;
 }
 
 // The next row in the same column, scrolling at the last row.
@@ -94,15 +146,22 @@ void resizeScreen(Screen& s, int columns, int rows) {
 const Cell* keptRow(const Screen& s, int k) { return storeRow(s, k); }
 
 void moveCursor(Screen& s, int x, int y) {
-  if (x < 1 || y < 1 || x > s.columns || !reachRow(s, y)) return;
+  if (x < 1 || y < 1 || x > s.columns || y > rowLimit(s)) return;
   s.cursorColumn = x;
   s.cursorRow = y;
 }
 
 void putCell(Screen& s, int x, int y, uint8_t character, uint8_t attribute) {
-  if (x < 1 || y < 1 || x >= s.store.stride || y > s.store.rows - s.historyRows) return;
-  rowOf(s, y)[x] = Cell{character, attribute, true};
+  if (x < 1 || x >= s.store.stride) return;
+  y = drawingRow(s, y);
+  if (y == 0 || y > s.store.rows - s.historyRows) return;
+  liveRow(s, y)[x] = Cell{character, attribute, true};
   noteDrawnRow(s, y);
+}
+
+void settleScreen(Screen& s) {
+  if (!lazyClears(s)) return;
+  for (int y = 1; y <= s.rows; ++y) liveRow(s, y);
 }
 
 void setForeground(Screen& s, uint8_t colour) {
@@ -114,30 +173,42 @@ void setBackground(Screen& s, uint8_t colour) {
 }
 
 void clearScreen(Screen& s) {
-  blankRows(s);
+  if (lazyClears(s)) {
+    // Each row takes the blank as it is next used, or when the screen is settled.
+    nextGeneration(s, Cell{' ', s.attribute, true});
+    s.cursorColumn = s.cursorRow = 1;
+  } else {
+    blankRows(s);
+  }
   s.lowestDrawnRow = s.rows;
 }
 
 void blankScreen(Screen& s) {
-  blankRows(s);
+  if (lazyClears(s)) {
+    nextGeneration(s, Cell{' ', s.attribute, true});
+    s.cursorColumn = s.cursorRow = 1;
+  } else {
+    blankRows(s);
+  }
   s.lowestDrawnRow = 0;
 }
 
 void clearToLineEnd(Screen& s) {
-  int y = s.cursorRow;
+  int y = s.shape == ScreenShape::kCanvas ? drawingRow(s, s.cursorRow) : s.cursorRow;
   if (y < 1 || y > s.store.rows - s.historyRows) return;
   noteDrawnRow(s, y);
-  Cell* row = rowOf(s, y);
+  Cell* row = liveRow(s, y);
   for (int x = s.cursorColumn; x < s.store.stride; ++x) row[x] = Cell{' ', s.attribute, true};
 }
 
 void clearCells(Screen& s, int y, int from, int to) {
-  if (y < 1 || y > s.rows) return;
   if (from < 1) from = 1;
   if (to > s.columns) to = s.columns;
   if (from > to) return;
+  y = drawingRow(s, y);
+  if (y == 0) return;
   noteDrawnRow(s, y);
-  Cell* row = rowOf(s, y);
+  Cell* row = liveRow(s, y);
   for (int x = from; x <= to; ++x) row[x] = Cell{' ', s.attribute, true};
 }
 
@@ -148,9 +219,11 @@ void clearRows(Screen& s, int from, int to) {
 }
 
 void shiftCells(Screen& s, int y, int x, int n) {
-  if (y < 1 || y > s.rows || x < 1 || x > s.columns || n == 0) return;
+  if (x < 1 || x > s.columns || n == 0) return;
+  y = drawingRow(s, y);
+  if (y == 0) return;
   noteDrawnRow(s, y);
-  Cell* row = rowOf(s, y);
+  Cell* row = liveRow(s, y);
   int width = s.columns - x + 1;
   int by = n > 0 ? n : -n;
   if (by > width) by = width;

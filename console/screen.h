@@ -50,7 +50,15 @@ struct Screen {
   int64_t droppedRows;   // rows lost off the top because the store was full (history or canvas)
   int usedStoreRows;     // store rows that may hold cells: what a reset blanks
   Cell clearedCell;      // what the last clear left, which a canvas's new rows hold too
+  // A canvas's clears are made row by row as rows are next used: a row
+  // whose stamp (in its unused column 0) is not this generation holds
+  // clearedCell in every cell. settleScreen makes every row what it holds.
+  uint16_t clearGeneration;
 };
+
+// How far below a canvas's top the cursor may go: a row past the store's
+// last slides the canvas up when something is drawn there.
+constexpr int kCanvasReach = 1 << 30;
 
 // Blank and unwritten, the cursor at 1,1, attribute 0, of that size (a
 // canvas starts one row tall), the rows kept in store.
@@ -58,8 +66,12 @@ void resetScreen(Screen& s, ScreenStore store, int columns, int rows, ScreenShap
 // The same in the store and shape that s has.
 void resetScreen(Screen& s, int columns, int rows);
 
-// The lowest row the cursor may reach: a canvas's store, or the last row.
-inline int rowLimit(const Screen& s) { return s.shape == ScreenShape::kCanvas ? s.store.rows : s.rows; }
+// The lowest row the cursor may reach: any row of a canvas (kCanvasReach),
+// or a terminal's last row.
+inline int rowLimit(const Screen& s) { return s.shape == ScreenShape::kCanvas ? kCanvasReach : s.rows; }
+
+// Makes every kept row hold its cells, for those who read rows directly.
+void settleScreen(Screen& s);
 
 // A new size (the terminal was resized), each side from 1 to 255; the
 // cells stay, the cursor is kept on the screen.
@@ -72,8 +84,9 @@ const Cell* keptRow(const Screen& s, int k);
 inline const Cell* screenRow(const Screen& s, int y) { return keptRow(s, s.historyRows + y); }
 inline const Cell& cellAt(const Screen& s, int x, int y) { return screenRow(s, y)[x]; }
 
-// Does nothing unless 1 <= x <= columns and 1 <= y <= rows; a canvas
-// grows to take y up to its limit.
+// Does nothing unless 1 <= x <= columns and 1 <= y <= rowLimit. A canvas
+// grows only as something is drawn: down to a row in its store, or, past
+// the store's last row, by sliding up, its top rows dropped and counted.
 void moveCursor(Screen& s, int x, int y);
 void putCell(Screen& s, int x, int y, uint8_t character, uint8_t attribute);
 inline void setAttribute(Screen& s, uint8_t a) { s.attribute = a; }

@@ -253,8 +253,8 @@ void writeShown(const Options& o, const ShownRows& shown, const std::string& tit
 // The rows that no longer fit are gone from the top; the rest is whole.
 void noteDroppedRows(const console::Screen& screen) {
   if (screen.droppedRows == 0) return;
-  std::fprintf(stderr, "%s: %lld rows dropped off the top: at most %d rows are kept\n", diagnostic::programName(),
-               static_cast<long long>(screen.droppedRows), kKeptRows);
+  std::fprintf(stderr, "%s: %lld row%s dropped off the top: at most %d rows are kept\n", diagnostic::programName(),
+               static_cast<long long>(screen.droppedRows), screen.droppedRows == 1 ? "" : "s", kKeptRows);
 }
 
 }  // namespace

@@ -133,8 +133,11 @@ std::string htmlHead(const std::string& title, const std::string& author) {
 }  // namespace
 
 ShownRows shownRows(const console::Screen& screen, bool withHistory) {
+  // The screen alone is the whole screen, as a caller sees it, blank rows
+  // and all; after the history, the rows down to the lowest one drawn.
+  if (!withHistory) return ShownRows{&screen, 0, screen.rows};
   int last = screen.lowestDrawnRow < screen.rows ? screen.lowestDrawnRow : screen.rows;
-  return ShownRows{&screen, withHistory ? screen.historyRows : 0, last};
+  return ShownRows{&screen, screen.historyRows, last};
 }
 
 const console::Cell* shownRow(const ShownRows& shown, int k) {

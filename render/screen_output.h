@@ -34,8 +34,8 @@ struct OutputStyle {
 };
 
 // Which rows are shown: the history that scrolled off the top (if the
-// screen keeps one and it is asked for), then the screen's rows from the
-// first to the lowest one drawn on.
+// screen keeps one) and the screen's rows from the first to the lowest one
+// drawn on; or, without the history, the whole screen, every row of it.
 struct ShownRows {
   const console::Screen* screen;
   int historyRows;  // shown before the screen's rows

@@ -79,6 +79,7 @@ TEST(RenderHeight, CanvasAndCallersTerminal) {
       {"saved positions too", {"--rows", "2"}, "1\x1b[s\r\n2\r\n3\x1b[uY", "1\n2Y\n3\n"},
       {"a move down stops at the last row and never scrolls", {"--rows", "3"}, "a\x1b[5Bb", "a\n\n b\n"},
       {"the final screen's blank rows are left out", {"--rows", "4"}, "a\r\nb\r\n", "a\nb\n"},
+      {"but --screen is the whole screen", {"--rows", "4", "--screen"}, "a\r\nb", "a\nb\n\n\n"},
       {"a clear of the screen draws all of its rows", {"--rows", "3"}, "\x1b[2Ja", "a\n\n\n"},
       {"the canvas grows as the cursor goes down", {}, "a\x1b[10Bb", "a\n\n\n\n\n\n\n\n\n\n b\n"},
       {"a position far below the rows drawn", {}, "\x1b[300;5HZ", std::string(299, '\n') + "    Z\n"},
@@ -103,39 +104,75 @@ TEST(RenderHeight, AtTheLimitTheTopRowsAreDroppedWithANote) {
   TempDir dir;
   std::string bytes;
   for (int i = 1; i <= kKept + 5; ++i) bytes += std::to_string(i) + "\r\n";
-  // The sixth scroll past the limit: rows 1 to 6 are gone (the last one,
-  // the empty row after the last line feed, is kept but shows nothing).
+  // Rows 1 to 5 slide off the top as rows 100,001 to 100,005 are drawn;
+  // the last line end, after which nothing is drawn, adds no row.
   RunResult r = render(dir, {"--text"}, bytes + "\x1b[1;1HX");
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> rows = splitLines(r.out);
-  ASSERT_EQ(rows.size(), static_cast<size_t>(kKept - 1));
-  EXPECT_EQ(rows.front(), "X") << "positions count from the first row kept: 7 was overwritten";
-  EXPECT_EQ(rows[1], "8");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kKept));
+  EXPECT_EQ(rows.front(), "X") << "positions count from the first row kept: 6 was overwritten";
+  EXPECT_EQ(rows[1], "7");
   EXPECT_EQ(rows.back(), std::to_string(kKept + 5));
-  EXPECT_EQ(r.err, "render: 6 rows dropped off the top: at most 100000 rows are kept\n");
-  // A terminal's history shares the limit.
+  EXPECT_EQ(r.err, "render: 5 rows dropped off the top: at most 100000 rows are kept\n");
+  // A terminal's history shares the limit; its last line end scrolls.
   RunResult history = render(dir, {"--text", "--rows", "25"}, bytes);
   EXPECT_EQ(splitLines(history.out).size(), static_cast<size_t>(kKept - 1));
   EXPECT_EQ(splitLines(history.out).front(), "7");
-  EXPECT_EQ(history.err, r.err);
+  EXPECT_EQ(history.err, "render: 6 rows dropped off the top: at most 100000 rows are kept\n");
   RunResult screen = render(dir, {"--text", "--rows", "25", "--screen"}, bytes);
-  EXPECT_EQ(splitLines(screen.out).size(), 24u);
-  EXPECT_EQ(splitLines(screen.out).back(), std::to_string(kKept + 5));
+  ASSERT_EQ(splitLines(screen.out).size(), 25u);
+  EXPECT_EQ(splitLines(screen.out)[23], std::to_string(kKept + 5));
+  EXPECT_EQ(splitLines(screen.out)[24], "");
+}
+
+// Whatever goes below the canvas's last row slides it: a line feed, a
+// move down (the user listing's move to its next row), a position; only a
+// last line end adds no row, and blank lines in between keep theirs.
+TEST(RenderHeight, NothingPastTheLimitIsDrawnOntoTheLastRow) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string first, last;  // the first and the last row shown
+    size_t rows;
+    std::string note;
+  } cases[] = {
+      {"exactly 100,000 lines, each with its line end", "", "1", "100000", kKept, ""},
+      {"one line more", "", "2", "100001", kKept, "render: 1 row dropped off the top: at most 100000 rows are kept\n"},
+      {"200,000 users, each ending in the listing's move down", "", "user 100001", "user 200000", kKept,
+       "render: 100000 rows dropped off the top: at most 100000 rows are kept\n"},
+      {"a position past the last row", "top\x1b[30000B\x1b[30000B\x1b[30000B\x1b[30000BX\x1b[5;1HY", "",
+       "   X", kKept, "render: 20001 rows dropped off the top: at most 100000 rows are kept\n"},
+      {"blank lines in between keep their rows", "a\r\n\r\n\r\nb\r\n\r\n", "a", "b", 4, ""},
+  };
+  for (int i = 1; i <= kKept; ++i) cases[0].bytes += std::to_string(i) + "\r\n";
+  cases[1].bytes = cases[0].bytes + std::to_string(kKept + 1) + "\r\n";
+  for (int i = 1; i <= 2 * kKept; ++i) cases[2].bytes += "user " + std::to_string(i) + "\x1b[255D\x1b[1B";
+  for (const Case& c : cases) {
+    RunResult r = render(dir, {"--text"}, c.bytes);
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    std::vector<std::string> rows = splitLines(r.out);
+    ASSERT_EQ(rows.size(), c.rows) << c.what;
+    EXPECT_EQ(rows.front(), c.first) << c.what;
+    EXPECT_EQ(rows.back(), c.last) << c.what;
+    EXPECT_EQ(r.err, c.note) << c.what;
+  }
 }
 
 // The screen model as tall as bulletin-render keeps it, drawn as it
 // draws (its codes as text, on past 1Ah, scrolling at the end), as text.
-std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows, bool screenOnly) {
+std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows, bool screenOnly,
+                          Dialect dialect = Dialect::kSetup) {
   static std::vector<Cell> cells(static_cast<size_t>(kKept) * 81);
   static Screen screen;
   static Renderer renderer;
   resetScreen(screen, ScreenStore{cells.data(), 81, kKept}, 80, rows, shape);
   resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
   drawBytes(renderer, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
-            DrawOptions{false, false, true});
+            DrawOptions{false, false, true, dialect});
   std::string out;
   int history = screenOnly ? 0 : screen.historyRows;
-  int last = screen.lowestDrawnRow < screen.rows ? screen.lowestDrawnRow : screen.rows;
+  int last = screenOnly ? screen.rows : screen.lowestDrawnRow < screen.rows ? screen.lowestDrawnRow : screen.rows;
   for (int k = 1; k <= history + last; ++k) {
     const Cell* row = keptRow(screen, screen.historyRows - history + k);
     std::string line;
@@ -157,14 +194,20 @@ TEST(RenderHeight, CorpusFilesAsTheTallModelDrawsThem) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::string bytes = readFileBytes(path);
-    RunResult canvas = runProgram(renderProgram(), {"--text", "--as", "setup", "--raw", "--past-eof", path}, "/");
-    EXPECT_EQ(canvas.status, 0) << name << canvas.err;
-    EXPECT_EQ(canvas.out, tallModelText(bytes, ScreenShape::kCanvas, 1, false)) << name;
-    RunResult terminal = runProgram(renderProgram(), {"--text", "--as", "setup", "--rows", "25", "--raw", "--past-eof", path}, "/");
-    EXPECT_EQ(terminal.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, false)) << name;
-    RunResult screen = runProgram(renderProgram(), {"--text", "--as", "setup", "--rows", "25", "--screen", "--raw", "--past-eof", path}, "/");
-    EXPECT_EQ(screen.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, true)) << name;
-    EXPECT_LE(splitLines(screen.out).size(), 25u) << name;
+    for (Dialect dialect : {Dialect::kSetup, Dialect::kCaller}) {
+      std::string as = dialect == Dialect::kSetup ? "setup" : "caller";
+      std::string at = name + " as " + as;
+      RunResult canvas = runProgram(renderProgram(), {"--text", "--as", as, "--raw", "--past-eof", path}, "/");
+      EXPECT_EQ(canvas.status, 0) << at << canvas.err;
+      EXPECT_EQ(canvas.out, tallModelText(bytes, ScreenShape::kCanvas, 1, false, dialect)) << at;
+      RunResult terminal =
+          runProgram(renderProgram(), {"--text", "--as", as, "--rows", "25", "--raw", "--past-eof", path}, "/");
+      EXPECT_EQ(terminal.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, false, dialect)) << at;
+      RunResult screen =
+          runProgram(renderProgram(), {"--text", "--as", as, "--rows", "25", "--screen", "--raw", "--past-eof", path}, "/");
+      EXPECT_EQ(screen.out, tallModelText(bytes, ScreenShape::kWithHistory, 25, true, dialect)) << at;
+      EXPECT_EQ(splitLines(screen.out).size(), 25u) << at;
+    }
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "no art corpus at " << corpus;

@@ -64,7 +64,8 @@ TEST(RenderPng, IsSixteenPixelsARowAnd640Wide) {
       {"three rows", "a\r\nb\r\nc", {}, 48},
       {"400 rows, whole", tall, {}, 6400},
       {"a terminal's history and screen", tall, {"--rows", "25"}, 6400},
-      {"the final screen only", tall, {"--rows", "25", "--screen"}, 24 * 16},
+      {"the final screen only, every row of it", tall, {"--rows", "25", "--screen"}, 25 * 16},
+      {"one row drawn on a caller's 80 x 25 screen", "x", {"--rows", "25", "--screen"}, 400},
       {"nothing drawn is still one blank row", "", {}, 16},
   };
   for (const Case& c : cases) {
