@@ -23,6 +23,7 @@
 #include "console/terminal_writer.h"
 #include "render/render_run.h"
 #include "render/png_output.h"
+#include "render/sauce.h"
 #include "render/screen_output.h"
 
 // The host's files are read and written through these.
@@ -158,37 +159,16 @@ const char* infoAsked(int argc, char** argv) {
 
 [[noreturn]] void reportNoted(const char* shown);
 
-// The metadata record that ANSI art carries after its text: the last 128
-// bytes of the file, read by position, so only from a regular file.
-struct Sauce {
-  std::string title, author;
-  bool ice;  // the blink bit is a bright background
-};
-
-// A SAUCE text field: CP437 bytes, blank- or NUL-padded, as UTF-8.
-std::string sauceText(const uint8_t* bytes, size_t length) {
-  while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t glyph[4];
-    out.append(reinterpret_cast<const char*>(glyph), console::encodeGlyph(bytes[i], glyph));
-  }
-  return out;
-}
-
-Sauce readSauce(int fd, const char* file) {
-  Sauce s{"", "", false};
+// The record at the end of a regular file, read by position before the
+// drawing, which its iCE flag may change.
+Sauce sauceByPosition(int fd, const char* file) {
   int64_t size = 0;
   if (platform::fileSize(fd, &size) != 0) reportNoted(file);
-  if (size < 128) return s;
   uint8_t record[128];
   size_t got = 0;
-  if (platform::readAt(fd, size - 128, record, sizeof record, &got) != 0) reportNoted(file);
-  if (got != sizeof record || std::memcmp(record, "SAUCE00", 7) != 0) return s;
-  s.title = sauceText(record + 7, 35);
-  s.author = sauceText(record + 42, 20);
-  s.ice = (record[105] & 1) != 0;
-  return s;
+  if (size < 128 || platform::readAt(fd, size - 128, record, sizeof record, &got) != 0 || got != sizeof record)
+    return Sauce{false, "", "", false, false};
+  return parseSauce(record, sizeof record);
 }
 
 // The page's title: --title, the file's own SAUCE title, or its name, never
@@ -293,12 +273,17 @@ int runRender(int argc, char** argv) {
   console::resetDrawing(renderer, screen, console::RendererCallbacks{nullptr, nullptr});
   // The SAUCE record first, where it can be read by position: its iCE flag
   // decides how a caller's extended background colours are taken.
-  Sauce sauce{"", "", false};
-  if (regularInput) sauce = readSauce(fd, o.file);
-  // Until a read gives nothing.
+  Sauce sauce{false, "", "", false, false};
+  if (regularInput) sauce = sauceByPosition(fd, o.file);
+  // Until a read gives nothing; the record at the end, and its comments,
+  // are held back and never drawn (unless --past-eof asks for every byte).
+  static SauceSource held;
+  startSauceSource(held, console::ByteSource{console::readDescriptor, &fd}, o.pastEof);
   console::DrawOptions drawing{!o.raw, !o.pastEof, true, o.dialect, o.ice || sauce.ice};
-  if (console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, INT64_MAX, drawing) != 0)
+  if (console::drawFrom(renderer, console::ByteSource{readThroughSauce, &held}, INT64_MAX, drawing) != 0 ||
+      finishSauceSource(held) != 0)
     reportNoted(o.file);
+  if (held.sauce.found) sauce = held.sauce;
   if (fd > 0 && platform::closeFile(fd) != 0) reportNoted(o.file);
   noteDroppedRows(screen);
   // For a terminal: colours unless NO_COLOR asks for none, and the glyphs

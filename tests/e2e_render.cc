@@ -432,7 +432,8 @@ TEST(Render, ThePagesTitle) {
 namespace {
 
 // A SAUCE record as ANSI art carries it after its 1Ah: 128 bytes.
-std::string sauce(const std::string& title, const std::string& author, bool ice, char pad = ' ') {
+std::string sauce(const std::string& title, const std::string& author, bool ice, char pad = ' ', int comments = 0,
+                  int flags = 0) {
   std::string r = "SAUCE00";
   r += (title + std::string(35, pad)).substr(0, 35);
   r += (author + std::string(20, pad)).substr(0, 20);
@@ -441,8 +442,8 @@ std::string sauce(const std::string& title, const std::string& author, bool ice,
   r += '\x01';                             // data type: character
   r += '\x01';                             // file type: ANSi
   r += std::string(8, '\0');               // TInfo1..4
-  r += '\0';                               // comments
-  r += ice ? '\x01' : '\0';                // TFlags: iCE colours
+  r += static_cast<char>(comments);         // comment lines before the record
+  r += static_cast<char>(flags | (ice ? 1 : 0));  // TFlags: iCE colours, letter spacing
   r += std::string(22, '\0');
   return r;
 }
@@ -549,6 +550,41 @@ TEST(Render, TheExampleScreensLookTheSameInBothDialects) {
     }
   }
   EXPECT_EQ(renderIn(dir, {"--as", "modem", "output/users.ans"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The record from any input: a pipe as well as a file. Its comment block
+// and the record itself are never drawn, with or without a 1Ah before them.
+TEST(Render, SauceFromAPipeAndNoCommentBlockDrawn) {
+  TempDir dir;
+  std::string art = "\x1b[5;44mX\x1b[0mY";
+  std::string comments = "COMNT" + std::string("first comment line") + std::string(64 - 18, ' ') +
+                         std::string(64, 'c');
+  std::string record = sauce("Night", "Pixel", true, ' ', 2);
+  writeFileBytes(dir / "art.ans", art + "\x1A" + comments + record);
+  writeFileBytes(dir / "bare.ans", art + comments + record);  // no 1Ah before the block
+  for (const char* name : {"art.ans", "bare.ans"}) {
+    std::string bytes = readFileBytes(dir / name);
+    RunResult piped = runProgram(renderProgram(), {"--html", "-"}, dir.path, bytes);
+    EXPECT_EQ(piped.status, 0) << name << piped.err;
+    EXPECT_NE(piped.out.find("<title>Night</title>"), std::string::npos) << name << piped.out.substr(0, 300);
+    EXPECT_NE(piped.out.find("<meta name=\"author\" content=\"Pixel\">"), std::string::npos) << name;
+    EXPECT_NE(piped.out.find("<span class=\"f7 b9\">X</span>"), std::string::npos) << name << ": iCE from a pipe";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--text", "-"}, std::vector<std::string>{"--text", name}}) {
+      RunResult text = runProgram(renderProgram(), args, dir.path, bytes);
+      EXPECT_EQ(text.out, "XY\n") << name << " " << args[1] << ": only the art is drawn";
+    }
+  }
+  // A pipe longer than what is held back keeps every byte of its art.
+  std::string tall;
+  for (int i = 0; i < 3000; ++i) tall += "row " + std::to_string(i) + "\r\n";
+  RunResult r = runProgram(renderProgram(), {"--text", "-"}, dir.path, tall + "\x1A" + record);
+  EXPECT_EQ(splitLines(r.out).size(), 3000u);
+  EXPECT_EQ(splitLines(r.out).back(), "row 2999");
 }
 
 }  // namespace
