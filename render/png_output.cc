@@ -46,26 +46,37 @@ png_color paletteColour(int i) {
   return png_color{channel(1), channel(3), channel(5)};
 }
 
-// One line of pixels of one row of cells: two 4-bit palette indices a byte.
-void cellLine(const console::Cell* row, const PsfFont& font, bool ice, int line, png_byte* out) {
+constexpr int kWidestCell = kGlyphWidth + 1;
+constexpr int kWidestLine = kRenderColumns * kWidestCell * kMostScale;
+
+// One line of pixels of one row of cells, a palette index a pixel.
+int pixelLine(const console::Cell* row, const PsfFont& font, PictureStyle style, int line, uint8_t* out) {
+  int n = 0;
   for (int x = 1; x <= kRenderColumns; ++x) {
     const console::Cell& c = row[x];
     uint8_t character = c.written ? c.character : ' ';
     uint8_t attribute = c.written ? c.attribute : 0x07;
-    int fg = attribute & 0x0F;
-    int bg = ((attribute >> 4) & 7) + (ice && (attribute & 0x80) ? 8 : 0);
+    uint8_t fg = attribute & 0x0F;
+    uint8_t bg = static_cast<uint8_t>(((attribute >> 4) & 7) + (style.ice && (attribute & 0x80) ? 8 : 0));
     uint8_t bits = font.present[character] ? font.glyph[character][line] : 0;
-    for (int px = 0; px < kGlyphWidth; px += 2) {
-      int left = (bits & (0x80 >> px)) ? fg : bg;
-      int right = (bits & (0x40 >> px)) ? fg : bg;
-      *out++ = static_cast<png_byte>(left << 4 | right);
+    for (int px = 0; px < kGlyphWidth; ++px)
+      for (int k = 0; k < style.scale; ++k) out[n++] = (bits & (0x80 >> px)) ? fg : bg;
+    if (style.nineColumns) {
+      bool continues = character >= 0xC0 && character <= 0xDF && (bits & 1);
+      for (int k = 0; k < style.scale; ++k) out[n++] = continues ? fg : bg;
     }
   }
+  return n;
+}
+
+// Two 4-bit palette indices a byte, as the picture stores them.
+void packLine(const uint8_t* pixels, int width, png_byte* out) {
+  for (int i = 0; i < width; i += 2) out[i / 2] = static_cast<png_byte>(pixels[i] << 4 | (i + 1 < width ? pixels[i + 1] : 0));
 }
 
 }  // namespace
 
-int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink sink) {
+int writePng(const ShownRows& shown, const PsfFont& font, PictureStyle style, OutputSink sink) {
   static const console::Cell kNothing[kRenderColumns + 1] = {};
   PngWrite w{sink, 0, nullptr};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, quietError, quietWarning);
@@ -77,7 +88,11 @@ int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink s
   }
   int total = shown.historyRows + shown.screenRows;
   int cellRows = total > 0 ? total : 1;
-  static png_byte line[kPictureWidth / 2];
+  if (style.scale < 1) style.scale = 1;
+  if (style.scale > kMostScale) style.scale = kMostScale;
+  const int width = kRenderColumns * (style.nineColumns ? kWidestCell : kGlyphWidth) * style.scale;
+  static uint8_t pixels[kWidestLine];
+  static png_byte line[kWidestLine / 2];
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     if (w.error) return w.error;
@@ -86,9 +101,11 @@ int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink s
   }
   // A screen of any height: libpng's own limit of a million pixel rows is
   // for readers; the format takes 2^31 - 1.
-  png_set_user_limits(png, kPictureWidth, PNG_UINT_31_MAX);
+  png_set_user_limits(png, static_cast<png_uint_32>(width), PNG_UINT_31_MAX);
   png_set_write_fn(png, &w, writeData, flushData);
-  png_set_IHDR(png, info, kPictureWidth, static_cast<png_uint_32>(cellRows) * kGlyphHeight, 4, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(cellRows) * kGlyphHeight * static_cast<png_uint_32>(style.scale), 4,
+               PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = paletteColour(i);
@@ -101,8 +118,8 @@ int writePng(const ShownRows& shown, const PsfFont& font, bool ice, OutputSink s
   for (int k = 1; k <= cellRows; ++k) {
     const console::Cell* row = total > 0 ? shownRow(shown, k) : kNothing;
     for (int y = 0; y < kGlyphHeight; ++y) {
-      cellLine(row, font, ice, y, line);
-      png_write_row(png, line);
+      packLine(pixels, pixelLine(row, font, style, y, pixels), line);
+      for (int k = 0; k < style.scale; ++k) png_write_row(png, line);
     }
   }
   png_write_end(png, nullptr);

@@ -34,9 +34,11 @@ namespace render {
 namespace {
 
 const char kUsage[] =
-    "Usage: bulletin-render [--terminal | --text | --html | --png]\n"
+    "Usage: bulletin-render [--terminal | --text | --html | --fragment | --png]\n"
     "         [--as caller|setup] [--rows N [--screen]] [--raw] [--past-eof]\n"
-    "         [--ice] [--title TEXT] [--font FONT] [-o OUTPUT] [--] FILE\n"
+    "         [--ice] [--title TEXT] [--font FONT] [--scale N] [--letter-spacing 8|9]\n"
+    "         [-o OUTPUT] [--] FILE\n"
+    "       bulletin-render --stylesheet [-o OUTPUT]\n"
     "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a\n"
     "caller sees it, and prints it for the terminal, as plain UTF-8 text, as one HTML\n"
     "page or as a PNG picture.\n"
@@ -51,6 +53,11 @@ const char kUsage[] =
     "--ice: blink is a bright background (a SAUCE record's iCE flag says so too).\n"
     "--title TEXT: the web page's title (else the file's SAUCE title, or its name).\n"
     "--font FONT: the 8x16 PSF font of the picture (else the console's VGA font).\n"
+    "--scale N: each pixel of the picture an N x N block (1 to 4).\n"
+    "--letter-spacing 9: 9-pixel columns as the VGA draws them (else as the SAUCE\n"
+    "  record says; 8 otherwise).\n"
+    "--fragment: only the page's <pre>, for a page of a board's site, which links\n"
+    "  the CSS that --stylesheet writes.\n"
     "-o OUTPUT: replace OUTPUT when done (\"-\": standard output).\n"
     "See bulletin-render(1).\n";
 
@@ -64,6 +71,9 @@ struct Options {
   bool raw;
   bool pastEof;
   bool ice;
+  bool stylesheetOnly;
+  int scale;                           // --scale: a picture's pixel as a block
+  std::optional<bool> nineColumns;     // --letter-spacing; none: the SAUCE record's
   const char* file;
   std::optional<std::string> output;  // none: standard output
   std::optional<std::string> title;   // none: the file's own
@@ -88,6 +98,15 @@ int rowsFrom(const char* value) {
   return static_cast<int>(n);
 }
 
+int numberFrom(const char* option, const std::string& value, int low, int high) {
+  char* end = nullptr;
+  long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || n < low || n > high)
+    usageError(std::string(option) + " takes " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+               shownArgument(value));
+  return static_cast<int>(n);
+}
+
 console::Dialect dialectFrom(const std::string& value) {
   if (value == "caller") return console::Dialect::kCaller;
   if (value == "setup") return console::Dialect::kSetup;
@@ -96,9 +115,22 @@ console::Dialect dialectFrom(const std::string& value) {
 
 // Options with a value take it as the next word or after "=" (--rows=25).
 Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText, console::Dialect::kCaller, kCanvas, false, false,
-            false, false, nullptr, std::nullopt, std::nullopt, std::nullopt};
+  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText,
+            console::Dialect::kCaller,
+            kCanvas,
+            false,
+            false,
+            false,
+            false,
+            false,
+            1,
+            std::nullopt,
+            nullptr,
+            std::nullopt,
+            std::nullopt,
+            std::nullopt};
   bool optionsEnded = false;
+  bool stylesheet = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
@@ -124,6 +156,10 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--text") o.form = OutputForm::kText;
     else if (a == "--html") o.form = OutputForm::kHtml;
     else if (a == "--png") o.form = OutputForm::kPng;
+    else if (a == "--fragment") o.form = OutputForm::kFragment;
+    else if (a == "--stylesheet") stylesheet = true;
+    else if (a == "--scale") o.scale = numberFrom("--scale", takeValue(), 1, kMostScale);
+    else if (a == "--letter-spacing") o.nineColumns = numberFrom("--letter-spacing", takeValue(), 8, 9) == 9;
     else if (a == "--screen") o.screenOnly = true;
     else if (a == "--raw" || a == "--no-pipe") o.raw = true;
     else if (a == "--past-eof") o.pastEof = true;
@@ -136,8 +172,17 @@ Options parseOptions(int argc, char** argv) {
     else {
       usageError("unknown option " + shownArgument(a));
     }
-    if (hasValue && a != "--rows" && a != "--as" && a != "-o" && a != "--title" && a != "--font")
+    if (hasValue && a != "--rows" && a != "--as" && a != "-o" && a != "--title" && a != "--font" && a != "--scale" &&
+        a != "--letter-spacing")
       usageError("option " + shownArgument(a) + " takes no value");
+  }
+  // --stylesheet writes what a fragment needs, and draws nothing.
+  if (stylesheet) {
+    if (o.file) usageError("--stylesheet takes no FILE");
+    o.file = nullptr;
+    o.form = OutputForm::kFragment;
+    o.stylesheetOnly = true;
+    return o;
   }
   if (!o.file) usageError("no FILE given");
   if (o.screenOnly && o.rows == kCanvas) usageError("--screen needs --rows");
@@ -213,8 +258,8 @@ int writeToOutput(void* out, const void* bytes, size_t length) {
 // Where the rows go: a new file beside OUTPUT, which takes its place when
 // complete, as the programs write theirs (a Linux path: no letter-case
 // look-up, no backslashes), or standard output.
-void writeShown(const Options& o, const ShownRows& shown, const std::string& title, const OutputStyle& style,
-                const PsfFont& font) {
+void writeShown(const Options& o, const ShownRows* shown, const std::string& title, const OutputStyle& style,
+                const PsfFont& font, bool nineColumns) {
   static OutputFile out;
   static int standardOutput = 1;
   OutputSink sink{writeToDescriptor, &standardOutput};
@@ -222,7 +267,9 @@ void writeShown(const Options& o, const ShownRows& shown, const std::string& tit
     if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact))) reportNoted(o.output->c_str());
     sink = OutputSink{writeToOutput, &out};
   }
-  int err = o.form == OutputForm::kPng ? writePng(shown, font, style.ice, sink) : writeScreen(shown, o.form, title, style, sink);
+  int err = !shown                         ? writeStylesheet(sink)
+            : o.form == OutputForm::kPng ? writePng(*shown, font, PictureStyle{style.ice, o.scale, nineColumns}, sink)
+                                         : writeScreen(*shown, o.form, title, style, sink);
   if (err) {
     if (o.output) diagnostic::setPath(o.output->c_str());
     reportNoted(o.output ? o.output->c_str() : "standard output");
@@ -247,6 +294,10 @@ int runRender(int argc, char** argv) {
   }
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o = parseOptions(argc, argv);
+  if (o.stylesheetOnly) {
+    writeShown(o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
+    return 0;
+  }
   // The picture's font first: without it there is nothing to draw for.
   static PsfFont font;
   if (o.form == OutputForm::kPng) {
@@ -290,7 +341,8 @@ int runRender(int argc, char** argv) {
   // as the locale has them, as setup writes them.
   const char* noColour = std::getenv("NO_COLOR");
   OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
-  writeShown(o, shownRows(screen, !o.screenOnly), titleFor(o, sauce), style, font);
+  ShownRows shown = shownRows(screen, !o.screenOnly);
+  writeShown(o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
   return 0;
 }
 

@@ -107,8 +107,25 @@ void appendEscapedText(std::string& out, const std::string& text) {
   }
 }
 
+// The rules a screen's <pre> needs, each selector under scope: "" for the
+// page's own, "pre.bulletin" for a board's site, where other <pre>s stand.
+std::string cssRules(const std::string& scope) {
+  std::string pre = scope.empty() ? "pre" : scope;
+  std::string in = scope.empty() ? "" : scope + " ";
+  std::string css = pre +
+                    " { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px; "
+                    "line-height: 1.15; width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
+  for (int i = 0; i < 16; ++i) css += in + ".f" + std::to_string(i) + " { color: " + console::kPcColourRgb[i] + "; }\n";
+  for (int i = 0; i < 16; ++i)
+    css += in + ".b" + std::to_string(i) + " { background: " + console::kPcColourRgb[i] + "; }\n";
+  css += in + ".k { animation: blink 1s step-end infinite; }\n@keyframes blink { 50% { color: transparent; } }\n";
+  return css;
+}
+
 std::string htmlHead(const std::string& title, const std::string& author) {
-  std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   if (!author.empty()) {
     head += "<meta name=\"author\" content=\"";
     appendEscapedText(head, author);
@@ -116,17 +133,7 @@ std::string htmlHead(const std::string& title, const std::string& author) {
   }
   head += "<title>";
   appendEscapedText(head, title);
-  head +=
-      "</title>\n<style>\n"
-      "body { background: #000; margin: 1em; }\n"
-      "pre { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px; line-height: 1.15; "
-      "width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
-  for (int i = 0; i < 16; ++i) head += ".f" + std::to_string(i) + " { color: " + console::kPcColourRgb[i] + "; }\n";
-  for (int i = 0; i < 16; ++i) head += ".b" + std::to_string(i) + " { background: " + console::kPcColourRgb[i] + "; }\n";
-  head +=
-      ".k { animation: blink 1s step-end infinite; }\n"
-      "@keyframes blink { 50% { color: transparent; } }\n"
-      "</style>\n</head>\n<body>\n<pre>";
+  head += "</title>\n<style>\nbody { background: #000; margin: 1em; }\n" + cssRules("") + "</style>\n</head>\n<body>\n<pre>";
   return head;
 }
 
@@ -154,13 +161,15 @@ int writeScreen(const ShownRows& shown, OutputForm form, const std::string& titl
   std::string out;
   out.reserve(kSinkChunk + 4096);
   if (form == OutputForm::kHtml) out += htmlHead(title, style.author);
+  if (form == OutputForm::kFragment) out += "<pre class=\"" + std::string(kFragmentClass) + "\">";
   int total = shown.historyRows + shown.screenRows;
   for (int k = 1; k <= total; ++k) {
     Row row = shownRow(shown, k);
     switch (form) {
       case OutputForm::kText: appendTextRow(out, row); break;
       case OutputForm::kTerminal: appendTerminalRow(out, row, style); break;
-      case OutputForm::kHtml: appendHtmlRow(out, row, style.ice); break;
+      case OutputForm::kHtml:
+      case OutputForm::kFragment: appendHtmlRow(out, row, style.ice); break;
       case OutputForm::kPng: break;
     }
     if (out.size() >= kSinkChunk) {
@@ -169,7 +178,14 @@ int writeScreen(const ShownRows& shown, OutputForm form, const std::string& titl
     }
   }
   if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";
+  if (form == OutputForm::kFragment) out += "</pre>\n";
   return out.empty() ? 0 : sink.write(sink.user, out.data(), out.size());
+}
+
+int writeStylesheet(OutputSink sink) {
+  std::string css = "/* What the <pre class=\"" + std::string(kFragmentClass) + "\"> of bulletin-render --fragment needs. */\n" +
+                    cssRules(std::string("pre.") + kFragmentClass);
+  return sink.write(sink.user, css.data(), css.size());
 }
 
 namespace {

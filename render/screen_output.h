@@ -16,7 +16,12 @@ constexpr int kRenderColumns = 80;
 // screen together. 100,000 rows of 80 cells take 24 MB, used as reached.
 constexpr int kKeptRows = 100000;
 
-enum class OutputForm { kTerminal, kText, kHtml, kPng };
+// kFragment: only the page's <pre>, for a page of a board's site, which
+// links the stylesheet of writeStylesheet.
+enum class OutputForm { kTerminal, kText, kHtml, kFragment, kPng };
+
+// The class of a fragment's <pre>, under which the stylesheet's rules stand.
+constexpr char kFragmentClass[] = "bulletin";
 
 // Where the output goes, in pieces: write returns 0, or the error number.
 struct OutputSink {
@@ -48,6 +53,9 @@ const console::Cell* shownRow(const ShownRows& shown, int k);  // k from 1 to hi
 // the HTML form. Returns 0, or the error number of a failed write.
 int writeScreen(const ShownRows& shown, OutputForm form, const std::string& title, const OutputStyle& style,
                 OutputSink sink);
+
+// The CSS that a fragment needs. Returns 0, or the error number.
+int writeStylesheet(OutputSink sink);
 
 // The same, gathered into a string (for the tests).
 std::string formatScreen(const console::Screen& screen, OutputForm form, const std::string& title,

@@ -588,3 +588,52 @@ TEST(Render, SauceFromAPipeAndNoCommentBlockDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// For a board's site: the page's <pre> alone, and the CSS it needs, which
+// touches nothing outside it; the whole page has a viewport for phones.
+TEST(Render, AFragmentAndItsStylesheetInABrowser) {
+  ExampleHost host;
+  RunResult page = host.render({"--html", "output/bulletin.ans"});
+  RunResult fragment = host.render({"--fragment", "output/bulletin.ans"});
+  RunResult css = host.render({"--stylesheet"});
+  ASSERT_EQ(fragment.status, 0) << fragment.err;
+  ASSERT_EQ(css.status, 0) << css.err;
+  EXPECT_NE(page.out.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+            std::string::npos);
+  EXPECT_EQ(fragment.out.rfind("<pre class=\"bulletin\">", 0), 0u) << fragment.out.substr(0, 80);
+  EXPECT_EQ(fragment.out.substr(fragment.out.size() - 7), "</pre>\n");
+  EXPECT_EQ(fragment.out.find("<html"), std::string::npos);
+  // The rows are the page's, span for span.
+  std::string rows = page.out.substr(page.out.find("<pre>") + 5);
+  rows = rows.substr(0, rows.find("</pre>"));
+  EXPECT_EQ(fragment.out, "<pre class=\"bulletin\">" + rows + "</pre>\n");
+  // Every rule stands under the fragment's class.
+  for (const std::string& line : splitLines(css.out)) {
+    if (!line.empty() && line.rfind("/*", 0) != 0 && line.rfind("@keyframes", 0) != 0) {
+      EXPECT_EQ(line.rfind("pre.bulletin", 0), 0u) << line;
+    }
+  }
+  EXPECT_EQ(host.render({"--stylesheet", "output/bulletin.ans"}).status, 2);
+
+  std::string chromium = findChromium();
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
+  // A site's page: its own <pre> beside the fragment keeps its own look.
+  writeFileBytes(host.dir / "bulletin.css", css.out);
+  std::string site = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"bulletin.css\">"
+                     "</head><body><pre id=\"own\">site text</pre>" + fragment.out + R"(<p id="probe"></p><script>
+const pre = document.querySelector("pre.bulletin"), own = document.getElementById("own");
+const e = pre.querySelector("span.f15");
+document.getElementById("probe").textContent = "@@" + getComputedStyle(pre).backgroundColor + "|" +
+  getComputedStyle(e).color + "|" + getComputedStyle(own).backgroundColor + "@@";
+</script></body></html>)";
+  writeFileBytes(host.dir / "site.html", site);
+  std::string dom;
+  ASSERT_TRUE(domOf(chromium, host.dir.path, "site.html", &dom));
+  size_t at = dom.find("@@");
+  ASSERT_NE(at, std::string::npos) << dom.substr(0, 300);
+  EXPECT_EQ(dom.substr(at, dom.find("@@", at + 2) + 2 - at), "@@rgb(0, 0, 0)|rgb(255, 255, 255)|rgba(0, 0, 0, 0)@@");
+}
+
+}  // namespace

@@ -194,3 +194,40 @@ TEST(RenderPng, TheDocumentsPicturesAreWhatTheProgramsMake) {
 }
 
 }  // namespace
+
+namespace {
+
+// --scale N makes each pixel an N x N block; --letter-spacing 9 (or a SAUCE
+// record's flag) draws 9-pixel columns, the ninth blank but for C0h to DFh,
+// which continue their eighth.
+TEST(RenderPng, ScaleAndNinePixelColumns) {
+  std::string why;
+  if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
+  TempDir dir;
+  // A full block (DBh, which the font fills) in white, then a light shade
+  // (B0h, outside C0h-DFh) in white, on black.
+  std::string art = "\x1b[1;37m\xDB\xB0";
+  Picture eight = decode(renderPng(dir, art).out);
+  Picture twice = decode(renderPng(dir, art, {"--scale", "2"}).out);
+  ASSERT_TRUE(eight.read && twice.read);
+  EXPECT_EQ(twice.width, 1280u);
+  EXPECT_EQ(twice.height, 32u);
+  for (unsigned y = 0; y < 16; ++y)
+    for (unsigned x = 0; x < 16; ++x)
+      EXPECT_EQ(twice.at(2 * x + 1, 2 * y + 1), eight.at(x, y)) << x << "," << y;
+  Picture nine = decode(renderPng(dir, art, {"--letter-spacing", "9"}).out);
+  ASSERT_TRUE(nine.read);
+  EXPECT_EQ(nine.width, 720u);
+  EXPECT_EQ(nine.at(8, 8), 0xFFFFFFu) << "the full block goes on into its ninth column";
+  EXPECT_EQ(nine.at(17, 8), 0x000000u) << "the shade's ninth column is blank";
+  EXPECT_EQ(nine.at(9, 8), eight.at(8, 8)) << "the next cell starts after the ninth column";
+  // The SAUCE record's letter-spacing flag (10b in bits 1-2) chooses 9 columns.
+  std::string record = "SAUCE00" + std::string(35 + 20 + 20, ' ') + "20261224" + std::string(4, '\0') + "\x01\x01" +
+                       std::string(8, '\0') + '\0' + '\x04' + std::string(22, '\0');
+  EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + record).out).width, 720u);
+  EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + record, {"--letter-spacing", "8"}).out).width, 640u);
+  EXPECT_EQ(renderPng(dir, art, {"--scale", "5"}).status, 2);
+  EXPECT_EQ(renderPng(dir, art, {"--letter-spacing", "10"}).status, 2);
+}
+
+}  // namespace
