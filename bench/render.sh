@@ -15,11 +15,18 @@ mkdir -p "$work"
 # picture, as a 640 x 64,000 picture is what ansilove holds in memory.
 [ -f "$work/page.ans" ] || python3 bench/make_art.py 99000 > "$work/page.ans"
 [ -f "$work/picture.ans" ] || python3 bench/make_art.py 4000 > "$work/picture.ans"
+# A clear of a tall canvas touches only the rows that hold something since
+# the last clear: a move far down, then 100,000 clears (400 KB).
+[ -f "$work/clears.ans" ] || python3 -c 'import sys; sys.stdout.buffer.write(b"\x1b[99999B" + b"\x1b[2J" * 100000)' > "$work/clears.ans"
 runs=${BENCH_RUNS:-11}
 alt() { python3 bench/alternate.py "$runs" "$1" "$2"; }
 r=$b/render
 alt "aha -f $work/page.ans > $work/aha.html" "$r --html -o $work/page.html $work/page.ans" > "$work/html.json"
 alt "ansilove -q -o $work/ansilove.png $work/picture.ans" "$r --png -o $work/picture.png $work/picture.ans" > "$work/png.json"
+# The same in setup's dialect, and the clears.
+alt "aha -f $work/page.ans > $work/aha.html" "$r --as setup --html -o $work/page-setup.html $work/page.ans" > "$work/html-setup.json"
+alt "ansilove -q -o $work/ansilove.png $work/picture.ans" "$r --as setup --png -o $work/picture-setup.png $work/picture.ans" > "$work/png-setup.json"
+alt "ansilove -q -o $work/clears-ansilove.png $work/clears.ans" "$r --png -o $work/clears.png $work/clears.ans" > "$work/clears.json"
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 m_html=$(peak "$r" --html -o "$work/page.html" "$work/page.ans")
 m_aha=$(peak aha -f "$work/page.ans")
@@ -33,7 +40,7 @@ python3 - "$work" "$m_html" "$m_aha" "$m_png" "$m_al" "$m_small" "$m_yes5" "$m_y
   "$(stat -c %s "$work/picture.ans")" > "$out" <<'PY'
 import json, sys
 work, mh, ma, mp, ml, ms, y5, y50, pagesize, picsize = sys.argv[1:]
-h, p = (json.load(open(f"{work}/{n}.json")) for n in ("html", "png"))
+h, p, hs, ps, c = (json.load(open(f"{work}/{n}.json")) for n in ("html", "png", "html-setup", "png-setup", "clears"))
 def ok(c): return "met" if c else "MISSED"
 print("\n## bulletin-render\n")
 print(f"The same input for both programs of a pair: generated art of full 80-cell rows with a colour change "
@@ -42,6 +49,9 @@ print(f"The same input for both programs of a pair: generated art of full 80-cel
 print("| measurement | bulletin-render | peer | ratio | goal |\n|---|---:|---:|---:|---|")
 print(f"| web page (`--html`) | {h['b']*1000:.0f} ms | `aha`: {h['a']*1000:.0f} ms | {h['ratio']:.2f} | at most the peer's time: {ok(h['ratio'] <= 1)} |")
 print(f"| picture (`--png`) | {p['b']*1000:.0f} ms | `ansilove`: {p['a']*1000:.0f} ms | {p['ratio']:.2f} | at most the peer's time: {ok(p['ratio'] <= 1)} |")
+print(f"| web page, `--as setup` | {hs['b']*1000:.0f} ms | `aha`: {hs['a']*1000:.0f} ms | {hs['ratio']:.2f} | at most the peer's time: {ok(hs['ratio'] <= 1)} |")
+print(f"| picture, `--as setup` | {ps['b']*1000:.0f} ms | `ansilove`: {ps['a']*1000:.0f} ms | {ps['ratio']:.2f} | at most the peer's time: {ok(ps['ratio'] <= 1)} |")
+print(f"| 100,000 clears after a move far down (`--png`) | {c['b']*1000:.0f} ms | `ansilove`: {c['a']*1000:.0f} ms | {c['ratio']:.2f} | well under a second: {ok(c['b'] < 0.5)} |")
 print("\n| peak memory (max RSS) | bulletin-render | peer |\n|---|---:|---:|")
 print(f"| web page of 99,000 rows | {int(mh)} KiB | `aha`: {int(ma)} KiB |")
 print(f"| picture of 4,000 rows | {int(mp)} KiB | `ansilove`: {int(ml)} KiB |")
