@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "common/pstring.h"
+#include "common/record_file.h"
 #include "common/slack.h"
 
 namespace bulletin {
@@ -37,6 +38,8 @@ struct HistoryRecord {
 };
 
 static_assert(sizeof(UserRecord) == kUserRecordSize);
+// Every record is read whole from one block of its file.
+static_assert(files::kRecordBlock >= kUserRecordSize, "a record block must hold a user record (RECORD_BLOCK_KIB)");
 static_assert(sizeof(CallerRecord) == kCallerRecordSize);
 static_assert(sizeof(HistoryRecord) == kHistoryRecordSize);
 

@@ -33,7 +33,6 @@ struct TerminalState {
   bool raw;
   bool utf8;
   struct termios saved, rawModes;
-  int columns, rows;
   KeyTable keys;
   size_t pending;
   uint8_t input[4096];
@@ -187,31 +186,36 @@ void terminalStart(int* cursorColumn, int* cursorRow) {
   shadow.cursorRow = *cursorRow;
 }
 
-void terminalSize(int* columns, int* rows) {
+// The terminal's size as it is now. The change stays noted: only the
+// read of a key reports it, where the screen then follows the terminal.
+void currentSize(int* columns, int* rows) {
   if (!term.isTerminal) {
     *columns = 80;
     *rows = 25;
     return;
   }
-  if (sizeChanged) {
-    sizeChanged = 0;
-    winsize ws{};
-    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      term.columns = ws.ws_col > kMaxScreenSide ? kMaxScreenSide : ws.ws_col;
-      term.rows = ws.ws_row > kMaxScreenSide ? kMaxScreenSide : ws.ws_row;
-    } else {
-      term.columns = 80;
-      term.rows = 25;
-    }
+  winsize ws{};
+  if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    *columns = ws.ws_col > kMaxScreenSide ? kMaxScreenSide : ws.ws_col;
+    *rows = ws.ws_row > kMaxScreenSide ? kMaxScreenSide : ws.ws_row;
+  } else {
+    *columns = 80;
+    *rows = 25;
   }
-  *columns = term.columns;
-  *rows = term.rows;
+}
+
+void terminalSize(int* columns, int* rows) {
+  sizeChanged = 0;
+  currentSize(columns, rows);
 }
 
 void terminalFlush(const Screen& model) {
+  // At the screen's own size, as far as the terminal has room for it now: a
+  // resize in the middle of a drawing (during a tone, say) is left for the
+  // next read of a key to report.
   int c, r;
-  terminalSize(&c, &r);
-  renderUpdate(model, c, r, term.utf8, shadow, output);
+  currentSize(&c, &r);
+  renderUpdate(model, c < model.columns ? c : model.columns, r < model.rows ? r : model.rows, term.utf8, shadow, output);
   sendOutput();
 }
 

@@ -343,3 +343,27 @@ TEST_F(SetupTerminal, TerminatedDuringARunOfTonesEndsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resize while the menu sounds its tones (and so is flushed in the
+// middle of its drawing) is still reported where a key is read: the next
+// drawing is laid out at the new size.
+TEST_F(SetupTerminal, AResizeDuringAToneIsNotLost) {
+  std::string menu = "before the tones\r\n";
+  for (int i = 0; i < 8; ++i) menu += "\x1b[p";
+  menu += std::string(70, 'x') + "END\r\nlast line";
+  writeFileBytes(dir / "install.ans", menu);
+  start();
+  ASSERT_TRUE(session->waitForText("before the tones"));
+  std::system(("tmux -S '" + session->socket + "'" + " resize-window -t s -x 60 -y 20").c_str());
+  session->columns = 60;
+  session->rows = 20;
+  ASSERT_TRUE(session->waitForText("last line"));
+  session->sendKeys({"x"});
+  expectScreen(modelScreen(menu, 60, 20));
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+}
+
+}  // namespace
