@@ -32,7 +32,7 @@ constexpr uint64_t kFoundTag = ~uint64_t{0} >> 8;
 void setKeys(EntryLookup& lookup, const uint8_t* callers) {
   lookup.remaining = kRecentCallers;
   for (int k = 1; k <= kRecentCallers; ++k) {
-    lookup.key[k] = upperString(callerName(callers + (k - 1) * kCallerRecordSize));
+    lookup.key[k] = upperString(callerName(callers + static_cast<size_t>(k - 1) * kCallerRecordSize));
     lookup.keyTag[k] = nameTag(view(lookup.key[k]));
     lookup.found[k] = false;
     clearString(lookup.answers[k]);

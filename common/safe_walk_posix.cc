@@ -244,7 +244,7 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
   sys::close(fd);
   if (n < 0) return fail(err);
   text[n] = '\0';
-  if (int err = refuseLinked(name, st, "the symbolic link")) return err;
+  if (int refused = refuseLinked(name, st, "the symbolic link")) return refused;
   if (st.st_uid != geteuid() && st.st_uid != 0) {
     Pending& p = walk.pending[walk.pendingCount++];
     p.owner = st.st_uid;

@@ -69,7 +69,7 @@ Utf8 decodeUtf8(const uint8_t* b, size_t length, uint32_t* codePoint, size_t* us
     *used = 1;
     return Utf8::kInvalid;
   }
-  uint32_t cp = need == 1 ? lead : lead & (0x3F >> (need - 1));
+  uint32_t cp = need == 1 ? lead : static_cast<uint32_t>(lead & (0x3F >> (need - 1)));
   for (size_t i = 1; i < need; ++i) {
     if (i >= length) {
       *used = length;

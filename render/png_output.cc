@@ -119,7 +119,7 @@ int writePng(const ShownRows& shown, const PsfFont& font, PictureStyle style, Ou
     const console::Cell* row = total > 0 ? shownRow(shown, k) : kNothing;
     for (int y = 0; y < kGlyphHeight; ++y) {
       packLine(pixels, pixelLine(row, font, style, y, pixels), line);
-      for (int k = 0; k < style.scale; ++k) png_write_row(png, line);
+      for (int copy = 0; copy < style.scale; ++copy) png_write_row(png, line);
     }
   }
   png_write_end(png, nullptr);

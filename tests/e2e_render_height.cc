@@ -32,7 +32,7 @@ TEST(RenderHeight, AFileOf400RowsComesOutWholeEveryRowInPlace) {
   EXPECT_EQ(r.err, "");
   std::vector<std::string> rows = splitLines(r.out);
   ASSERT_EQ(rows.size(), 400u) << "the last line feed adds no row";
-  for (int i = 1; i <= 400; ++i) EXPECT_EQ(rows[i - 1], "row " + std::to_string(i));
+  for (size_t i = 1; i <= 400; ++i) EXPECT_EQ(rows[i - 1], "row " + std::to_string(i));
   RunResult page = render(dir, {"--html"}, bytes);
   EXPECT_NE(page.out.find("row 400</span>\n</pre>"), std::string::npos) << "the page ends with the last row";
 }
@@ -56,7 +56,7 @@ TEST(RenderHeight, AUserListingOf1000UsersComesOutWhole) {
   for (int i = 1; i <= 1000; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "USER%04d", i);
-    EXPECT_EQ(rows[3 + i], std::string(" + ") + name + std::string(16, ' ') + "a" + std::to_string(i));
+    EXPECT_EQ(rows[static_cast<size_t>(3 + i)], std::string(" + ") + name + std::string(16, ' ') + "a" + std::to_string(i));
   }
   EXPECT_EQ(rows[1005], "  + active member   - caller   * operator") << "the footer follows the last user";
 }

@@ -19,7 +19,7 @@ struct Picture {
   std::vector<uint8_t> rgb;
   uint32_t at(unsigned x, unsigned y) const {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
   }
 };
 
@@ -120,7 +120,7 @@ TEST(RenderPng, CellsInTheirPcColours) {
 std::string psf2Font() {
   auto le32 = [](uint32_t v) {
     std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
     return s;
   };
   std::string f = "\x72\xB5\x4A\x86";

@@ -312,7 +312,7 @@ TEST(SharedHost, KilledAtAnyMomentTheOutputIsOldOrNewAndNothingIsLeft) {
             static_cast<char*>(nullptr));
       _exit(121);
     }
-    usleep(std::uniform_int_distribution<int>(0, 60000)(random));
+    usleep(std::uniform_int_distribution<useconds_t>(0, 60000)(random));
     kill(pid, SIGKILL);
     waitStatus(pid);
     std::string now = host.output("o.ans");
