@@ -244,9 +244,7 @@ int runCheck(int argc, const char* const* argv) {
     if (config.outputDir.length == 0)
       say(f, Finding::kWarning, "the output directory is empty: outputs go to the current directory");
     checkDirectory(f, "the system directory", config.systemDir, false);
-    PString data = config.systemDir;
-    appendText(data, "data\\");
-    checkDirectory(f, "the host's data directory", data, false);
+    checkDirectory(f, "the host's data directory", dataFolder(config), false);
     checkDirectory(f, "the output directory", config.outputDir, true);
     checkDirectory(f, "the template directory", config.templateDir, false);
     int64_t users = checkHostFile(f, config, kUsersFileName, kUserRecordSize, 1, "a run reads record 0");

@@ -8,10 +8,14 @@ using namespace files;
 
 namespace bulletin {
 
-PString hostFilePath(const Config& config, const char* name) {
+PString dataFolder(const Config& config) {
   PString data = config.systemDir;
-  appendText(data, "data\\");
-  return composePath(data, view(makeString(name)));
+  appendText(data, kDataFolder);
+  return data;
+}
+
+PString hostFilePath(const Config& config, const char* name) {
+  return composePath(dataFolder(config), view(makeString(name)));
 }
 
 Failure openHostFiles(const Config& config, HostFiles& files) {

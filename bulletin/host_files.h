@@ -12,6 +12,9 @@ struct HostFiles {
   files::RecordFile callers;  // open from step 3 until the callers are loaded
 };
 
+// systemDir + "data\", the folder of the host files.
+PString dataFolder(const Config& config);
+
 // systemDir + "data\" + name, cut as every composed name is.
 PString hostFilePath(const Config& config, const char* name);
 

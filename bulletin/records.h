@@ -19,6 +19,11 @@
 
 namespace bulletin {
 
+// The folder of the host files under systemDir, in the host's spelling,
+// and as a Linux path takes it (the host tools' DIR/data).
+constexpr const char* kDataFolder = "data\\";
+constexpr const char* kDataFolderName = "data";
+
 // Each host file, its name under systemDir + "data\" and its record size.
 constexpr const char* kUsersFileName = "Users.dat";
 constexpr const char* kCallersFileName = "laston.dat";

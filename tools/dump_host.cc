@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/records.h"
+#include "common/config.h"
 #include "common/diagnostic.h"
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
@@ -64,7 +66,7 @@ bool dumpConfig(const std::string& path) {
 }
 
 bool dumpRecords(const std::string& dir, const RecordKind& kind) {
-  std::string path = dir + "/data/" + kind.fileName;
+  std::string path = dir + "/" + bulletin::kDataFolderName + "/" + kind.fileName;
   int fd = -1;
   if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) {
     std::printf("# %s: missing\n", kind.fileName);
@@ -100,7 +102,7 @@ int hosttext::dumpHost(const std::string& dir) {
     return 1;
   }
   int status = 0;
-  std::string config = dir + "/top10.cfg";
+  std::string config = dir + "/" + kConfigFileName;
   if (lstat(config.c_str(), &st) == 0 && !dumpConfig(config)) {
     std::fflush(stdout);
     writeNotedReason();

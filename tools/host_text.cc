@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/config.h"
 #include "common/diagnostic.h"
 #include "common/platform.h"
 #include "bulletin/records.h"
@@ -345,7 +346,7 @@ bool writeWhole(const std::string& path, const std::string& bytes, std::string& 
 }  // namespace
 
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error) {
-  std::string data = dir + "/data";
+  std::string data = dir + "/" + kDataFolderName;
   for (const std::string& d : {dir, data}) {
     if (platform::makeDirectory(d.c_str(), platform::Spelling::kExact) != 0) {
       error = notedReason();
@@ -364,7 +365,7 @@ bool writeHost(const HostDescription& host, const std::string& dir, std::string&
   if (host.hasConfig) {
     std::string bytes;
     for (const auto& v : host.config) bytes += v + "\r\n";
-    if (!writeWhole(dir + "/top10.cfg", bytes, error)) return false;
+    if (!writeWhole(dir + "/" + kConfigFileName, bytes, error)) return false;
   }
   return true;
 }
