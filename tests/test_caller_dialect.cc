@@ -53,6 +53,7 @@ const Case kCases[] = {
     {"private sequences draw nothing", E + "?7hX" + E + "?25lY\r\n", {"XY"}, 1, 2, 0x07, {"7hX25lY"}},
     {"an unknown final byte", "a" + E + "5;7zb", {"ab"}, 3, 1, 0x07, {}},
     {"intermediate bytes", "a" + E + "1 qb", {"ab"}, 3, 1, 0x07, {"aqb"}},
+    {"a final byte after intermediates is no move", "abc" + E + "2 Dx", {"abcx"}, 5, 1, 0x07, {"abcDx"}},
     {"ESC and any other byte", "a\x1b" "cb", {"ab"}, 3, 1, 0x07, {"a\x1b" "cb"}},
     {"ESC 7 and ESC 8 save and restore", E + "3;5H\x1b" "7" + E + "H\x1b" "8X", {"", "", "    X"}, 6, 3, 0x07,
      {"\x1b" "8X", "", "    \x1b" "7"}},
