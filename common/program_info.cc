@@ -11,7 +11,7 @@
 
 bool answerInfoRequest(int argc, const char* const* argv, const char* usage) {
   if (argc != 2) return false;
-  char text[2048];
+  char text[8192];
   size_t n = 0;
   auto put = [&](const char* s) {
     size_t length = std::strlen(s);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "common/diagnostic.h"
@@ -22,6 +21,7 @@
 #include "console/screen.h"
 #include "console/terminal_writer.h"
 #include "render/render_run.h"
+#include "render/command_line.h"
 #include "render/png_output.h"
 #include "render/sauce.h"
 #include "render/screen_output.h"
@@ -33,173 +33,10 @@ namespace render {
 
 namespace {
 
-const char kUsage[] =
-    "Usage: bulletin-render [--terminal | --text | --html | --fragment | --png]\n"
-    "         [--as caller|setup] [--rows N [--screen]] [--raw] [--past-eof]\n"
-    "         [--ice] [--title TEXT] [--font FONT] [--scale N] [--letter-spacing 8|9]\n"
-    "         [-o OUTPUT] [--] FILE\n"
-    "       bulletin-render --stylesheet [-o OUTPUT]\n"
-    "Draws the ANSI screen FILE (\"-\": standard input) on an 80-column screen as a\n"
-    "caller sees it, and prints it for the terminal, as plain UTF-8 text, as one HTML\n"
-    "page or as a PNG picture.\n"
-    "Without --rows the screen is as tall as the drawing (100000 rows are kept).\n"
-    "--as caller (the default): the bytes as a caller's terminal reads them;\n"
-    "  --as setup: as bulletin-setup draws its menu.\n"
-    "--rows N: a caller's terminal of 80 x N that scrolls; what scrolled off comes\n"
-    "  first.\n"
-    "--screen: with --rows, only the final screen.\n"
-    "--raw (or --no-pipe): the host's codes (\"|\" and two digits, \"%PA\") are text.\n"
-    "--past-eof: draw on past the first 1Ah, where a text file ends.\n"
-    "--ice: blink is a bright background (a SAUCE record's iCE flag says so too).\n"
-    "--title TEXT: the web page's title (else the file's SAUCE title, or its name).\n"
-    "--font FONT: the 8x16 PSF font of the picture (else the console's VGA font).\n"
-    "--scale N: each pixel of the picture an N x N block (1 to 4).\n"
-    "--letter-spacing 9: 9-pixel columns as the VGA draws them (else as the SAUCE\n"
-    "  record says; 8 otherwise).\n"
-    "--fragment: only the page's <pre>, for a page of a board's site, which links\n"
-    "  the CSS that --stylesheet writes.\n"
-    "-o OUTPUT: replace OUTPUT when done (\"-\": standard output).\n"
-    "See bulletin-render(1).\n";
-
-constexpr int kCanvas = 0;  // rows: no --rows
-
-struct Options {
-  OutputForm form;
-  console::Dialect dialect;
-  int rows;  // kCanvas, or the terminal's
-  bool screenOnly;
-  bool raw;
-  bool pastEof;
-  bool ice;
-  bool stylesheetOnly;
-  int scale;                           // --scale: a picture's pixel as a block
-  std::optional<bool> nineColumns;     // --letter-spacing; none: the SAUCE record's
-  const char* file;
-  std::optional<std::string> output;  // none: standard output
-  std::optional<std::string> title;   // none: the file's own
-  std::optional<std::string> font;    // none: the console's
-};
-
-// An argument as the usage error shows it: quoted where it needs it.
+// A name as the usage error and the reason line show it: quoted where it needs it.
 std::string shownArgument(const std::string& argument) {
   static char out[diagnostic::kReasonRoom];
   return std::string(out, diagnostic::quote(argument.c_str(), out, sizeof out));
-}
-
-[[noreturn]] void usageError(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), what.c_str(), diagnostic::programName());
-  std::exit(2);
-}
-
-int rowsFrom(const char* value) {
-  char* end = nullptr;
-  long n = std::strtol(value, &end, 10);
-  if (*value == '\0' || *end != '\0' || n < 1 || n > kKeptRows) usageError("--rows takes a number from 1 to 100000");
-  return static_cast<int>(n);
-}
-
-int numberFrom(const char* option, const std::string& value, int low, int high) {
-  char* end = nullptr;
-  long n = std::strtol(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || n < low || n > high)
-    usageError(std::string(option) + " takes " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-               shownArgument(value));
-  return static_cast<int>(n);
-}
-
-console::Dialect dialectFrom(const std::string& value) {
-  if (value == "caller") return console::Dialect::kCaller;
-  if (value == "setup") return console::Dialect::kSetup;
-  usageError("--as takes caller or setup, not " + shownArgument(value));
-}
-
-// Options with a value take it as the next word or after "=" (--rows=25).
-Options parseOptions(int argc, char** argv) {
-  Options o{isatty(1) ? OutputForm::kTerminal : OutputForm::kText,
-            console::Dialect::kCaller,
-            kCanvas,
-            false,
-            false,
-            false,
-            false,
-            false,
-            1,
-            std::nullopt,
-            nullptr,
-            std::nullopt,
-            std::nullopt,
-            std::nullopt};
-  bool optionsEnded = false;
-  bool stylesheet = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
-      if (o.file) usageError("one FILE only");
-      o.file = argv[i];
-      continue;
-    }
-    std::string value;
-    bool hasValue = false;
-    size_t equals = a.find('=');
-    if (a.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = a.substr(equals + 1);
-      a = a.substr(0, equals);
-      hasValue = true;
-    }
-    auto takeValue = [&]() -> std::string {
-      if (hasValue) return value;
-      if (i + 1 == argc) usageError("option " + shownArgument(a) + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--") optionsEnded = true;
-    else if (a == "--terminal") o.form = OutputForm::kTerminal;
-    else if (a == "--text") o.form = OutputForm::kText;
-    else if (a == "--html") o.form = OutputForm::kHtml;
-    else if (a == "--png") o.form = OutputForm::kPng;
-    else if (a == "--fragment") o.form = OutputForm::kFragment;
-    else if (a == "--stylesheet") stylesheet = true;
-    else if (a == "--scale") o.scale = numberFrom("--scale", takeValue(), 1, kMostScale);
-    else if (a == "--letter-spacing") o.nineColumns = numberFrom("--letter-spacing", takeValue(), 8, 9) == 9;
-    else if (a == "--screen") o.screenOnly = true;
-    else if (a == "--raw" || a == "--no-pipe") o.raw = true;
-    else if (a == "--past-eof") o.pastEof = true;
-    else if (a == "--ice") o.ice = true;
-    else if (a == "--rows") o.rows = rowsFrom(takeValue().c_str());
-    else if (a == "--as") o.dialect = dialectFrom(takeValue());
-    else if (a == "-o") o.output = takeValue();
-    else if (a == "--title") o.title = takeValue();
-    else if (a == "--font") o.font = takeValue();
-    else {
-      usageError("unknown option " + shownArgument(a));
-    }
-    if (hasValue && a != "--rows" && a != "--as" && a != "-o" && a != "--title" && a != "--font" && a != "--scale" &&
-        a != "--letter-spacing")
-      usageError("option " + shownArgument(a) + " takes no value");
-  }
-  // --stylesheet writes what a fragment needs, and draws nothing.
-  if (stylesheet) {
-    if (o.file) usageError("--stylesheet takes no FILE");
-    o.file = nullptr;
-    o.form = OutputForm::kFragment;
-    o.stylesheetOnly = true;
-    return o;
-  }
-  if (!o.file) usageError("no FILE given");
-  if (o.screenOnly && o.rows == kCanvas) usageError("--screen needs --rows");
-  if (o.output == "-") o.output.reset();  // standard output
-  if (o.form == OutputForm::kPng && !o.output && isatty(1))
-    usageError("--png writes a picture: give -o FILE, or send standard output to a file");
-  return o;
-}
-
-// --help (-h) or --version (-V) anywhere before "--": the one asked first.
-const char* infoAsked(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return nullptr;
-    for (const char* request : {"--help", "-h", "--version", "-V"})
-      if (std::strcmp(argv[i], request) == 0) return request;
-  }
-  return nullptr;
 }
 
 [[noreturn]] void reportNoted(const char* shown);
@@ -289,11 +126,17 @@ void noteDroppedRows(const console::Screen& screen) {
 int runRender(int argc, char** argv) {
   if (const char* request = infoAsked(argc, argv)) {
     const char* alone[] = {argv[0], request};
-    answerInfoRequest(2, alone, kUsage);
+    answerInfoRequest(2, alone, usageText().c_str());
     return 0;
   }
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
-  Options o = parseOptions(argc, argv);
+  Options o;
+  std::string error;
+  if (!parseOptions(argc, argv, isatty(1) != 0, &o, &error)) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), error.c_str(),
+                 diagnostic::programName());
+    return 2;
+  }
   if (o.stylesheetOnly) {
     writeShown(o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
     return 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <set>
 
 #include "console/ansi_renderer.h"
 #include "console/cp437.h"
@@ -634,6 +635,44 @@ document.getElementById("probe").textContent = "@@" + getComputedStyle(pre).back
   size_t at = dom.find("@@");
   ASSERT_NE(at, std::string::npos) << dom.substr(0, 300);
   EXPECT_EQ(dom.substr(at, dom.find("@@", at + 2) + 2 - at), "@@rgb(0, 0, 0)|rgb(255, 255, 255)|rgba(0, 0, 0, 0)@@");
+}
+
+}  // namespace
+
+namespace {
+
+// The options as the usage shows them (it is made from the program's one
+// table of them): every word starting with "-".
+std::set<std::string> optionWords(const std::string& text, const std::regex& word) {
+  std::set<std::string> found;
+  for (std::sregex_iterator i(text.begin(), text.end(), word), end; i != end; ++i) found.insert((*i)[1]);
+  return found;
+}
+
+// The manual and the shell completion name the options that the program
+// takes, no more and no fewer.
+TEST(Render, TheManualAndTheCompletionNameTheProgramsOptions) {
+  std::string source = SOURCE_DIR;
+  RunResult usage = runProgram(renderProgram(), {"--help"}, "/");
+  ASSERT_EQ(usage.status, 0);
+  std::set<std::string> taken = optionWords(usage.out, std::regex(R"((?:^|[\s\[(|,;])(--?[a-zA-Z][-a-zA-Z]*))"));
+  taken.erase("-");
+  ASSERT_GT(taken.size(), 15u) << usage.out;
+  std::string manual = readFileBytes(source + "/man/bulletin-render.1");
+  manual = manual.substr(manual.find(".SH OPTIONS"), manual.find(".SH ENVIRONMENT") - manual.find(".SH OPTIONS"));
+  manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+  std::set<std::string> documented = optionWords(manual, std::regex(R"(^\.(?:B|BI|BR|TP)\s+(--?[a-zA-Z][-a-zA-Z]*))",
+                                                                   std::regex::multiline));
+  std::set<std::string> inText = optionWords(manual, std::regex(R"((?:^|\s)(--?[a-zA-Z][-a-zA-Z]*)(?=[\s,.]|$))"));
+  documented.insert(inText.begin(), inText.end());
+  for (const std::string& o : taken) EXPECT_TRUE(documented.count(o)) << o << " is not in the manual's OPTIONS";
+  std::string completion = readFileBytes(source + "/packaging/bash-completion");
+  size_t at = completion.find("_bulletin_screens_render()");
+  std::string words = completion.substr(completion.find("compgen -W \"--terminal", at));
+  words = words.substr(12, words.find('"', 12) - 12);
+  std::set<std::string> completed = optionWords(words, std::regex(R"((--?[a-zA-Z][-a-zA-Z]*))"));
+  completed.erase("--");
+  EXPECT_EQ(completed, taken);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// bulletin-render's command line: one table of its options, which the
+// parser and the usage both read.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/ansi_renderer.h"
+#include "render/screen_output.h"
+
+namespace render {
+
+constexpr int kCanvas = 0;  // rows: no --rows
+
+struct Options {
+  OutputForm form;
+  console::Dialect dialect;
+  int rows;  // kCanvas, or the terminal's
+  bool screenOnly;
+  bool raw;
+  bool pastEof;
+  bool ice;
+  bool stylesheetOnly;               // --stylesheet: the CSS, and no drawing
+  int scale;                         // --scale: a picture's pixel as a block
+  std::optional<bool> nineColumns;   // --letter-spacing; none: the SAUCE record's
+  const char* file;                  // null only for --stylesheet
+  std::optional<std::string> output;  // none: standard output
+  std::optional<std::string> title;   // none: the file's own
+  std::optional<std::string> font;    // none: the console's
+};
+
+// The usage, made from the table.
+const std::string& usageText();
+
+// --help (-h) or --version (-V) anywhere before "--": the one asked first.
+const char* infoAsked(int argc, char** argv);
+
+// The options of argv; false with the reason in *error for a usage error.
+// outputIsTerminal: where the picture must not go.
+bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* o, std::string* error);
+
+}  // namespace render
