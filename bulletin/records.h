@@ -6,8 +6,8 @@
 // show them: keyU, keyD and keyP order the rankings that codes U, D and P
 // show (and N, H and A their names); textA and textB fill the user list's
 // placeholders FCh and FBh; callerTextC, callerTextB and callerTextT are
-// codes C, B and T of a recent caller; counterA to counterD are the T
-// and C codes of the history (TA, CA, ...).
+// codes C, B and T of a recent caller; the counters A, C, N, P, E, F, U
+// and D are the T and C codes of the history (TA, CA, ...).
 #pragma once
 
 #include <cstddef>
