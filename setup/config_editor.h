@@ -1,5 +1,5 @@
-// setup's main loop: draw the menu from "install.ans", take one key, edit
-// one configuration value or save and end.
+// The editing of one configuration value, at the prompts that setup writes
+// where its menu's drawing left the cursor.
 #pragma once
 
 #include "common/config.h"
@@ -7,7 +7,3 @@
 // Edits one value as key 1 to 4 does; appendBackslash for keys 1, 3 and 4.
 void editValue(PString& value, bool appendBackslash);
 
-// The whole program. It never returns: it ends through the stop hooks,
-// which show the screen and give the terminal back, with the status of
-// its end (0 after a save, the failure stop's number, 255 for a break).
-[[noreturn]] void runSetup();

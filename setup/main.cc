@@ -1,4 +1,4 @@
-#include "setup/config_editor.h"
+#include "setup/setup_run.h"
 #include "common/diagnostic.h"
 #include "common/program_info.h"
 

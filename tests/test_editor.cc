@@ -3,6 +3,7 @@
 
 #include "console/ansi_renderer.h"
 #include "setup/config_editor.h"
+#include "setup/setup_run.h"
 #include "tests/helpers.h"
 #include "tests/terminal_script.h"
 #include "console/text_screen.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/diagnostic.h"
-#include "setup/config_editor.h"
+#include "setup/setup_run.h"
 #include "tests/fault_table.h"
 #include "tests/terminal_script.h"
 

@@ -3,6 +3,7 @@
 // The files are opened as the programs open them: by the link rule, never
 // waiting, host files only when they are regular files; and read a record
 // at a time, so that any file is dumped in bounded memory.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
 #include "common/platform.h"
+#include "common/system_calls.h"
 
 using namespace hosttext;
 
@@ -95,7 +97,7 @@ bool dumpRecords(const std::string& dir, const RecordKind& kind) {
 int hosttext::dumpHost(const std::string& dir) {
   const char* name = diagnostic::programName();
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (platform::sys::fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
     char shown[diagnostic::kReasonRoom];
     diagnostic::quote(dir.c_str(), shown, sizeof shown);
     std::fprintf(stderr, "%s: %s: no such directory\n", name, shown);
@@ -103,7 +105,7 @@ int hosttext::dumpHost(const std::string& dir) {
   }
   int status = 0;
   std::string config = dir + "/" + kConfigFileName;
-  if (lstat(config.c_str(), &st) == 0 && !dumpConfig(config)) {
+  if (platform::sys::fstatat(AT_FDCWD, config.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !dumpConfig(config)) {
     std::fflush(stdout);
     writeNotedReason();
     status = 1;

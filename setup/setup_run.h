@@ -1,0 +1,8 @@
+// setup's main loop: draw the menu from "install.ans", take one key, edit
+// one configuration value or save and end.
+#pragma once
+
+// The whole program. It never returns: it ends through the stop hooks,
+// which show the screen and give the terminal back, with the status of
+// its end (0 after a save, the failure stop's number, 255 for a break).
+[[noreturn]] void runSetup();
