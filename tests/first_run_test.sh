@@ -46,8 +46,11 @@ if command -v bash >/dev/null; then
   said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --pa); COMP_CWORD=1;
     _bulletin_screens_render; echo \"\${COMPREPLY[*]}\"")
   [ "$said" = "--past-eof" ] || fail "bulletin-render completes '--pa' as '$said'"
-  said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --s); COMP_CWORD=1;
+  said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --scr); COMP_CWORD=1;
     _bulletin_screens_render; echo \"\${COMPREPLY[*]}\"")
-  [ "$said" = "--screen" ] || fail "bulletin-render completes '--s' as '$said'"
+  [ "$said" = "--screen" ] || fail "bulletin-render completes '--scr' as '$said'"
+  said=$(bash -c ". '$completion/bulletin-render'; COMP_WORDS=(bulletin-render --as c); COMP_CWORD=2;
+    _bulletin_screens_render; echo \"\${COMPREPLY[*]}\"")
+  [ "$said" = "caller" ] || fail "bulletin-render completes '--as c' as '$said'"
 fi
 echo "first run test passed"
