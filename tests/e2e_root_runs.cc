@@ -324,6 +324,17 @@ TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
     EXPECT_EQ(status, c.program[1] == "--check" ? 1 : 5) << c.what;
     EXPECT_FALSE(fileExists(b / "out/o.ans")) << c.what;
   }
+  // The second account's run meets a third party's FIFO as its template.
+  {
+    Board b(other->uid, other->gid);
+    unlink((b / "tpl/t.ans").c_str());
+    ASSERT_EQ(mkfifo((b / "tpl/t.ans").c_str(), 0666), 0);
+    ASSERT_EQ(chown((b / "tpl/t.ans").c_str(), kNoAccount, kNoAccount), 0);
+    // timeout(1) ends a run that waits for the FIFO's writer (status 124).
+    RunResult r = runProgramAs(other, "/usr/bin/timeout", {"20", bulletinProgram(), "t.ans", "o.ans"}, b.host.dir.path);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("not a regular file, and it belongs to uid 4343"), std::string::npos) << r.err;
+  }
   // top10.cfg itself, as root finds it in a board the account owns.
   Board b(other->uid, other->gid);
   unlink((b / "top10.cfg").c_str());
