@@ -22,6 +22,19 @@ struct Cell {
   bool written;  // false for a cell the program never wrote: the terminal's own
 };
 
+// Whether two cells look the same on a terminal: every field of a cell
+// counts, so a field added to Cell is compared too.
+inline bool sameLook(const Cell& a, const Cell& b) {
+  return a.character == b.character && a.attribute == b.attribute && a.written == b.written;
+}
+
+// What a cell that the program never wrote shows: the terminal's own blank,
+// light grey on black.
+inline constexpr Cell kUnwrittenCell{' ', 0x07, false};
+
+// A cell as it is shown: the unwritten ones as kUnwrittenCell.
+inline const Cell& shownCell(const Cell& c) { return c.written ? c : kUnwrittenCell; }
+
 // Where a screen keeps its rows: rows rows of stride cells (column 0 of
 // each unused), zero bytes (unwritten cells) until the screen uses them.
 struct ScreenStore {

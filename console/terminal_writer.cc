@@ -86,7 +86,7 @@ void renderUpdate(const Screen& screen, int columns, int rows, bool utf8, Termin
       const Cell& c = row[x];
       if (!c.written) continue;
       Cell& shown = shadow.cell[y][x];
-      if (shadow.cellKnown[y][x] && shown.character == c.character && shown.attribute == c.attribute) continue;
+      if (shadow.cellKnown[y][x] && sameLook(shown, c)) continue;
       if (!shadow.cursorKnown || shadow.cursorColumn != x || shadow.cursorRow != y) appendCursorMove(out, x, y);
       if (!shadow.attributeKnown || shadow.attribute != c.attribute) {
         char sgr[32];

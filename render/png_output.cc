@@ -53,9 +53,9 @@ constexpr int kWidestLine = kRenderColumns * kWidestCell * kMostScale;
 int pixelLine(const console::Cell* row, const PsfFont& font, PictureStyle style, int line, uint8_t* out) {
   int n = 0;
   for (int x = 1; x <= kRenderColumns; ++x) {
-    const console::Cell& c = row[x];
-    uint8_t character = c.written ? c.character : ' ';
-    uint8_t attribute = c.written ? c.attribute : 0x07;
+    const console::Cell& c = console::shownCell(row[x]);
+    uint8_t character = c.character;
+    uint8_t attribute = c.attribute;
     uint8_t fg = attribute & 0x0F;
     uint8_t bg = static_cast<uint8_t>(((attribute >> 4) & 7) + (style.ice && (attribute & 0x80) ? 8 : 0));
     uint8_t bits = font.present[character] ? font.glyph[character][line] : 0;

@@ -8,14 +8,9 @@ namespace render {
 
 namespace {
 
-const console::Cell kBlank = {' ', 0x07, false};
-
 using Row = const console::Cell*;
 
-const console::Cell& shownCell(Row row, int column) {
-  const console::Cell& c = row[column];
-  return c.written ? c : kBlank;
-}
+const console::Cell& shownCell(Row row, int column) { return console::shownCell(row[column]); }
 
 void appendGlyph(std::string& out, uint8_t character) {
   uint8_t bytes[4];
