@@ -39,18 +39,18 @@ std::string shownArgument(const std::string& argument) {
   return std::string(out, diagnostic::quote(argument.c_str(), out, sizeof out));
 }
 
-[[noreturn]] void reportNoted(const char* shown);
-
 // The record at the end of a regular file, read by position before the
-// drawing, which its iCE flag may change.
-Sauce sauceByPosition(int fd, const char* file) {
+// drawing, which its iCE flag may change. False when its size could not be
+// had (the reason noted).
+bool sauceByPosition(int fd, Sauce* sauce) {
+  *sauce = Sauce{false, "", "", false, false};
   int64_t size = 0;
-  if (platform::fileSize(fd, &size) != 0) reportNoted(file);
+  if (platform::fileSize(fd, &size) != 0) return false;
   uint8_t record[128];
   size_t got = 0;
-  if (size < 128 || platform::readAt(fd, size - 128, record, sizeof record, &got) != 0 || got != sizeof record)
-    return Sauce{false, "", "", false, false};
-  return parseSauce(record, sizeof record);
+  if (size >= 128 && platform::readAt(fd, size - 128, record, sizeof record, &got) == 0 && got == sizeof record)
+    *sauce = parseSauce(record, sizeof record);
+  return true;
 }
 
 // The page's title: --title, the file's own SAUCE title, or its name, never
@@ -63,24 +63,23 @@ std::string titleFor(const Options& o, const Sauce& sauce) {
   return slash ? slash + 1 : o.file;
 }
 
-// The platform layer noted why its call failed: that line, and status 1,
-// after the stop hooks have removed an unfinished new file.
-[[noreturn]] void reportNoted(const char* shown) {
+// The platform layer noted why its call failed: that line, and status 1
+// (the stop at main then removes an unfinished new file).
+int reportNoted(const char* shown) {
   static char reason[diagnostic::kLineRoom];
   size_t n = diagnostic::format(reason, sizeof reason);
   if (n) platform::writeStandardError(reason, n);
   else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shownArgument(shown).c_str());
-  quietStop(1);
+  return 1;
 }
 
 // FILE, by the link rule of the programs ("-": standard input).
 // *regular: a file whose end can be read by position (its SAUCE record).
-int openInput(const char* file, bool* regular) {
+bool openInput(const char* file, bool* regular, int* fd) {
   *regular = false;
-  if (std::strcmp(file, "-") == 0) return 0;
-  int fd = -1;
-  if (platform::openInput(file, platform::Spelling::kExact, &fd, regular) != 0) reportNoted(file);
-  return fd;
+  *fd = 0;
+  if (std::strcmp(file, "-") == 0) return true;
+  return platform::openInput(file, platform::Spelling::kExact, fd, regular) == 0;
 }
 
 int writeToDescriptor(void* fd, const void* bytes, size_t length) {
@@ -95,13 +94,14 @@ int writeToOutput(void* out, const void* bytes, size_t length) {
 // Where the rows go: a new file beside OUTPUT, which takes its place when
 // complete, as the programs write theirs (a Linux path: no letter-case
 // look-up, no backslashes), or standard output.
-void writeShown(const Options& o, const ShownRows* shown, const std::string& title, const OutputStyle& style,
-                const PsfFont& font, bool nineColumns) {
+// Returns 0, or 1 with the reason written.
+int writeShown(const Options& o, const ShownRows* shown, const std::string& title, const OutputStyle& style,
+               const PsfFont& font, bool nineColumns) {
   static OutputFile out;
   static int standardOutput = 1;
   OutputSink sink{writeToDescriptor, &standardOutput};
   if (o.output) {
-    if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact))) reportNoted(o.output->c_str());
+    if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact))) return reportNoted(o.output->c_str());
     sink = OutputSink{writeToOutput, &out};
   }
   int err = !shown                         ? writeStylesheet(sink)
@@ -109,9 +109,10 @@ void writeShown(const Options& o, const ShownRows* shown, const std::string& tit
                                          : writeScreen(*shown, o.form, title, style, sink);
   if (err) {
     if (o.output) diagnostic::setPath(o.output->c_str());
-    reportNoted(o.output ? o.output->c_str() : "standard output");
+    return reportNoted(o.output ? o.output->c_str() : "standard output");
   }
-  if (o.output && failed(closeOutput(out))) reportNoted(o.output->c_str());
+  if (o.output && failed(closeOutput(out))) return reportNoted(o.output->c_str());
+  return 0;
 }
 
 // The rows that no longer fit are gone from the top; the rest is whole.
@@ -137,19 +138,17 @@ int runRender(int argc, char** argv) {
                  diagnostic::programName());
     return 2;
   }
-  if (o.stylesheetOnly) {
-    writeShown(o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
-    return 0;
-  }
+  if (o.stylesheetOnly) return writeShown(o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
   // The picture's font first: without it there is nothing to draw for.
   static PsfFont font;
   if (o.form == OutputForm::kPng) {
     const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
-    if (loadPsfFont(font, fontPath) != 0) reportNoted(fontPath);
+    if (loadPsfFont(font, fontPath) != 0) return reportNoted(fontPath);
     reportMissingGlyphs(font, fontPath);
   }
   bool regularInput = false;
-  int fd = openInput(o.file, &regularInput);
+  int fd = 0;
+  if (!openInput(o.file, &regularInput, &fd)) return reportNoted(o.file);
   // The screen and the renderer are this program's own; it draws without
   // a terminal, and nothing sounds. The store is taken as the drawing
   // reaches its rows: untouched pages of it cost nothing. It lives as
@@ -168,7 +167,7 @@ int runRender(int argc, char** argv) {
   // The SAUCE record first, where it can be read by position: its iCE flag
   // decides how a caller's extended background colours are taken.
   Sauce sauce{false, "", "", false, false};
-  if (regularInput) sauce = sauceByPosition(fd, o.file);
+  if (regularInput && !sauceByPosition(fd, &sauce)) return reportNoted(o.file);
   // Until a read gives nothing; the record at the end, and its comments,
   // are held back and never drawn (unless --past-eof asks for every byte).
   static SauceSource held;
@@ -176,17 +175,16 @@ int runRender(int argc, char** argv) {
   console::DrawOptions drawing{!o.raw, !o.pastEof, true, o.dialect, o.ice || sauce.ice};
   if (console::drawFrom(renderer, console::ByteSource{readThroughSauce, &held}, INT64_MAX, drawing) != 0 ||
       finishSauceSource(held) != 0)
-    reportNoted(o.file);
+    return reportNoted(o.file);
   if (held.sauce.found) sauce = held.sauce;
-  if (fd > 0 && platform::closeFile(fd) != 0) reportNoted(o.file);
+  if (fd > 0 && platform::closeFile(fd) != 0) return reportNoted(o.file);
   noteDroppedRows(screen);
   // For a terminal: colours unless NO_COLOR asks for none, and the glyphs
   // as the locale has them, as setup writes them.
   const char* noColour = std::getenv("NO_COLOR");
   OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
   ShownRows shown = shownRows(screen, !o.screenOnly);
-  writeShown(o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
-  return 0;
+  return writeShown(o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
 }
 
 }  // namespace render

@@ -115,7 +115,7 @@ TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
     while (argv[argc]) ++argc;
     auto body = [argv, argc] {
       diagnostic::setProgramName("render");
-      if (runRender(argc, const_cast<char**>(argv)) != 0) _exit(9);
+      quietStop(runRender(argc, const_cast<char**>(argv)));
     };
     writeFileBytes(dir / "out", "former");
     ChildRun clean = inChild(dir.path, 0, body);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -97,7 +98,13 @@ bool dumpRecords(const std::string& dir, const RecordKind& kind) {
 int hosttext::dumpHost(const std::string& dir) {
   const char* name = diagnostic::programName();
   struct stat st;
-  if (platform::sys::fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
+  int err = platform::sys::fstatat(AT_FDCWD, dir.c_str(), &st, 0) == 0 ? 0 : errno;
+  if (err != 0 && err != ENOENT && err != ENOTDIR) {
+    diagnostic::note("examine", dir.c_str(), err);
+    writeNotedReason();
+    return 1;
+  }
+  if (err != 0 || !S_ISDIR(st.st_mode)) {
     char shown[diagnostic::kReasonRoom];
     diagnostic::quote(dir.c_str(), shown, sizeof shown);
     std::fprintf(stderr, "%s: %s: no such directory\n", name, shown);
@@ -105,7 +112,14 @@ int hosttext::dumpHost(const std::string& dir) {
   }
   int status = 0;
   std::string config = dir + "/" + kConfigFileName;
-  if (platform::sys::fstatat(AT_FDCWD, config.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !dumpConfig(config)) {
+  // No top10.cfg is a host without one; any other failure to look is one.
+  err = platform::sys::fstatat(AT_FDCWD, config.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  bool hasConfig = err == 0;
+  if (!hasConfig && err != ENOENT) {
+    diagnostic::note("examine", config.c_str(), err);
+    writeNotedReason();
+    status = 1;
+  } else if (hasConfig && !dumpConfig(config)) {
     std::fflush(stdout);
     writeNotedReason();
     status = 1;
