@@ -45,23 +45,6 @@ struct stat statOf(const std::string& path) {
   return st;
 }
 
-// An access ACL that lets uid read and write, as setfacl -m u:UID:rw would.
-bool setWriteAcl(const std::string& path, unsigned uid) {
-  const struct {
-    uint16_t tag, perm;
-    uint32_t id;
-  } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF}};
-  std::string value(4, '\0');
-  value[0] = 2;
-  for (const auto& e : entries) {
-    char bytes[8] = {static_cast<char>(e.tag), static_cast<char>(e.tag >> 8), static_cast<char>(e.perm), 0,
-                     static_cast<char>(e.id), static_cast<char>(e.id >> 8), static_cast<char>(e.id >> 16),
-                     static_cast<char>(e.id >> 24)};
-    value.append(bytes, 8);
-  }
-  return setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
-}
-
 // The "Uid:" or "Gid:" line of a process: real, effective, saved, file system.
 std::string idLine(pid_t pid, const std::string& which) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -160,7 +143,7 @@ TEST(RootOnAnAccountsBoard, RootsOwnTopTenConfigIsTrustedOnlyWhenOnlyRootMayWrit
       {"writable by everyone", [](const std::string& c, const Identity&) { chmod(c.c_str(), 0646); }, 5,
        "(mode 0646)"},
       {"writable by the account through an ACL",
-       [](const std::string& c, const Identity& who) { ASSERT_TRUE(setWriteAcl(c, who.uid)); }, 5, "(mode 0664)"},
+       [](const std::string& c, const Identity& who) { ASSERT_TRUE(setUserAcl(c, who.uid, 6)); }, 5, "(mode 0660)"},
   };
   for (const Case& c : cases) {
     Board b(0, 0);

@@ -117,23 +117,7 @@ TEST(SpecialOutputs, AFifoOrDeviceOfAnotherAccountIsRefusedAtOnce) {
 }
 
 // Sets a POSIX access ACL that lets uid read: the attribute's own format.
-bool setReadAcl(const std::string& path, unsigned uid) {
-  struct Entry {
-    uint16_t tag, perm;
-    uint32_t id;
-  };
-  const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, uid}, {0x04, 4, 0xFFFFFFFF},
-                           {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
-  std::string value(4, '\0');
-  value[0] = 2;  // version
-  for (const Entry& e : entries) {
-    char bytes[8] = {static_cast<char>(e.tag), static_cast<char>(e.tag >> 8), static_cast<char>(e.perm), 0,
-                     static_cast<char>(e.id), static_cast<char>(e.id >> 8), static_cast<char>(e.id >> 16),
-                     static_cast<char>(e.id >> 24)};
-    value.append(bytes, 8);
-  }
-  return setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
-}
+bool setReadAcl(const std::string& path, unsigned uid) { return setUserAcl(path, uid, 4); }
 
 std::string attribute(const std::string& path, const char* name) {
   char value[4096];
@@ -249,16 +233,20 @@ struct HeldRun {
   }
 };
 
+// Where both tests below start: the runner's host with a FIFO template,
+// and a run held on it whose named new file is open beside o.ans.
+#define START_A_HELD_RUN(h, who, a)                                          \
+  OwnedHost h(who);                                                          \
+  ASSERT_EQ(mkfifo((h / "tpl/t.fifo").c_str(), 0600), 0);                    \
+  if (who) chownTree(h.host.dir.path, who->uid, who->gid);                   \
+  HeldRun a(h, h / "tpl/t.fifo");                                            \
+  ASSERT_GE(waitForOpenFile(a.pid, h / "out/.o.ans.", 5000), 0) << nameOf(who)
+
 TEST(NamedNewFiles, ALiveRunKeepsItsFileWhileAnotherWritesTheSameOutput) {
   std::string why;
   if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
   FOR_EACH_RUNNER(who) {
-    OwnedHost h(who);
-    std::string fifo = h / "tpl/t.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    if (who) chownTree(h.host.dir.path, who->uid, who->gid);
-    HeldRun a(h, fifo);
-    ASSERT_GE(waitForOpenFile(a.pid, h / "out/.o.ans.", 5000), 0) << nameOf(who);
+    START_A_HELD_RUN(h, who, a);
     std::vector<std::string> held = strays(h / "out");
     ASSERT_EQ(held.size(), 1u) << nameOf(who);
     // B replaces the same output meanwhile; A's file is locked, so B leaves it.
@@ -280,12 +268,7 @@ TEST(NamedNewFiles, ABreakLeavesNoFileBesideTheTarget) {
   std::string why;
   if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
   FOR_EACH_RUNNER(who) {
-    OwnedHost h(who);
-    std::string fifo = h / "tpl/t.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    if (who) chownTree(h.host.dir.path, who->uid, who->gid);
-    HeldRun a(h, fifo);
-    ASSERT_GE(waitForOpenFile(a.pid, h / "out/.o.ans.", 5000), 0) << nameOf(who);
+    START_A_HELD_RUN(h, who, a);
     kill(a.pid, SIGINT);
     EXPECT_EQ(a.wait(), 255) << nameOf(who);
     close(a.feed);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,23 @@ void makeBoard(const std::string& dir, const std::string& description, const std
     for (const std::string& name : listDirectory(from))
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ans") == 0)
         writeFileBytes(dir + "/templates/" + name, readFileBytes(from + "/" + name));
+}
+
+bool setUserAcl(const std::string& path, unsigned uid, unsigned perm) {
+  const struct {
+    uint16_t tag, perm;
+    uint32_t id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, static_cast<uint16_t>(perm), uid}, {0x04, 4, 0xFFFFFFFF},
+                 {0x10, static_cast<uint16_t>(perm | 4), 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  std::string value(4, '\0');
+  value[0] = 2;  // version
+  for (const auto& e : entries) {
+    char bytes[8] = {static_cast<char>(e.tag), static_cast<char>(e.tag >> 8), static_cast<char>(e.perm), 0,
+                     static_cast<char>(e.id), static_cast<char>(e.id >> 8), static_cast<char>(e.id >> 16),
+                     static_cast<char>(e.id >> 24)};
+    value.append(bytes, 8);
+  }
+  return setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
 }
 
 std::string quoted(const std::string& s) {

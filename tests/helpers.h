@@ -84,6 +84,11 @@ bool hidingProcWorks(std::string* why);
 RunResult runWithoutProc(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                          const std::string& input = "", const std::vector<std::string>& environment = {});
 
+// Sets an access ACL on path that gives uid the permission bits perm
+// (4 read, 2 write), with a mask that lets them through, as
+// setfacl -m u:UID:PERM would; false where the file system takes none.
+bool setUserAcl(const std::string& path, unsigned uid, unsigned perm);
+
 // Gives a directory tree, links included, to an id.
 void chownTree(const std::string& path, unsigned uid, unsigned gid);
 
