@@ -1,3 +1,4 @@
+#include "common/system_calls.h"
 #include "common/diagnostic.h"
 
 #include <unistd.h>
@@ -159,7 +160,7 @@ void noteOnFile(const char* operation, int fd, int err, const char* reason) {
   if (fd > 2) {
     char link[40];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = readlink(link, path, sizeof path - 1);
+    ssize_t n = platform::sys::readlink(link, path, sizeof path - 1);
     path[n > 0 ? n : 0] = '\0';
   }
   note(operation, path, err, reason);
@@ -186,7 +187,7 @@ size_t format(char* out, size_t room) {
   } else {
     appendQuoted(a, noted.path);
     char cwd[kPathRoom];
-    if (getcwd(cwd, sizeof cwd)) {
+    if (platform::sys::getcwd(cwd, sizeof cwd)) {
       char full[2 * kPathRoom + 2];
       std::snprintf(full, sizeof full, "%s/%s", cwd, noted.path);
       a.put(" (");

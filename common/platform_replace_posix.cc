@@ -265,7 +265,7 @@ int makeDirectory(const char* path, Spelling spelling) {
 void startWriteback(Replacement& r, size_t count) {
   if (r.inPlace || count == 0) return;
   // Only a hint: whether it works changes nothing but the time fsync takes.
-  sync_file_range(r.fd, r.written, static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+  sys::sync_file_range(r.fd, r.written, static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
   r.written += static_cast<int64_t>(count);
 }
 

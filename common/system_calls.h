@@ -1,11 +1,16 @@
-// Every system call of the platform layer goes through one table of named
-// entries. A test can then fail call number k of any kind from inside the
+// The system calls of the platform layer, the host tools and the terminal
+// go through one table of named entries (geteuid and umask, which cannot
+// fail, do not). A test can then fail call number k of any kind from inside the
 // process, and count the calls that a run makes; the calls themselves are
 // the system's, in the table unless a test puts another in their place.
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
@@ -45,7 +50,15 @@
   X(fremovexattr, int, (int fd, const char* name), (fd, name))                                               \
   X(setresuid, int, (uid_t real, uid_t effective, uid_t saved), (real, effective, saved))                    \
   X(setresgid, int, (gid_t real, gid_t effective, gid_t saved), (real, effective, saved))                    \
-  X(initgroups, int, (const char* user, gid_t group), (user, group))
+  X(initgroups, int, (const char* user, gid_t group), (user, group))                                         \
+  X(readlink, ssize_t, (const char* path, char* buffer, size_t room), (path, buffer, room))                   \
+  X(getcwd, char*, (char* buffer, size_t room), (buffer, room))                                              \
+  X(sync_file_range, int, (int fd, off64_t offset, off64_t count, unsigned flags), (fd, offset, count, flags)) \
+  X(isatty, int, (int fd), (fd))                                                                             \
+  X(poll, int, (struct pollfd* fds, nfds_t count, int timeout), (fds, count, timeout))                       \
+  X(ioctl, int, (int fd, unsigned long request, void* argument), (fd, request, argument))                    \
+  X(tcgetattr, int, (int fd, struct termios* modes), (fd, modes))                                            \
+  X(tcsetattr, int, (int fd, int when, const struct termios* modes), (fd, when, modes))
 
 namespace platform::sys {
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/system_calls.h"
 #include "common/diagnostic.h"
 #include "common/failure.h"
 #include "common/output_file.h"
@@ -133,7 +134,7 @@ int runRender(int argc, char** argv) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
   Options o;
   std::string error;
-  if (!parseOptions(argc, argv, isatty(1) != 0, &o, &error)) {
+  if (!parseOptions(argc, argv, platform::sys::isatty(1) != 0, &o, &error)) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), error.c_str(),
                  diagnostic::programName());
     return 2;

@@ -15,12 +15,15 @@
 #include "common/failure.h"
 #include "console/key_decoder.h"
 #include "common/platform.h"
+#include "common/system_calls.h"
 #include "console/terminal.h"
 #include "console/terminal_writer.h"
 #include "setup/terminfo_keys.h"
 #include "console/screen.h"
 
 namespace console {
+
+namespace sys = platform::sys;
 
 namespace {
 
@@ -59,7 +62,7 @@ void onResize(int) { sizeChanged = 1; }
 // Ctrl-Z: the shell gets its terminal back while the program is stopped;
 // when it continues, raw input returns and the whole screen is drawn again.
 void onSuspend(int) {
-  if (term.raw) tcsetattr(0, TCSADRAIN, &term.saved);
+  if (term.raw) sys::tcsetattr(0, TCSADRAIN, &term.saved);
   sendResetModes();
   platform::raiseWithDefaultAction(SIGTSTP);
   // Continued: SIGTSTP is blocked again while this handler ends.
@@ -71,7 +74,7 @@ void onSuspend(int) {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSuspend;
   sigaction(SIGTSTP, &sa, nullptr);
-  if (term.raw) tcsetattr(0, TCSADRAIN, &term.rawModes);
+  if (term.raw) sys::tcsetattr(0, TCSADRAIN, &term.rawModes);
   sizeChanged = 1;
   repaintRequested = 1;
 }
@@ -85,14 +88,14 @@ void sendOutput() {
 bool readInput(int timeoutMs, bool* timedOut) {
   *timedOut = false;
   pollfd p{0, POLLIN, 0};
-  int ready = poll(&p, 1, timeoutMs);
+  int ready = sys::poll(&p, 1, timeoutMs);
   if (ready == 0) {
     *timedOut = true;
     return true;
   }
   if (ready < 0) return true;  // interrupted: the caller looks at the break flag
   if (term.pending == sizeof term.input) return true;
-  ssize_t n = read(0, term.input + term.pending, sizeof term.input - term.pending);
+  ssize_t n = sys::read(0, term.input + term.pending, sizeof term.input - term.pending);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
   term.pending += static_cast<size_t>(n);
@@ -148,7 +151,7 @@ void terminalStart(int* cursorColumn, int* cursorRow) {
   *cursorColumn = *cursorRow = 1;
   if (term.started) return;
   term.started = true;
-  term.isTerminal = isatty(0) && isatty(1);
+  term.isTerminal = sys::isatty(0) && sys::isatty(1);
   term.utf8 = localeIsUtf8();
   addStopHook(terminalRestore);
   if (!term.isTerminal) {
@@ -163,7 +166,7 @@ void terminalStart(int* cursorColumn, int* cursorRow) {
   sigaction(SIGTSTP, &sa, nullptr);
   addTerminfoSequences(term.keys, 1);
   addFallbackSequences(term.keys);
-  if (tcgetattr(0, &term.saved) == 0) {
+  if (sys::tcgetattr(0, &term.saved) == 0) {
     struct termios raw = term.saved;
     // No echo and no line editing; Ctrl-C stays a signal.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
@@ -171,7 +174,7 @@ void terminalStart(int* cursorColumn, int* cursorRow) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     term.rawModes = raw;
-    if (tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
+    if (sys::tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
   }
   bool answered = learnCursorPosition(cursorColumn, cursorRow);
   int c, r;
@@ -195,7 +198,7 @@ void currentSize(int* columns, int* rows) {
     return;
   }
   winsize ws{};
-  if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+  if (sys::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     *columns = ws.ws_col > kMaxScreenSide ? kMaxScreenSide : ws.ws_col;
     *rows = ws.ws_row > kMaxScreenSide ? kMaxScreenSide : ws.ws_row;
   } else {
@@ -256,7 +259,7 @@ void terminalTone(int frequency, int milliseconds) {
   bool sounded = false;
   if (term.isTerminal && frequency > 0) {
     unsigned long arg = (static_cast<unsigned long>(milliseconds) << 16) | (1193180UL / static_cast<unsigned>(frequency));
-    sounded = ioctl(1, KDMKTONE, arg) == 0;
+    sounded = sys::ioctl(1, KDMKTONE, reinterpret_cast<void*>(arg)) == 0;
   }
   if (!sounded) writeAll(reinterpret_cast<const uint8_t*>("\a"), 1);
   sleepMs(milliseconds);
@@ -267,7 +270,7 @@ void terminalRestore(bool) {
   // Only the modes and the colours: what a signal may safely do too.
   if (term.isTerminal) sendResetModes();
   if (term.raw) {
-    tcsetattr(0, TCSADRAIN, &term.saved);
+    sys::tcsetattr(0, TCSADRAIN, &term.saved);
     term.raw = false;
   }
 }
