@@ -178,16 +178,16 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
       a = a.substr(0, equals);
       hasValue = true;
     }
-    const OptionSpec* spec = findOption(a);
-    if (!spec) {
+    const OptionSpec* option = findOption(a);
+    if (!option) {
       *error = "unknown option " + shown(a);
       return false;
     }
-    if (hasValue && !spec->value) {
+    if (hasValue && !option->value) {
       *error = "option " + shown(a) + " takes no value";
       return false;
     }
-    if (spec->value && !hasValue) {
+    if (option->value && !hasValue) {
       if (i + 1 == argc) {
         *error = "option " + shown(a) + " needs a value";
         return false;
@@ -195,7 +195,7 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
       value = argv[++i];
     }
     int n = 0;
-    switch (spec->id) {
+    switch (option->id) {
       case OptionId::kTerminal: o.form = OutputForm::kTerminal; break;
       case OptionId::kText: o.form = OutputForm::kText; break;
       case OptionId::kHtml: o.form = OutputForm::kHtml; break;
