@@ -125,6 +125,28 @@ TEST(RenderHeight, AtTheLimitTheTopRowsAreDroppedWithANote) {
   EXPECT_EQ(splitLines(screen.out)[24], "");
 }
 
+// A canvas's clears are made as rows are next used, and its stamps of them
+// start again after 65,534 clears: whatever the count, a clear leaves every
+// row blank in its colours, and what follows it shows.
+TEST(RenderHeight, ManyClearsLeaveWhatTheLastOneLeft) {
+  TempDir dir;
+  for (int clears : {3, 65533, 65534, 65535, 70000}) {
+    std::string bytes = "x\r\nx\r\nx";
+    for (int i = 0; i < clears; ++i) bytes += i % 2 ? "\x1b[44m\x1b[2J" : "\x1b[41m\x1b[2J";
+    bytes += "\x1b[0;1mab\r\n\r\nc";
+    RunResult r = render(dir, {"--html"}, bytes);
+    ASSERT_EQ(r.status, 0) << clears << r.err;
+    std::string rows = r.out.substr(r.out.find("<pre>") + 5);
+    rows = rows.substr(0, rows.find("</pre>"));
+    const char* last = clears % 2 ? "b4" : "b1";  // the last clear's background
+    std::vector<std::string> lines = splitLines(rows);
+    ASSERT_EQ(lines.size(), 3u) << clears << rows;
+    EXPECT_EQ(lines[0].rfind("<span class=\"f15 b0\">ab</span>", 0), 0u) << clears << lines[0];
+    EXPECT_NE(lines[1].find(std::string("f7 ") + last), std::string::npos) << clears << lines[1];
+    EXPECT_EQ(lines[1].find("x"), std::string::npos) << clears;
+  }
+}
+
 // Whatever goes below the canvas's last row slides it: a line feed, a
 // move down (the user listing's move to its next row), a position; only a
 // last line end adds no row, and blank lines in between keep theirs.
