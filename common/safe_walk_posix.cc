@@ -52,15 +52,14 @@ struct Walk {
   const WalkObserver* observer;
 };
 
-Walk walk;
 
-void replaceDir(int fd) {
+void replaceDir(Walk& walk, int fd) {
   if (walk.dir >= 0) sys::close(walk.dir);
   walk.dir = fd;
 }
 
 // Tells the observer, if any, of the directory the walk now stands in.
-void entered() {
+void entered(Walk& walk) {
   if (!walk.observer) return;
   struct stat st;
   if (sys::fstat(walk.dir, &st) == 0) walk.observer->directory(walk.observer->user, walk.walked, st);
@@ -79,39 +78,39 @@ void joinPath(char* out, size_t room, const char* dir, const char* name) {
   out[used] = '\0';
 }
 
-void appendWalked(const char* name) {
+void appendWalked(Walk& walk, const char* name) {
   char joined[kLinuxPathMax];
   joinPath(joined, sizeof joined, walk.walked, name);
   std::snprintf(walk.walked, sizeof walk.walked, "%s", joined);
 }
 
-int failWith(int err, int number) {
+int failWith(Walk& walk, int err, int number) {
   diagnostic::note(walk.operation, walk.path, err);
-  replaceDir(-1);
+  replaceDir(walk, -1);
   return number;
 }
 
-int fail(int err) { return failWith(err, errorForErrno(err, walk.purpose != WalkFor::kOpen)); }
+int fail(Walk& walk, int err) { return failWith(walk, err, errorForErrno(err, walk.purpose != WalkFor::kOpen)); }
 
-int refuse(const char* reason) {
+int refuse(Walk& walk, const char* reason) {
   diagnostic::note(walk.operation, walk.path, 0, reason);
-  replaceDir(-1);
+  replaceDir(walk, -1);
   return kAccessDenied;
 }
 
-int refuseLink(const Pending& link) {
+int refuseLink(Walk& walk, const Pending& link) {
   char shown[diagnostic::kReasonRoom / 2];
   diagnostic::quote(link.link, shown, sizeof shown);
   char reason[diagnostic::kReasonRoom];
   std::snprintf(reason, sizeof reason,
                 "refusing to follow the symbolic link %s: it belongs to uid %u, which does not own what it leads to",
                 shown, static_cast<unsigned>(link.owner));
-  return refuse(reason);
+  return refuse(walk, reason);
 }
 
 // A name in walk.dir with more than one link, where another account may
 // have made the second (see othersMayWrite).
-int refuseLinked(const char* name, const struct stat& st, const char* what) {
+int refuseLinked(Walk& walk, const char* name, const struct stat& st, const char* what) {
   struct stat dir;
   if (st.st_nlink < 2 || sys::fstat(walk.dir, &dir) != 0 || !othersMayWrite(dir)) return 0;
   char entry[kLinuxPathMax];
@@ -122,23 +121,23 @@ int refuseLinked(const char* name, const struct stat& st, const char* what) {
   std::snprintf(reason, sizeof reason,
                 "refusing %s %s: it has %ju links, in a directory that another account may write",
                 what, shown, static_cast<uintmax_t>(st.st_nlink));
-  return refuse(reason);
+  return refuse(walk, reason);
 }
 
 // An entry on the way changed between its look-up and its use.
-int swapped(const char* name) {
+int swapped(Walk& walk, const char* name) {
   char entry[kLinuxPathMax];
   joinPath(entry, sizeof entry, walk.walked, name);
   char shown[diagnostic::kReasonRoom / 2];
   diagnostic::quote(entry, shown, sizeof shown);
   char reason[diagnostic::kReasonRoom];
   std::snprintf(reason, sizeof reason, "%s changed while the path was being followed", shown);
-  return refuse(reason);
+  return refuse(walk, reason);
 }
 
 // The object just reached ends the text of the pending links whose tail
 // is what is left of the path: each must own it.
-const Pending* disowningLink(const struct stat& st) {
+const Pending* disowningLink(Walk& walk, const struct stat& st) {
   size_t left = std::strlen(walk.rest);
   while (walk.pendingCount > 0 && walk.pending[walk.pendingCount - 1].tail >= left) {
     const Pending& p = walk.pending[--walk.pendingCount];
@@ -150,7 +149,7 @@ const Pending* disowningLink(const struct stat& st) {
 // Takes the next component off the front of walk.rest into name; false
 // when none is left. *slashAfter: a slash followed it (so it must be a
 // directory when it is the last).
-bool takeComponent(char* name, size_t* length, bool* slashAfter) {
+bool takeComponent(Walk& walk, char* name, size_t* length, bool* slashAfter) {
   char* p = walk.rest;
   while (*p == '/') ++p;
   if (*p == '\0') return false;
@@ -206,8 +205,8 @@ constexpr int kOwnDescriptor = -1;  // followLink's answer for the descriptor na
 
 // The link named name in walk.dir (seen as st): judged, read and put in
 // front of the rest.
-int followLink(const char* name, const struct stat& seen, bool slashAfter, int* descriptor) {
-  if (++walk.links > kMaxLinks) return fail(ELOOP);
+int followLink(Walk& walk, const char* name, const struct stat& seen, bool slashAfter, int* descriptor) {
+  if (++walk.links > kMaxLinks) return fail(walk, ELOOP);
   size_t tail = std::strlen(walk.rest);
   int own = isOwnDescriptorDir(walk.dir) ? descriptorNamed(name) : -1;
   if (own >= 0) {
@@ -217,8 +216,8 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
     }
     // A directory open in this process: the walk goes on inside it.
     int fd = openAt(own, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    replaceDir(fd);
+    if (fd < 0) return fail(walk, errno);
+    replaceDir(walk, fd);
     char shown[32];
     std::snprintf(shown, sizeof shown, "/proc/self/fd/%d", own);
     std::snprintf(walk.walked, sizeof walk.walked, "%s", shown);
@@ -227,24 +226,24 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
   char linkPath[kLinuxPathMax];
   joinPath(linkPath, sizeof linkPath, walk.walked, name);
   int fd = openAt(walk.dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? swapped(name) : fail(errno);
+  if (fd < 0) return errno == ENOENT ? swapped(walk, name) : fail(walk, errno);
   struct stat st;
   if (sys::fstat(fd, &st) != 0) {
     int err = errno;
     sys::close(fd);
-    return fail(err);
+    return fail(walk, err);
   }
   if (!S_ISLNK(st.st_mode) || !sameObject(st, seen)) {
     sys::close(fd);
-    return swapped(name);
+    return swapped(walk, name);
   }
   char text[kLinuxPathMax];
   ssize_t n = sys::readlinkat(fd, "", text, sizeof text - 1);
   int err = errno;
   sys::close(fd);
-  if (n < 0) return fail(err);
+  if (n < 0) return fail(walk, err);
   text[n] = '\0';
-  if (int refused = refuseLinked(name, st, "the symbolic link")) return refused;
+  if (int refused = refuseLinked(walk, name, st, "the symbolic link")) return refused;
   if (st.st_uid != geteuid() && st.st_uid != 0) {
     Pending& p = walk.pending[walk.pendingCount++];
     p.owner = st.st_uid;
@@ -255,25 +254,25 @@ int followLink(const char* name, const struct stat& seen, bool slashAfter, int* 
   // slash after the link stays after its text).
   size_t textLength = static_cast<size_t>(n);
   bool slash = tail > 0 || slashAfter;
-  if (textLength + 1 + tail + 1 > sizeof walk.rest) return fail(ENAMETOOLONG);
+  if (textLength + 1 + tail + 1 > sizeof walk.rest) return fail(walk, ENAMETOOLONG);
   std::memmove(walk.rest + textLength + (slash ? 1 : 0), walk.rest, tail + 1);
   std::memcpy(walk.rest, text, textLength);
   if (slash) walk.rest[textLength] = '/';
   if (text[0] == '/') {
     int root = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return fail(errno);
-    replaceDir(root);
+    if (root < 0) return fail(walk, errno);
+    replaceDir(walk, root);
     std::snprintf(walk.walked, sizeof walk.walked, "/");
-    entered();
+    entered(walk);
   }
   return 0;
 }
 
 // The walk ends at name in the directory reached: st is what is there,
 // null for a file still to be made.
-int found(WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
+int found(Walk& walk, WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
   if (st && ownFd < 0 && !S_ISDIR(st->st_mode))
-    if (int err = refuseLinked(name, *st, "the file")) return err;
+    if (int err = refuseLinked(walk, name, *st, "the file")) return err;
   t->dirFd = walk.dir;
   walk.dir = -1;
   std::snprintf(t->name, sizeof t->name, "%s", name);
@@ -285,7 +284,7 @@ int found(WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
 
 // Looks name up in walk.dir without following it; in another letter case
 // too when the spelling allows. 0, or the errno.
-int lookUp(char* name, size_t length, struct stat* st) {
+int lookUp(Walk& walk, char* name, size_t length, struct stat* st) {
   if (sys::fstatat(walk.dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
   if (errno != ENOENT) return errno;
   char other[256];
@@ -297,33 +296,33 @@ int lookUp(char* name, size_t length, struct stat* st) {
 }
 
 // The last component is missing.
-int missing(WalkedTarget* t, const char* name, bool slashAfter) {
+int missing(Walk& walk, WalkedTarget* t, const char* name, bool slashAfter) {
   // "dir\": a directory that is not there.
-  if (slashAfter && walk.purpose != WalkFor::kDirectory) return failWith(ENOENT, kPathNotFound);
-  if (walk.purpose == WalkFor::kOpen) return failWith(ENOENT, kFileNotFound);
+  if (slashAfter && walk.purpose != WalkFor::kDirectory) return failWith(walk, ENOENT, kPathNotFound);
+  if (walk.purpose == WalkFor::kOpen) return failWith(walk, ENOENT, kFileNotFound);
   // A new file: no pending link may lead to it, as its owner owns nothing there yet.
-  if (walk.pendingCount > 0) return refuseLink(walk.pending[walk.pendingCount - 1]);
-  return found(t, name, nullptr, -1);
+  if (walk.pendingCount > 0) return refuseLink(walk, walk.pending[walk.pendingCount - 1]);
+  return found(walk, t, name, nullptr, -1);
 }
 
 // Steps into the directory name, seen as st.
-int enterDirectory(const char* name, const struct stat& st) {
+int enterDirectory(Walk& walk, const char* name, const struct stat& st) {
   int fd = openAt(walk.dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? swapped(name) : fail(errno);
+  if (fd < 0) return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? swapped(walk, name) : fail(walk, errno);
   struct stat now;
   if (sys::fstat(fd, &now) != 0) {
     int err = errno;
     sys::close(fd);
-    return fail(err);
+    return fail(walk, err);
   }
   if (!sameObject(now, st)) {
     sys::close(fd);
-    return swapped(name);
+    return swapped(walk, name);
   }
-  replaceDir(fd);
-  appendWalked(name);
-  if (const Pending* p = disowningLink(now)) return refuseLink(*p);
-  entered();
+  replaceDir(walk, fd);
+  appendWalked(walk, name);
+  if (const Pending* p = disowningLink(walk, now)) return refuseLink(walk, *p);
+  entered(walk);
   return 0;
 }
 
@@ -338,6 +337,8 @@ bool othersMayWrite(const struct stat& st) {
 
 int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t,
                  const WalkObserver* observer) {
+  // The walk's own state, for this walk alone.
+  Walk walk;
   t->dirFd = -1;
   t->ownFd = -1;
   walk.path = path;
@@ -351,61 +352,61 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
   std::snprintf(walk.rest, sizeof walk.rest, "%s", path);
   std::snprintf(walk.walked, sizeof walk.walked, "%s", path[0] == '/' ? "/" : "");
   int start = openAt(AT_FDCWD, path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (start < 0) return fail(errno);
+  if (start < 0) return fail(walk, errno);
   walk.dir = start;
-  entered();
+  entered(walk);
   char name[256];
   size_t length = 0;
   bool slashAfter = false;
   for (;;) {
-    if (!takeComponent(name, &length, &slashAfter)) {
+    if (!takeComponent(walk, name, &length, &slashAfter)) {
       // The path names the directory it starts from ("/", say).
       struct stat here;
-      if (walk.purpose != WalkFor::kDirectory) return failWith(EISDIR, kAccessDenied);
-      if (sys::fstat(walk.dir, &here) != 0) return fail(errno);
-      return found(t, ".", &here, -1);
+      if (walk.purpose != WalkFor::kDirectory) return failWith(walk, EISDIR, kAccessDenied);
+      if (sys::fstat(walk.dir, &here) != 0) return fail(walk, errno);
+      return found(walk, t, ".", &here, -1);
     }
-    if (length > 255) return fail(ENAMETOOLONG);
+    if (length > 255) return fail(walk, ENAMETOOLONG);
     bool last = walk.rest[0] == '\0';
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
       struct stat st;
-      if (sys::fstatat(walk.dir, name, &st, 0) != 0) return fail(errno);
-      if (last && walk.purpose == WalkFor::kDirectory) return found(t, name, &st, -1);
-      if (last) return failWith(EISDIR, kAccessDenied);
-      if (int err = enterDirectory(name, st)) return err;
+      if (sys::fstatat(walk.dir, name, &st, 0) != 0) return fail(walk, errno);
+      if (last && walk.purpose == WalkFor::kDirectory) return found(walk, t, name, &st, -1);
+      if (last) return failWith(walk, EISDIR, kAccessDenied);
+      if (int err = enterDirectory(walk, name, st)) return err;
       continue;
     }
     struct stat st;
-    if (int err = lookUp(name, length, &st)) {
-      if (err == ENOENT && last) return missing(t, name, slashAfter);
-      if (err == ENOENT) return failWith(err, kPathNotFound);  // a directory on the way
-      return fail(err);
+    if (int err = lookUp(walk, name, length, &st)) {
+      if (err == ENOENT && last) return missing(walk, t, name, slashAfter);
+      if (err == ENOENT) return failWith(walk, err, kPathNotFound);  // a directory on the way
+      return fail(walk, err);
     }
     if (S_ISLNK(st.st_mode)) {
       int descriptor = -1;
-      int err = followLink(name, st, slashAfter, &descriptor);
+      int err = followLink(walk, name, st, slashAfter, &descriptor);
       if (err == kOwnDescriptor) {
         // What the descriptor leads to is the target, written as it is.
         struct stat own;
-        if (sys::fstat(descriptor, &own) != 0) return fail(errno);
-        if (const Pending* p = disowningLink(own)) return refuseLink(*p);
-        return found(t, name, &own, descriptor);
+        if (sys::fstat(descriptor, &own) != 0) return fail(walk, errno);
+        if (const Pending* p = disowningLink(walk, own)) return refuseLink(walk, *p);
+        return found(walk, t, name, &own, descriptor);
       }
       if (err) return err;
       continue;
     }
     if (last && !S_ISDIR(st.st_mode)) {
-      if (slashAfter) return failWith(ENOTDIR, kPathNotFound);
-      if (const Pending* p = disowningLink(st)) return refuseLink(*p);
-      return found(t, name, &st, -1);
+      if (slashAfter) return failWith(walk, ENOTDIR, kPathNotFound);
+      if (const Pending* p = disowningLink(walk, st)) return refuseLink(walk, *p);
+      return found(walk, t, name, &st, -1);
     }
     if (last && walk.purpose == WalkFor::kDirectory) {
-      if (const Pending* p = disowningLink(st)) return refuseLink(*p);
-      return found(t, name, &st, -1);
+      if (const Pending* p = disowningLink(walk, st)) return refuseLink(walk, *p);
+      return found(walk, t, name, &st, -1);
     }
-    if (last) return failWith(EISDIR, kAccessDenied);  // the path names a directory
-    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
-    if (int err = enterDirectory(name, st)) return err;
+    if (last) return failWith(walk, EISDIR, kAccessDenied);  // the path names a directory
+    if (!S_ISDIR(st.st_mode)) return fail(walk, ENOTDIR);
+    if (int err = enterDirectory(walk, name, st)) return err;
   }
 }
 
