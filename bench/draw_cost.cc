@@ -8,9 +8,8 @@
 
 #include "console/ansi_renderer.h"
 #include "console/cp437.h"
-#include "tests/terminal_script.h"
+#include "console/screen.h"
 #include "console/terminal_writer.h"
-#include "console/text_screen.h"
 
 // The tests read the console's pieces by their own names.
 using namespace console;
@@ -19,19 +18,23 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::ifstream in(argv[1], std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  resetScriptedConsole(80, 25);
-  resetDrawing();
-  drawBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  // setup's screen: 80 x 25, drawn as setup draws its menu.
+  static Cell cells[26 * 81];
+  static Screen screen;
+  static Renderer renderer;
+  resetScreen(screen, ScreenStore{cells, 81, 26}, 80, 25);
+  resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
+  drawBytes(renderer, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
   size_t glyphs = 0, sgr = 0;
   int last = -1;
   for (int y = 1; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
       uint8_t utf8[4];
-      glyphs += encodeGlyph(cellAt(consoleScreen(), x, y).character, utf8);
-      if (cellAt(consoleScreen(), x, y).attribute != last) {
+      glyphs += encodeGlyph(cellAt(screen, x, y).character, utf8);
+      if (cellAt(screen, x, y).attribute != last) {
         char seq[32];
-        sgr += formatAttribute(cellAt(consoleScreen(), x, y).attribute, seq);
-        last = cellAt(consoleScreen(), x, y).attribute;
+        sgr += formatAttribute(cellAt(screen, x, y).attribute, seq);
+        last = cellAt(screen, x, y).attribute;
       }
     }
   }

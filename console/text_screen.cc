@@ -19,19 +19,20 @@ Screen startingScreen() {
 Screen screen = startingScreen();
 int pendingScan = -1;  // the scan code that the next readKey returns
 ConsoleCallbacks above;
+TerminalCallbacks terminal;
 
 void checkBreak() {
-  if (terminalBreakPending()) breakConsole();
+  if (terminal.breakPending(terminal.user)) breakConsole();
 }
 
 void followTerminalSize() {
   int columns, rows;
-  terminalSize(&columns, &rows);
+  terminal.size(terminal.user, &columns, &rows);
   resizeScreen(screen, columns, rows);
 }
 
 void outputByte(uint8_t c) {
-  if (c == '\a') terminalBell();
+  if (c == '\a') terminal.bell(terminal.user);
   else outputText(screen, c);
 }
 
@@ -42,8 +43,8 @@ void outputBytes(const uint8_t* bytes, size_t length) {
 KeyEvent waitForKey() {
   KeyEvent key{};
   for (;;) {
-    terminalFlush(screen);
-    KeyWait wait = terminalReadKey(&key);
+    terminal.flush(terminal.user, screen);
+    KeyWait wait = terminal.readKey(terminal.user, &key);
     if (wait == KeyWait::kKey) return key;
     if (wait != KeyWait::kRedraw) break;
     followTerminalSize();
@@ -55,7 +56,7 @@ KeyEvent waitForKey() {
 // Before the terminal is given back: what the program wrote last is shown.
 // Not from a signal handler, which may have interrupted a flush.
 void flushBeforeRestore(bool inSignal) {
-  if (!inSignal) terminalFlush(screen);
+  if (!inSignal && terminal.flush) terminal.flush(terminal.user, screen);
 }
 
 void rendererTone(void*, int frequency, int milliseconds) { tone(frequency, milliseconds); }
@@ -66,10 +67,13 @@ Screen& consoleScreen() { return screen; }
 
 void setConsoleCallbacks(ConsoleCallbacks callbacks) { above = callbacks; }
 
-void startConsole(ConsoleCallbacks callbacks) {
+void setConsoleTerminal(TerminalCallbacks callbacks) { terminal = callbacks; }
+
+void startConsole(ConsoleCallbacks callbacks, TerminalCallbacks terminalCallbacks) {
   above = callbacks;
+  terminal = terminalCallbacks;
   int column, row;
-  terminalStart(&column, &row);
+  terminal.start(terminal.user, &column, &row);
   followTerminalSize();
   screen.cursorColumn = column;
   screen.cursorRow = row;
@@ -79,8 +83,8 @@ void startConsole(ConsoleCallbacks callbacks) {
 void setForeground(uint8_t colour) { setForeground(screen, colour); }
 
 void tone(int frequency, int milliseconds) {
-  terminalFlush(screen);
-  terminalTone(frequency, milliseconds);
+  terminal.flush(terminal.user, screen);
+  terminal.tone(terminal.user, frequency, milliseconds);
 }
 
 RendererCallbacks consoleCallbacks() { return RendererCallbacks{rendererTone, nullptr}; }
@@ -136,7 +140,7 @@ PString readLine() {
 void showBreak() {
   keepCursorOnScreen(screen);
   outputBytes(reinterpret_cast<const uint8_t*>("^C\r\n"), 4);
-  terminalFlush(screen);
+  terminal.flush(terminal.user, screen);
 }
 
 void breakConsole() {

@@ -10,6 +10,7 @@
 #include "common/pstring.h"
 #include "console/ansi_renderer.h"
 #include "console/screen.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -27,7 +28,11 @@ struct ConsoleCallbacks {
 
 // Starts the terminal, takes its size and puts the cursor where the
 // terminal has it; callbacks as setConsoleCallbacks.
-void startConsole(ConsoleCallbacks callbacks);
+void startConsole(ConsoleCallbacks callbacks, TerminalCallbacks terminal);
+
+// The terminal that the console shows its screen on, without starting it
+// (for the tests' scripted terminal).
+void setConsoleTerminal(TerminalCallbacks terminal);
 void setConsoleCallbacks(ConsoleCallbacks callbacks);
 
 inline int cursorColumn() { return consoleScreen().cursorColumn; }

@@ -1,4 +1,5 @@
 #include "setup/setup_run.h"
+#include "setup/terminal_posix.h"
 #include "common/diagnostic.h"
 #include "common/program_info.h"
 
@@ -16,5 +17,5 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  runSetup();
+  runSetup(console::posixTerminal());
 }

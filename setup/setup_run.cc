@@ -41,12 +41,12 @@ Failure drawMenu(console::Renderer& renderer, int32_t size) {
 
 }  // namespace
 
-void runSetup() {
+void runSetup(console::TerminalCallbacks terminal) {
   platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
   Config config;
   platform::AccountChange change;
   stopIfFailed(loadConfig(config, &change));  // a missing file stops the program before the terminal is touched
-  console::startConsole(console::ConsoleCallbacks{endByBreakFromConsole, nullptr});
+  console::startConsole(console::ConsoleCallbacks{endByBreakFromConsole, nullptr}, terminal);
   platform::installSignalHandlers(platform::BreakAction::kNote, endByBreak);
   for (;;) {
     static console::Renderer renderer;

@@ -17,6 +17,7 @@
 #include "common/platform.h"
 #include "common/system_calls.h"
 #include "console/terminal.h"
+#include "setup/terminal_posix.h"
 #include "console/terminal_writer.h"
 #include "setup/terminfo_keys.h"
 #include "console/screen.h"
@@ -145,7 +146,10 @@ void sleepMs(int ms) {
   }
 }
 
-}  // namespace
+void terminalSize(int* columns, int* rows);
+// Restores the terminal's modes and colours and shows the cursor (a stop
+// hook). Async-signal-safe when inSignal.
+void terminalRestore(bool inSignal);
 
 void terminalStart(int* cursorColumn, int* cursorRow) {
   *cursorColumn = *cursorRow = 1;
@@ -273,6 +277,23 @@ void terminalRestore(bool) {
     sys::tcsetattr(0, TCSADRAIN, &term.saved);
     term.raw = false;
   }
+}
+
+// The callbacks' form of the calls above: the terminal is this process's
+// one, so the user pointer is not needed.
+void startCallback(void*, int* column, int* row) { terminalStart(column, row); }
+void sizeCallback(void*, int* columns, int* rows) { terminalSize(columns, rows); }
+void flushCallback(void*, const Screen& screen) { terminalFlush(screen); }
+KeyWait readKeyCallback(void*, KeyEvent* key) { return terminalReadKey(key); }
+bool breakPendingCallback(void*) { return terminalBreakPending(); }
+void bellCallback(void*) { terminalBell(); }
+void toneCallback(void*, int frequency, int milliseconds) { terminalTone(frequency, milliseconds); }
+
+}  // namespace
+
+TerminalCallbacks posixTerminal() {
+  return TerminalCallbacks{nullptr,         startCallback, sizeCallback, flushCallback, readKeyCallback,
+                           breakPendingCallback, bellCallback, toneCallback};
 }
 
 }  // namespace console

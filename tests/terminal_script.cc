@@ -17,6 +17,7 @@ void resetScriptedConsole(int columns, int rows) {
   scriptedTerminal() = ScriptedTerminal{};
   scriptedTerminal().columns = columns;
   scriptedTerminal().rows = rows;
+  setConsoleTerminal(scriptedTerminalCallbacks());
   resetScreen(consoleScreen(), columns, rows);
   // A break ends the test's program as it ends setup.
   setConsoleCallbacks(ConsoleCallbacks{[](void*) {
@@ -52,25 +53,46 @@ std::string rowText(int row, int width) {
   return s;
 }
 
-void terminalStart(int* column, int* row) { *column = *row = 1; }
+namespace {
 
-void terminalSize(int* columns, int* rows) {
-  *columns = scriptedTerminal().columns;
-  *rows = scriptedTerminal().rows;
+void scriptedStart(void*, int* column, int* row) { *column = *row = 1; }
+
+void scriptedSize(void*, int* columns, int* rows) {
+  ScriptedTerminal& t = scriptedTerminal();
+  t.sizeChanged = false;
+  *columns = t.columns;
+  *rows = t.rows;
 }
 
-void terminalFlush(const Screen&) { ++scriptedTerminal().flushes; }
+// At the flush the test chose, the terminal takes its new size, and says
+// so at the next read of a key, as a resize does.
+void scriptedFlush(void*, const Screen&) {
+  ScriptedTerminal& t = scriptedTerminal();
+  if (++t.flushes == t.resizeAtFlush) {
+    t.columns = t.resizeColumns;
+    t.rows = t.resizeRows;
+    t.sizeChanged = true;
+  }
+}
 
-KeyWait terminalReadKey(KeyEvent* key) {
-  if (scriptedTerminal().breakPending) return KeyWait::kBreak;
-  if (scriptedTerminal().nextKey >= scriptedTerminal().keys.size()) return KeyWait::kEnd;
-  *key = scriptedTerminal().keys[scriptedTerminal().nextKey++];
+KeyWait scriptedReadKey(void*, KeyEvent* key) {
+  ScriptedTerminal& t = scriptedTerminal();
+  if (t.breakPending) return KeyWait::kBreak;
+  if (t.sizeChanged) return KeyWait::kRedraw;
+  if (t.nextKey >= t.keys.size()) return KeyWait::kEnd;
+  *key = t.keys[t.nextKey++];
   return KeyWait::kKey;
 }
 
-bool terminalBreakPending() { return scriptedTerminal().breakPending; }
-void terminalBell() { ++scriptedTerminal().bells; }
-void terminalTone(int, int) { ++scriptedTerminal().tones; }
-void terminalRestore(bool) {}
+bool scriptedBreakPending(void*) { return scriptedTerminal().breakPending; }
+void scriptedBell(void*) { ++scriptedTerminal().bells; }
+void scriptedTone(void*, int, int) { ++scriptedTerminal().tones; }
+
+}  // namespace
+
+TerminalCallbacks scriptedTerminalCallbacks() {
+  return TerminalCallbacks{nullptr,       scriptedStart, scriptedSize, scriptedFlush, scriptedReadKey,
+                           scriptedBreakPending, scriptedBell, scriptedTone};
+}
 
 }  // namespace console

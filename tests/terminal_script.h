@@ -20,7 +20,15 @@ struct ScriptedTerminal {
   int tones = 0;
   int bells = 0;
   int flushes = 0;
+  // At flush number resizeAtFlush (0: never) the terminal becomes
+  // resizeColumns x resizeRows, and reports it at the next read of a key.
+  int resizeAtFlush = 0;
+  int resizeColumns = 0, resizeRows = 0;
+  bool sizeChanged = false;
 };
+
+// The console's callbacks for the scripted terminal.
+TerminalCallbacks scriptedTerminalCallbacks();
 
 // The one scripted terminal of a test process, as the terminal piece sees it.
 ScriptedTerminal& scriptedTerminal();

@@ -110,7 +110,7 @@ class SetupRun : public ::testing::Test {
         {
           resetScriptedConsole();
           scriptKeys(keys);
-          runSetup();
+          runSetup(scriptedTerminalCallbacks());
         },
         ::testing::ExitedWithCode(status), "");
   }
@@ -173,7 +173,7 @@ TEST_F(SetupRun, BreakAndEndOfInputSaveNothing) {
         {
           resetScriptedConsole();
           scriptedTerminal().breakPending = true;
-          runSetup();
+          runSetup(scriptedTerminalCallbacks());
         },
         ::testing::ExitedWithCode(255), "");
   }
@@ -191,6 +191,32 @@ TEST_F(SetupRun, ReadOnlyConfigurationAtSave) {
   std::string before = config();
   run("1x\r5", 5);
   EXPECT_EQ(config(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A resize that comes at a flush in the middle of a drawing (the tone's)
+// is taken where the next key is read, and the screen follows it there;
+// nothing on the way asks the terminal's size and loses the change.
+TEST(Console, AResizeAtAToneIsTakenWhereTheNextKeyIsRead) {
+  resetScriptedConsole(80, 25);
+  ScriptedTerminal& t = scriptedTerminal();
+  t.resizeAtFlush = 1;
+  t.resizeColumns = 60;
+  t.resizeRows = 20;
+  resetDrawing();
+  const std::string menu = "A\x1b[pB";
+  drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
+  EXPECT_EQ(t.tones, 1);
+  EXPECT_EQ(t.flushes, 1) << "the tone shows what is drawn first";
+  EXPECT_EQ(consoleScreen().columns, 80) << "the drawing goes on at the screen's own size";
+  scriptKeys("x");
+  EXPECT_EQ(readKey(), 'x');
+  EXPECT_EQ(consoleScreen().columns, 60);
+  EXPECT_EQ(consoleScreen().rows, 20);
+  EXPECT_EQ(rowText(1, 3), "AB ") << "the cells stay";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(FaultTable, EveryCallOfSetupsDrawAndSaveFailingInTurn) {
     diagnostic::setProgramName("setup");
     resetScriptedConsole(80, 25);
     scriptKeys("1NEW\r5");
-    runSetup();
+    runSetup(scriptedTerminalCallbacks());
   };
   failEveryCall(Scenario{"setup, draw and save", {}, "top10.cfg"}, run, "setup");
 }
