@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return bulletin::runCheck(argc, argv);
   // The same, for a template called "--preview": "./--preview".
   bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
-  bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview);
+  // The one place where bulletin stops on a failure.
+  stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview));
   return 0;
 }

@@ -42,12 +42,11 @@ Failure run(int argc, const char* const* argv, bool preview) {
 
 }  // namespace
 
-void runBulletin(int argc, const char* const* argv, bool preview) {
-  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
+Failure runBulletin(int argc, const char* const* argv, bool preview) {
+  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   // Standard output is the preview: the failure line goes beside it.
   if (preview) sendFailureLineToStandardError();
-  // The one place where bulletin stops on a failure.
-  stopIfFailed(run(argc, argv, preview));
+  return run(argc, argv, preview);
 }
 
 }  // namespace bulletin

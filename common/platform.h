@@ -63,10 +63,11 @@ int readFull(int fd, void* buffer, size_t count, size_t* got);
 int writeBytes(int fd, const void* buffer, size_t count);
 
 // The one write loop: all count bytes, again after a signal. Returns 0 or
-// the errno of the failure (ENOSPC when a write stored nothing). It notes
-// nothing and, unless actOnBreak, leaves a pending break alone, so the
-// failure stop and the terminal's reset can use it.
-int writeAll(int fd, const void* buffer, size_t count, bool actOnBreak);
+// the errno of the failure (ENOSPC when a write stored nothing; EINTR when
+// stopAtBreak and a break is pending). It notes nothing and, unless
+// stopAtBreak, writes through a pending break, so the failure stop and the
+// terminal's reset can use it.
+int writeAll(int fd, const void* buffer, size_t count, bool stopAtBreak);
 
 int closeFile(int fd);
 
@@ -144,15 +145,16 @@ void writeStandardError(const void* bytes, size_t count);
 [[noreturn]] void exitNow(int status);
 
 // What Ctrl-C does: bulletin ends at once with 255; setup notes the break,
-// which its console acts on, and actOnBreak runs when a break interrupts a
-// wait inside this layer (the open of a FIFO, say).
+// which its console reports where a key is read; a wait inside this layer
+// that a noted break interrupts (the open of a FIFO, say) fails with EINTR,
+// and its caller asks breakPending().
 enum class BreakAction { kEndAtOnce, kNote };
 
 // Every signal whose default action ends the program runs the stop hooks
 // (in their signal-safe form) and then ends the program by that signal;
 // SIGXFSZ is ignored, so that a write beyond the file size limit fails
 // with EFBIG. The table is in platform_signals_posix.cc.
-void installSignalHandlers(BreakAction action, void (*actOnBreak)());
+void installSignalHandlers(BreakAction action);
 
 bool breakPending();
 

@@ -274,13 +274,13 @@ int readFull(int fd, void* buffer, size_t count, size_t* got) {
   return 0;
 }
 
-int writeAll(int fd, const void* buffer, size_t count, bool actOnBreak) {
+int writeAll(int fd, const void* buffer, size_t count, bool stopAtBreak) {
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
     ssize_t n = sys::write(fd, p, count);
     if (n < 0) {
       if (errno != EINTR) return errno;
-      if (actOnBreak) retryAfterInterrupt();
+      if (stopAtBreak && !retryAfterInterrupt()) return EINTR;
       continue;
     }
     if (n == 0) return ENOSPC;

@@ -39,8 +39,8 @@ constexpr EndingSignal kEndingSignals[] = {
     {SIGSYS, true},
 };
 
+// What the handlers read: process-wide, as the handlers are.
 BreakAction breakAction = BreakAction::kEndAtOnce;
-void (*actOnBreak)() = nullptr;
 volatile sig_atomic_t breakRequested = 0;
 
 void onSignal(int sig) {
@@ -77,14 +77,13 @@ void raiseWithDefaultAction(int sig) {
   raise(sig);
 }
 
-void installSignalHandlers(BreakAction action, void (*onBreakDuringWait)()) {
+void installSignalHandlers(BreakAction action) {
   breakAction = action;
-  actOnBreak = onBreakDuringWait;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSignal;
   // While one handler runs, no other may start; SA_RESTART is left out so
-  // that a break interrupts a wait (a FIFO's open) and is acted on.
+  // that a break interrupts a wait (a FIFO's open) and comes back as EINTR.
   sigfillset(&sa.sa_mask);
   for (const EndingSignal& s : kEndingSignals)
     if (caught(s)) sigaction(s.number, &sa, nullptr);
@@ -96,9 +95,6 @@ void installSignalHandlers(BreakAction action, void (*onBreakDuringWait)()) {
 
 bool breakPending() { return breakRequested != 0; }
 
-bool retryAfterInterrupt() {
-  if (breakRequested && actOnBreak) actOnBreak();
-  return true;
-}
+bool retryAfterInterrupt() { return !breakRequested; }
 
 }  // namespace platform

@@ -27,8 +27,9 @@ void slashPath(const PString& path, char* out);
 // not depend on the order of the directory.
 bool findInOtherCase(int dirFd, const char* name, size_t length, char* found);
 
-// After a call failed with EINTR: acts on a pending break (which ends the
-// program) and otherwise tells the caller to try again.
+// After a call failed with EINTR: whether to try again, which is not when
+// a break is pending (the call then fails with EINTR, for the caller's
+// caller to see as the break it is).
 bool retryAfterInterrupt();
 
 // openat that tries again after a signal (acting on a pending break).

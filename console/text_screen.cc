@@ -18,12 +18,9 @@ Screen startingScreen() {
 
 Screen screen = startingScreen();
 int pendingScan = -1;  // the scan code that the next readKey returns
-ConsoleCallbacks above;
 TerminalCallbacks terminal;
 
-void checkBreak() {
-  if (terminal.breakPending(terminal.user)) breakConsole();
-}
+bool breakPending() { return terminal.breakPending(terminal.user); }
 
 void followTerminalSize() {
   int columns, rows;
@@ -40,17 +37,17 @@ void outputBytes(const uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) outputByte(bytes[i]);
 }
 
-KeyEvent waitForKey() {
-  KeyEvent key{};
+// False when no more keys will come: the break, or the end of the input,
+// which the program above takes as a break.
+bool waitForKey(KeyEvent* key) {
+  *key = KeyEvent{};
   for (;;) {
     terminal.flush(terminal.user, screen);
-    KeyWait wait = terminal.readKey(terminal.user, &key);
-    if (wait == KeyWait::kKey) return key;
-    if (wait != KeyWait::kRedraw) break;
+    KeyWait wait = terminal.readKey(terminal.user, key);
+    if (wait == KeyWait::kKey) return true;
+    if (wait != KeyWait::kRedraw) return false;
     followTerminalSize();
   }
-  // No more keys will come (the break, or the end of a script): as a break.
-  breakConsole();
 }
 
 // Before the terminal is given back: what the program wrote last is shown.
@@ -65,12 +62,9 @@ void rendererTone(void*, int frequency, int milliseconds) { tone(frequency, mill
 
 Screen& consoleScreen() { return screen; }
 
-void setConsoleCallbacks(ConsoleCallbacks callbacks) { above = callbacks; }
-
 void setConsoleTerminal(TerminalCallbacks callbacks) { terminal = callbacks; }
 
-void startConsole(ConsoleCallbacks callbacks, TerminalCallbacks terminalCallbacks) {
-  above = callbacks;
+void startConsole(TerminalCallbacks terminalCallbacks) {
   terminal = terminalCallbacks;
   int column, row;
   terminal.start(terminal.user, &column, &row);
@@ -89,41 +83,46 @@ void tone(int frequency, int milliseconds) {
 
 RendererCallbacks consoleCallbacks() { return RendererCallbacks{rendererTone, nullptr}; }
 
-void writeText(TextView text) {
-  checkBreak();
+bool writeText(TextView text) {
+  if (breakPending()) return false;
   keepCursorOnScreen(screen);
   outputBytes(text.chars, text.length);
+  return true;
 }
 
 // The program's own texts, all far shorter than 255 characters.
-void writeText(std::string_view text) {
-  writeText(TextView{reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size())});
+bool writeText(std::string_view text) {
+  return writeText(TextView{reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size())});
 }
 
-uint8_t readKey() {
-  checkBreak();
+bool readKey(uint8_t* code) {
+  if (breakPending()) return false;
   if (pendingScan >= 0) {
-    uint8_t scan = static_cast<uint8_t>(pendingScan);
+    *code = static_cast<uint8_t>(pendingScan);
     pendingScan = -1;
-    return scan;
+    return true;
   }
-  KeyEvent key = waitForKey();
+  KeyEvent key;
+  if (!waitForKey(&key)) return false;
   if (key.code == 0) pendingScan = key.scan;
-  return key.code;
+  *code = key.code;
+  return true;
 }
 
-PString readLine() {
-  checkBreak();
+bool readLine(PString* answer) {
+  if (breakPending()) return false;
   keepCursorOnScreen(screen);
   PString line{};
   pendingScan = -1;
   for (;;) {
-    KeyEvent key = waitForKey();
+    KeyEvent key;
+    if (!waitForKey(&key)) return false;
     uint8_t c = key.code;
     if (c == 0) continue;  // function, cursor and Alt keys
     if (c == 13) {
       outputBytes(reinterpret_cast<const uint8_t*>("\r\n"), 2);
-      return line;
+      *answer = line;
+      return true;
     }
     if (c == 8 || c == 27) {
       int count = c == 8 ? (line.length > 0 ? 1 : 0) : line.length;
@@ -143,8 +142,5 @@ void showBreak() {
   terminal.flush(terminal.user, screen);
 }
 
-void breakConsole() {
-  for (;;) above.onBreak(above.user);  // it ends the program
-}
 
 }  // namespace console

@@ -19,21 +19,13 @@ constexpr int kMaxLineLength = 126;
 // The console's screen, for the renderer to draw on and for tests to read.
 Screen& consoleScreen();
 
-// What the console hands to the program above it: a break (Ctrl-C, or the
-// end of the keys), which ends the program there and never returns.
-struct ConsoleCallbacks {
-  void (*onBreak)(void* user);  // must not return
-  void* user;
-};
-
 // Starts the terminal, takes its size and puts the cursor where the
-// terminal has it; callbacks as setConsoleCallbacks.
-void startConsole(ConsoleCallbacks callbacks, TerminalCallbacks terminal);
+// terminal has it.
+void startConsole(TerminalCallbacks terminal);
 
 // The terminal that the console shows its screen on, without starting it
 // (for the tests' scripted terminal).
 void setConsoleTerminal(TerminalCallbacks terminal);
-void setConsoleCallbacks(ConsoleCallbacks callbacks);
 
 inline int cursorColumn() { return consoleScreen().cursorColumn; }
 inline int cursorRow() { return consoleScreen().cursorRow; }
@@ -46,23 +38,25 @@ void tone(int frequency, int milliseconds);
 // The renderer's way to this console: its tones.
 RendererCallbacks consoleCallbacks();
 
+// What the console returns to the program above it: false for a break
+// (Ctrl-C, or the end of the keys), which the program then ends with.
+
 // Text at the cursor: CR, LF, BS and BEL act, everything else is stored;
-// wraps after the last column and scrolls at the last row.
-void writeText(std::string_view text);
-void writeText(TextView text);
+// wraps after the last column and scrolls at the last row. False, and
+// nothing written, when a break is pending.
+bool writeText(std::string_view text);
+bool writeText(TextView text);
 
 // One key without echo; a key without a character code gives 0 and then
 // its scan code.
-uint8_t readKey();
+bool readKey(uint8_t* code);
 
 // One line with echo: at most 126 characters of code 32 and above;
 // Backspace, Esc and Enter edit and end it.
-PString readLine();
+bool readLine(PString* line);
 
 // What a break shows: "^C" and a line end at the cursor, on the terminal.
 void showBreak();
 
-// A break from a wait for a key, as the program above takes it.
-[[noreturn]] void breakConsole();
 
 }  // namespace console

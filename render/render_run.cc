@@ -131,7 +131,7 @@ int runRender(int argc, char** argv) {
     answerInfoRequest(2, alone, usageText().c_str());
     return 0;
   }
-  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce, nullptr);
+  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   Options o;
   std::string error;
   if (!parseOptions(argc, argv, platform::sys::isatty(1) != 0, &o, &error)) {

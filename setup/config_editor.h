@@ -5,5 +5,6 @@
 #include "common/config.h"
 
 // Edits one value as key 1 to 4 does; appendBackslash for keys 1, 3 and 4.
-void editValue(PString& value, bool appendBackslash);
+// False for a break, which leaves the value as it was.
+bool editValue(PString& value, bool appendBackslash);
 

@@ -17,5 +17,8 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  runSetup(console::posixTerminal());
+  // The one stop: the failure's, or a quiet one with the run's status.
+  SetupEnd end = runSetup(console::posixTerminal());
+  stopIfFailed(end.failure);
+  quietStop(end.status);
 }

@@ -14,20 +14,20 @@ constexpr uint16_t kSourceFile = 0x0302;
 
 const PString kMenuFile = makeString("install.ans");
 
-// Ctrl-C while "top10.cfg" is waited for (a FIFO) before the console has
-// started: the break as the console would show it.
-void breakBeforeConsole() {
-  platform::writeStandardOutput("^C\r\n", 4);
-  quietStop(255);
+// A break ends setup: "^C", a line end, exit status 255, nothing saved;
+// before the console has started (Ctrl-C while "top10.cfg", a FIFO, is
+// waited for), the same as the console would show it.
+SetupEnd endByBreak(bool consoleStarted) {
+  if (consoleStarted) console::showBreak();
+  else platform::writeStandardOutput("^C\r\n", 4);
+  return SetupEnd{kSucceeded, 255};
 }
 
-// A break ends setup: "^C", a line end, exit status 255, nothing saved.
-[[noreturn]] void endByBreak() {
-  console::showBreak();
-  quietStop(255);
+// A failure, or the break that made a wait inside the platform layer fail.
+SetupEnd endByFailure(const Failure& failure, bool consoleStarted) {
+  if (platform::breakPending()) return endByBreak(consoleStarted);
+  return SetupEnd{failure, failure.number};
 }
-
-[[noreturn]] void endByBreakFromConsole(void*) { endByBreak(); }
 
 // The menu, drawn as far as the size that the directory search reported:
 // to the file's physical end, past a 1Ah too.
@@ -41,29 +41,33 @@ Failure drawMenu(console::Renderer& renderer, int32_t size) {
 
 }  // namespace
 
-void runSetup(console::TerminalCallbacks terminal) {
-  platform::installSignalHandlers(platform::BreakAction::kNote, breakBeforeConsole);
+SetupEnd runSetup(console::TerminalCallbacks terminal) {
+  platform::installSignalHandlers(platform::BreakAction::kNote);
   Config config;
   platform::AccountChange change;
-  stopIfFailed(loadConfig(config, &change));  // a missing file stops the program before the terminal is touched
-  console::startConsole(console::ConsoleCallbacks{endByBreakFromConsole, nullptr}, terminal);
-  platform::installSignalHandlers(platform::BreakAction::kNote, endByBreak);
+  // A missing file ends the run before the terminal is touched.
+  Failure loaded = loadConfig(config, &change);
+  if (failed(loaded)) return endByFailure(loaded, false);
+  console::startConsole(terminal);
   for (;;) {
     static console::Renderer renderer;
     console::resetDrawing(renderer, console::consoleScreen(), console::consoleCallbacks());
     bool found = false;
     int32_t size = 0;
-    if (int err = platform::findEntry(kMenuFile, &found, &size)) failStop(err, HERE);
+    if (int err = platform::findEntry(kMenuFile, &found, &size)) return endByFailure(FAILURE_HERE(err), true);
     if (!found) {
-      console::writeText("File not found.\r\n");
       // A missing menu is a failure, whatever the editor did before.
-      quietStop(kFileNotFound);
+      if (!console::writeText("File not found.\r\n")) return endByBreak(true);
+      return SetupEnd{kSucceeded, kFileNotFound};
     }
-    stopIfFailed(drawMenu(renderer, size));
-    uint8_t key = console::readKey();
+    Failure drawn = drawMenu(renderer, size);
+    if (failed(drawn)) return endByFailure(drawn, true);
+    uint8_t key = 0;
+    if (!console::readKey(&key)) return endByBreak(true);
     if (key == '5') break;
-    if (key >= '1' && key <= '4') editValue(config.*kConfigFields[key - '1'], key != '2');
+    if (key >= '1' && key <= '4' && !editValue(config.*kConfigFields[key - '1'], key != '2')) return endByBreak(true);
   }
-  stopIfFailed(saveConfig(config));
-  quietStop(0);  // the stop hooks show the screen and give the terminal back
+  Failure saved = saveConfig(config);
+  if (failed(saved)) return endByFailure(saved, true);
+  return SetupEnd{kSucceeded, 0};  // the stop shows the screen and gives the terminal back
 }

@@ -4,8 +4,16 @@
 
 #include "console/terminal.h"
 
-// The whole program. It never returns: it ends through the stop hooks,
-// which show the screen and give the terminal back, with the status of
-// its end (0 after a save, the failure stop's number, 255 for a break).
-// terminal: where the menu is shown and the keys come from.
-[[noreturn]] void runSetup(console::TerminalCallbacks terminal);
+#include "common/failure.h"
+
+// How setup ended: a failure (for the failure stop), or the status of a
+// quiet end (0 after a save, 2 for a missing menu, 255 for a break).
+struct SetupEnd {
+  Failure failure;
+  int status;
+};
+
+// The whole run. Its caller stops the program as it ended, which shows
+// the screen and gives the terminal back. terminal: where the menu is
+// shown and the keys come from.
+SetupEnd runSetup(console::TerminalCallbacks terminal);

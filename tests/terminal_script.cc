@@ -19,12 +19,6 @@ void resetScriptedConsole(int columns, int rows) {
   scriptedTerminal().rows = rows;
   setConsoleTerminal(scriptedTerminalCallbacks());
   resetScreen(consoleScreen(), columns, rows);
-  // A break ends the test's program as it ends setup.
-  setConsoleCallbacks(ConsoleCallbacks{[](void*) {
-                                         showBreak();
-                                         quietStop(255);
-                                       },
-                                       nullptr});
 }
 
 Renderer& testRenderer() {

@@ -4,6 +4,7 @@
 #include "console/ansi_renderer.h"
 #include "setup/config_editor.h"
 #include "setup/setup_run.h"
+#include "tests/setup_end.h"
 #include "tests/helpers.h"
 #include "tests/terminal_script.h"
 #include "console/text_screen.h"
@@ -17,7 +18,7 @@ std::string edit(const std::string& value, const std::string& keys, bool backsla
   resetScriptedConsole();
   scriptKeys(keys);
   PString v = makeString(value);
-  editValue(v, backslash);
+  EXPECT_TRUE(editValue(v, backslash)) << "a break";
   return std::string(asStringView(v));
 }
 
@@ -52,7 +53,8 @@ TEST(EditValue, AnswersAndBackslashes) {
 TEST(EditValue, ReadLineStopsAt126) {
   resetScriptedConsole();
   scriptKeys(std::string(130, 'q') + "\b" + "r\r");
-  PString line = readLine();
+  PString line{};
+  ASSERT_TRUE(readLine(&line));
   EXPECT_EQ(line.length, 126);
   EXPECT_EQ(line.chars[125], 'r');
 }
@@ -64,7 +66,7 @@ TEST(EditValue, PromptsInGreenFromTheRowTheDrawingLeft) {
   drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
   scriptKeys("new\r");
   PString v = makeString("C:\\OLD\\");
-  editValue(v, true);
+  ASSERT_TRUE(editValue(v, true));
   EXPECT_EQ(rowText(10, 24), "Current value, C:\\OLD\\  ");
   EXPECT_EQ(rowText(11, 17), "Enter new value: ");
   EXPECT_EQ(rowText(12, 4), "new ");
@@ -85,7 +87,7 @@ TEST(EditValue, OnTheLastRowThePromptsScrollTheMenu) {
   drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
   scriptKeys("x\r");
   PString v = makeString("v");
-  editValue(v, false);
+  ASSERT_TRUE(editValue(v, false));
   EXPECT_EQ(rowText(1, 4), "row4") << "three lines scrolled off";
   EXPECT_EQ(rowText(21, 5), "row24");
   EXPECT_EQ(rowText(22, 16), "Current value, v");
@@ -110,7 +112,7 @@ class SetupRun : public ::testing::Test {
         {
           resetScriptedConsole();
           scriptKeys(keys);
-          runSetup(scriptedTerminalCallbacks());
+          endAsSetupEnded(runSetup(scriptedTerminalCallbacks()));
         },
         ::testing::ExitedWithCode(status), "");
   }
@@ -173,7 +175,7 @@ TEST_F(SetupRun, BreakAndEndOfInputSaveNothing) {
         {
           resetScriptedConsole();
           scriptedTerminal().breakPending = true;
-          runSetup(scriptedTerminalCallbacks());
+          endAsSetupEnded(runSetup(scriptedTerminalCallbacks()));
         },
         ::testing::ExitedWithCode(255), "");
   }
@@ -213,7 +215,9 @@ TEST(Console, AResizeAtAToneIsTakenWhereTheNextKeyIsRead) {
   EXPECT_EQ(t.flushes, 1) << "the tone shows what is drawn first";
   EXPECT_EQ(consoleScreen().columns, 80) << "the drawing goes on at the screen's own size";
   scriptKeys("x");
-  EXPECT_EQ(readKey(), 'x');
+  uint8_t key = 0;
+  ASSERT_TRUE(readKey(&key));
+  EXPECT_EQ(key, 'x');
   EXPECT_EQ(consoleScreen().columns, 60);
   EXPECT_EQ(consoleScreen().rows, 20);
   EXPECT_EQ(rowText(1, 3), "AB ") << "the cells stay";

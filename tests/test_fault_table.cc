@@ -33,7 +33,7 @@ namespace {
 void runBulletinWith(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"bulletin"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  runBulletin(static_cast<int>(argv.size()), argv.data(), false);
+  stopIfFailed(runBulletin(static_cast<int>(argv.size()), argv.data(), false));
 }
 
 TEST(FaultTable, EveryCallOfBothModesFailingInTurn) {

@@ -4,6 +4,7 @@
 
 #include "common/diagnostic.h"
 #include "setup/setup_run.h"
+#include "tests/setup_end.h"
 #include "tests/fault_table.h"
 #include "tests/terminal_script.h"
 
@@ -17,7 +18,7 @@ TEST(FaultTable, EveryCallOfSetupsDrawAndSaveFailingInTurn) {
     diagnostic::setProgramName("setup");
     resetScriptedConsole(80, 25);
     scriptKeys("1NEW\r5");
-    runSetup(scriptedTerminalCallbacks());
+    endAsSetupEnded(runSetup(scriptedTerminalCallbacks()));
   };
   failEveryCall(Scenario{"setup, draw and save", {}, "top10.cfg"}, run, "setup");
 }
