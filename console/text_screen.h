@@ -1,7 +1,8 @@
-// The console of setup: the screen it owns and shows on the terminal
-// (console/terminal.h), with the operations that the editor uses. The
-// console follows the terminal's size: it resizes its screen when it
-// starts and whenever the terminal reports a new size.
+// The console of setup: a value that holds the screen it shows on its
+// terminal (console/terminal.h, joined by callbacks), with the operations
+// that the editor uses. The screen's store comes from the console's owner.
+// The console follows the terminal's size: it resizes its screen when it
+// starts and wherever a key is read and the terminal reports a new size.
 #pragma once
 
 #include <cstdint>
@@ -16,27 +17,32 @@ namespace console {
 
 constexpr int kMaxLineLength = 126;
 
-// The console's screen, for the renderer to draw on and for tests to read.
-Screen& consoleScreen();
+// Rows and columns up to the widest terminal, with no history: the terminal
+// keeps its own. What a console's store must hold.
+constexpr int kConsoleStoreSide = kMaxScreenSide + 1;
+
+struct Console {
+  Screen screen;               // for the renderer to draw on and for tests to read
+  TerminalCallbacks terminal;  // where the screen is shown and the keys come from
+  int pendingScan;             // the scan code that the next readKey returns, or -1
+};
+
+// Makes console ready on store (kConsoleStoreSide x kConsoleStoreSide
+// cells) and terminal, 80 x 25, without starting the terminal.
+void resetConsole(Console& console, ScreenStore store, TerminalCallbacks terminal);
 
 // Starts the terminal, takes its size and puts the cursor where the
-// terminal has it.
-void startConsole(TerminalCallbacks terminal);
+// terminal has it. Until the program stops, its stop shows this console's
+// screen once more before the terminal is given back.
+void startConsole(Console& console);
 
-// The terminal that the console shows its screen on, without starting it
-// (for the tests' scripted terminal).
-void setConsoleTerminal(TerminalCallbacks terminal);
-
-inline int cursorColumn() { return consoleScreen().cursorColumn; }
-inline int cursorRow() { return consoleScreen().cursorRow; }
-
-void setForeground(uint8_t colour);
+void setForeground(Console& console, uint8_t colour);
 
 // Shows what is drawn so far, then sounds the tone; returns when it ends.
-void tone(int frequency, int milliseconds);
+void tone(Console& console, int frequency, int milliseconds);
 
 // The renderer's way to this console: its tones.
-RendererCallbacks consoleCallbacks();
+RendererCallbacks consoleCallbacks(Console& console);
 
 // What the console returns to the program above it: false for a break
 // (Ctrl-C, or the end of the keys), which the program then ends with.
@@ -44,19 +50,18 @@ RendererCallbacks consoleCallbacks();
 // Text at the cursor: CR, LF, BS and BEL act, everything else is stored;
 // wraps after the last column and scrolls at the last row. False, and
 // nothing written, when a break is pending.
-bool writeText(std::string_view text);
-bool writeText(TextView text);
+bool writeText(Console& console, std::string_view text);
+bool writeText(Console& console, TextView text);
 
 // One key without echo; a key without a character code gives 0 and then
 // its scan code.
-bool readKey(uint8_t* code);
+bool readKey(Console& console, uint8_t* code);
 
 // One line with echo: at most 126 characters of code 32 and above;
 // Backspace, Esc and Enter edit and end it.
-bool readLine(PString* line);
+bool readLine(Console& console, PString* line);
 
 // What a break shows: "^C" and a line end at the cursor, on the terminal.
-void showBreak();
-
+void showBreak(Console& console);
 
 }  // namespace console

@@ -8,12 +8,12 @@ constexpr uint8_t kPromptColour = 2;  // green
 
 }  // namespace
 
-bool editValue(PString& value, bool appendBackslash) {
-  console::setForeground(kPromptColour);
+bool editValue(console::Console& c, PString& value, bool appendBackslash) {
+  console::setForeground(c, kPromptColour);
   PString answer{};
-  if (!console::writeText("\r") || !console::writeText("Current value, ") || !console::writeText(view(value)) ||
-      !console::writeText("\r\n") || !console::writeText("Enter new value:") || !console::writeText("\r\n") ||
-      !console::readLine(&answer))
+  if (!console::writeText(c, "\r") || !console::writeText(c, "Current value, ") || !console::writeText(c, view(value)) ||
+      !console::writeText(c, "\r\n") || !console::writeText(c, "Enter new value:") ||
+      !console::writeText(c, "\r\n") || !console::readLine(c, &answer))
     return false;
   if (answer.length > kConfigValueMax) answer.length = kConfigValueMax;
   if (answer.length > 0) value = answer;

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "common/config.h"
+#include "console/text_screen.h"
 
 // Edits one value as key 1 to 4 does; appendBackslash for keys 1, 3 and 4.
 // False for a break, which leaves the value as it was.
-bool editValue(PString& value, bool appendBackslash);
+bool editValue(console::Console& console, PString& value, bool appendBackslash);
 

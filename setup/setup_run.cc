@@ -17,15 +17,15 @@ const PString kMenuFile = makeString("install.ans");
 // A break ends setup: "^C", a line end, exit status 255, nothing saved;
 // before the console has started (Ctrl-C while "top10.cfg", a FIFO, is
 // waited for), the same as the console would show it.
-SetupEnd endByBreak(bool consoleStarted) {
-  if (consoleStarted) console::showBreak();
+SetupEnd endByBreak(console::Console* started) {
+  if (started) console::showBreak(*started);
   else platform::writeStandardOutput("^C\r\n", 4);
   return SetupEnd{kSucceeded, 255};
 }
 
 // A failure, or the break that made a wait inside the platform layer fail.
-SetupEnd endByFailure(const Failure& failure, bool consoleStarted) {
-  if (platform::breakPending()) return endByBreak(consoleStarted);
+SetupEnd endByFailure(const Failure& failure, console::Console* started) {
+  if (platform::breakPending()) return endByBreak(started);
   return SetupEnd{failure, failure.number};
 }
 
@@ -41,33 +41,33 @@ Failure drawMenu(console::Renderer& renderer, int32_t size) {
 
 }  // namespace
 
-SetupEnd runSetup(console::TerminalCallbacks terminal) {
+SetupEnd runSetup(console::Console& c) {
   platform::installSignalHandlers(platform::BreakAction::kNote);
   Config config;
   platform::AccountChange change;
   // A missing file ends the run before the terminal is touched.
   Failure loaded = loadConfig(config, &change);
-  if (failed(loaded)) return endByFailure(loaded, false);
-  console::startConsole(terminal);
+  if (failed(loaded)) return endByFailure(loaded, nullptr);
+  console::startConsole(c);
+  console::Renderer renderer;  // the menu's, drawn on the console's screen
   for (;;) {
-    static console::Renderer renderer;
-    console::resetDrawing(renderer, console::consoleScreen(), console::consoleCallbacks());
+    console::resetDrawing(renderer, c.screen, console::consoleCallbacks(c));
     bool found = false;
     int32_t size = 0;
-    if (int err = platform::findEntry(kMenuFile, &found, &size)) return endByFailure(FAILURE_HERE(err), true);
+    if (int err = platform::findEntry(kMenuFile, &found, &size)) return endByFailure(FAILURE_HERE(err), &c);
     if (!found) {
       // A missing menu is a failure, whatever the editor did before.
-      if (!console::writeText("File not found.\r\n")) return endByBreak(true);
+      if (!console::writeText(c, "File not found.\r\n")) return endByBreak(&c);
       return SetupEnd{kSucceeded, kFileNotFound};
     }
     Failure drawn = drawMenu(renderer, size);
-    if (failed(drawn)) return endByFailure(drawn, true);
+    if (failed(drawn)) return endByFailure(drawn, &c);
     uint8_t key = 0;
-    if (!console::readKey(&key)) return endByBreak(true);
+    if (!console::readKey(c, &key)) return endByBreak(&c);
     if (key == '5') break;
-    if (key >= '1' && key <= '4' && !editValue(config.*kConfigFields[key - '1'], key != '2')) return endByBreak(true);
+    if (key >= '1' && key <= '4' && !editValue(c, config.*kConfigFields[key - '1'], key != '2')) return endByBreak(&c);
   }
   Failure saved = saveConfig(config);
-  if (failed(saved)) return endByFailure(saved, true);
+  if (failed(saved)) return endByFailure(saved, &c);
   return SetupEnd{kSucceeded, 0};  // the stop shows the screen and gives the terminal back
 }

@@ -2,7 +2,7 @@
 // one configuration value or save and end.
 #pragma once
 
-#include "console/terminal.h"
+#include "console/text_screen.h"
 
 #include "common/failure.h"
 
@@ -13,7 +13,8 @@ struct SetupEnd {
   int status;
 };
 
-// The whole run. Its caller stops the program as it ended, which shows
-// the screen and gives the terminal back. terminal: where the menu is
-// shown and the keys come from.
-SetupEnd runSetup(console::TerminalCallbacks terminal);
+// The whole run, on console (made ready by resetConsole: its store and its
+// terminal, where the menu is shown and the keys come from). Its caller
+// stops the program as it ended, which shows the screen once more and
+// gives the terminal back, so the console outlives the run.
+SetupEnd runSetup(console::Console& console);

@@ -13,11 +13,17 @@ ScriptedTerminal& scriptedTerminal() {
   return terminal;
 }
 
+Console& testConsole() {
+  static Console console;
+  return console;
+}
+
 void resetScriptedConsole(int columns, int rows) {
+  static Cell cells[kConsoleStoreSide * kConsoleStoreSide];
   scriptedTerminal() = ScriptedTerminal{};
   scriptedTerminal().columns = columns;
   scriptedTerminal().rows = rows;
-  setConsoleTerminal(scriptedTerminalCallbacks());
+  resetConsole(testConsole(), ScreenStore{cells, kConsoleStoreSide, kConsoleStoreSide}, scriptedTerminalCallbacks());
   resetScreen(consoleScreen(), columns, rows);
 }
 
@@ -26,7 +32,7 @@ Renderer& testRenderer() {
   return renderer;
 }
 
-void resetDrawing() { resetDrawing(testRenderer(), consoleScreen(), consoleCallbacks()); }
+void resetDrawing() { resetDrawing(testRenderer(), consoleScreen(), consoleCallbacks(testConsole())); }
 
 void drawBytes(const uint8_t* bytes, int32_t size, bool hostCodes) {
   drawBytes(testRenderer(), bytes, size, DrawOptions{hostCodes, false, false});

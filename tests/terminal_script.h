@@ -33,7 +33,22 @@ TerminalCallbacks scriptedTerminalCallbacks();
 // The one scripted terminal of a test process, as the terminal piece sees it.
 ScriptedTerminal& scriptedTerminal();
 
-// Resets the terminal and the screen model (blank, unwritten, cursor 1,1).
+// The tests' console, on the scripted terminal, and its screen.
+Console& testConsole();
+inline Screen& consoleScreen() { return testConsole().screen; }
+inline int cursorColumn() { return consoleScreen().cursorColumn; }
+inline int cursorRow() { return consoleScreen().cursorRow; }
+
+// The console's operations on the tests' console.
+inline bool writeText(std::string_view text) { return writeText(testConsole(), text); }
+inline bool writeText(TextView text) { return writeText(testConsole(), text); }
+inline bool readKey(uint8_t* code) { return readKey(testConsole(), code); }
+inline bool readLine(PString* line) { return readLine(testConsole(), line); }
+inline void setForeground(uint8_t colour) { setForeground(testConsole(), colour); }
+inline void showBreak() { showBreak(testConsole()); }
+
+// Resets the terminal and the console: its screen blank, unwritten, of that
+// size, the cursor at 1,1.
 void resetScriptedConsole(int columns = 80, int rows = 25);
 
 // Keys from text: each byte one key; "\x00" followed by a byte gives a key

@@ -18,7 +18,7 @@ std::string edit(const std::string& value, const std::string& keys, bool backsla
   resetScriptedConsole();
   scriptKeys(keys);
   PString v = makeString(value);
-  EXPECT_TRUE(editValue(v, backslash)) << "a break";
+  EXPECT_TRUE(editValue(testConsole(), v, backslash)) << "a break";
   return std::string(asStringView(v));
 }
 
@@ -66,7 +66,7 @@ TEST(EditValue, PromptsInGreenFromTheRowTheDrawingLeft) {
   drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
   scriptKeys("new\r");
   PString v = makeString("C:\\OLD\\");
-  ASSERT_TRUE(editValue(v, true));
+  ASSERT_TRUE(editValue(testConsole(), v, true));
   EXPECT_EQ(rowText(10, 24), "Current value, C:\\OLD\\  ");
   EXPECT_EQ(rowText(11, 17), "Enter new value: ");
   EXPECT_EQ(rowText(12, 4), "new ");
@@ -87,7 +87,7 @@ TEST(EditValue, OnTheLastRowThePromptsScrollTheMenu) {
   drawBytes(reinterpret_cast<const uint8_t*>(menu.data()), static_cast<int32_t>(menu.size()));
   scriptKeys("x\r");
   PString v = makeString("v");
-  ASSERT_TRUE(editValue(v, false));
+  ASSERT_TRUE(editValue(testConsole(), v, false));
   EXPECT_EQ(rowText(1, 4), "row4") << "three lines scrolled off";
   EXPECT_EQ(rowText(21, 5), "row24");
   EXPECT_EQ(rowText(22, 16), "Current value, v");
@@ -112,7 +112,7 @@ class SetupRun : public ::testing::Test {
         {
           resetScriptedConsole();
           scriptKeys(keys);
-          endAsSetupEnded(runSetup(scriptedTerminalCallbacks()));
+          endAsSetupEnded(runSetup(testConsole()));
         },
         ::testing::ExitedWithCode(status), "");
   }
@@ -175,7 +175,7 @@ TEST_F(SetupRun, BreakAndEndOfInputSaveNothing) {
         {
           resetScriptedConsole();
           scriptedTerminal().breakPending = true;
-          endAsSetupEnded(runSetup(scriptedTerminalCallbacks()));
+          endAsSetupEnded(runSetup(testConsole()));
         },
         ::testing::ExitedWithCode(255), "");
   }
