@@ -14,6 +14,7 @@
 #include "common/diagnostic.h"
 #include "common/path.h"
 #include "common/platform.h"
+#include "common/quoted_text.h"
 #include "common/posix_files.h"
 #include "common/system_calls.h"
 
@@ -35,12 +36,6 @@ void say(Findings& f, Finding kind, const std::string& text) {
   std::printf("%s: check: %s%s\n", diagnostic::programName(), prefix, text.c_str());
   if (kind == Finding::kFailure) f.failures += 1;
   if (kind == Finding::kWarning) f.warnings += 1;
-}
-
-// text as the reason line shows a name: one line, $'...' only where needed.
-std::string shown(const std::string& text) {
-  static char out[diagnostic::kReasonRoom];
-  return std::string(out, diagnostic::quote(text.c_str(), out, sizeof out));
 }
 
 // The reason the platform layer noted, without the program's name.
@@ -78,10 +73,9 @@ bool probe(Findings& f, const std::string& path, const char* what, int* fd) {
   }
   if (S_ISREG(st.st_mode)) return true;
   platform::closeFile(*fd);
-  if (S_ISFIFO(st.st_mode))
-    say(f, Finding::kWarning, std::string(what) + " " + shown(path) + " is a FIFO: a run would wait for its writer");
-  else
-    say(f, Finding::kWarning, std::string(what) + " " + shown(path) + " is not a regular file: a run reads it as it comes");
+  std::string named = std::string(what) + " " + diagnostic::quotedText(path);
+  if (S_ISFIFO(st.st_mode)) say(f, Finding::kWarning, named + " is a FIFO: a run would wait for its writer");
+  else say(f, Finding::kWarning, named + " is not a regular file: a run reads it as it comes");
   return false;
 }
 
@@ -122,8 +116,8 @@ void onTheWay(void* user, const char* walked, const struct stat& st) {
   std::string name = walked[0] ? walked : ".";
   if (name.back() != '/') name += '/';
   say(*static_cast<WayToOutputs*>(user)->findings, Finding::kWarning,
-      shown(name) + " is on the way to the outputs and another account may write it (owner " + account(st.st_uid) +
-          ", mode " + modeOf(st) + "): that account can replace what a run as root writes there");
+      diagnostic::quotedText(name) + " is on the way to the outputs and another account may write it (owner " +
+          account(st.st_uid) + ", mode " + modeOf(st) + "): that account can replace what a run as root writes there");
 }
 
 // A directory value reached by the walk a run makes: there, and for the
@@ -139,10 +133,10 @@ void checkDirectory(Findings& f, const char* what, const PString& dir, bool forO
                                    wayMatters ? &observer : nullptr);
   bool there = !err && t.exists && S_ISDIR(t.st.st_mode);
   if (err && err != kPathNotFound) say(f, Finding::kFailure, noted());
-  else if (!there) say(f, Finding::kFailure, std::string(what) + " " + shown(path) + " is not there");
+  else if (!there) say(f, Finding::kFailure, std::string(what) + " " + diagnostic::quotedText(path) + " is not there");
   else if (wayMatters) onTheWay(&way, path.c_str(), t.st);  // the walk ends beside it, not in it
   if (there && forOutputs && platform::sys::faccessat(t.dirFd, t.name, W_OK | X_OK, AT_EACCESS) != 0)
-    say(f, Finding::kFailure, std::string(what) + " " + shown(path) + " cannot be written by " +
+    say(f, Finding::kFailure, std::string(what) + " " + diagnostic::quotedText(path) + " cannot be written by " +
                                   account(static_cast<uint32_t>(geteuid())));
   if (!err) platform::sys::close(t.dirFd);
 }
@@ -162,7 +156,7 @@ int64_t checkHostFile(Findings& f, const Config& config, const char* name, uint3
     say(f, Finding::kFailure, noted());
     return 0;
   }
-  std::string file = shown(slashed(path));
+  std::string file = diagnostic::quotedText(slashed(path));
   if (size % recordSize != 0)
     say(f, Finding::kFailure, file + " ends inside a record (" + std::to_string(size % recordSize) + " of its " +
                                   std::to_string(recordSize) + " bytes)");
@@ -213,7 +207,7 @@ TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name)
   }
   if (platform::closeFile(fd) != 0) say(f, Finding::kFailure, noted());
   if (facts.lineArtAt >= 0)
-    say(f, Finding::kWarning, "the template " + shown(path) + " holds UTF-8 line art (at byte " +
+    say(f, Finding::kWarning, "the template " + diagnostic::quotedText(path) + " holds UTF-8 line art (at byte " +
                                   std::to_string(facts.lineArtAt) +
                                   "), which callers see as three CP437 characters: convert it with "
                                   "iconv -f UTF-8 -t CP437");
@@ -230,7 +224,7 @@ void checkListingHeight(Findings& f, const Config& config, const char* body, con
   int64_t rows = header.lineFeeds + (users - 1) + footer.lineFeeds + 1;
   if (rows <= 24) return;
   std::string path = slashed(composePath(config.templateDir, view(makeString(body))));
-  say(f, Finding::kWarning, "the body template " + shown(path) + " has no line end and the listing is " +
+  say(f, Finding::kWarning, "the body template " + diagnostic::quotedText(path) + " has no line end and the listing is " +
                                 std::to_string(rows) + " rows tall: on a caller's 25-row screen the users past " +
                                 "the last row overwrite it; end the body with CR LF ESC[1A");
 }

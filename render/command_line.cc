@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/diagnostic.h"
+#include "common/quoted_text.h"
 #include "render/png_output.h"
 
 namespace render {
@@ -36,7 +36,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::kAs, "--as", nullptr, "caller|setup", 0,
      "caller (the default): the bytes as a caller's terminal\n  reads them; setup: as bulletin-setup draws its menu"},
     {OptionId::kRows, "--rows", nullptr, "N", 0,
-     "a caller's terminal of 80 x N that scrolls; what scrolled off comes\n  first (else as tall as the drawing: 100000 rows are kept)"},
+     "a caller's terminal of 80 x N that scrolls; what scrolled off comes\n"
+     "  first (else as tall as the drawing: 100000 rows are kept)"},
     {OptionId::kScreen, "--screen", nullptr, nullptr, 0, "with --rows, only the final screen, every row of it"},
     {OptionId::kRaw, "--raw", "--no-pipe", nullptr, 0, "the host's codes (\"|\" and two digits, \"%PA\") are text"},
     {OptionId::kPastEof, "--past-eof", nullptr, nullptr, 0, "draw on past the first 1Ah, where a text file ends"},
@@ -58,18 +59,12 @@ const OptionSpec* findOption(const std::string& name) {
   return nullptr;
 }
 
-// An argument as a usage error shows it: quoted where it needs it.
-std::string shown(const std::string& argument) {
-  static char out[diagnostic::kReasonRoom];
-  return std::string(out, diagnostic::quote(argument.c_str(), out, sizeof out));
-}
-
 bool numberFrom(const char* option, const std::string& value, int low, int high, int* n, std::string* error) {
   char* end = nullptr;
   long v = std::strtol(value.c_str(), &end, 10);
   if (value.empty() || *end != '\0' || v < low || v > high) {
     *error = std::string(option) + " takes " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-             shown(value);
+             diagnostic::quotedText(value);
     return false;
   }
   *n = static_cast<int>(v);
@@ -180,16 +175,16 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
     }
     const OptionSpec* option = findOption(a);
     if (!option) {
-      *error = "unknown option " + shown(a);
+      *error = "unknown option " + diagnostic::quotedText(a);
       return false;
     }
     if (hasValue && !option->value) {
-      *error = "option " + shown(a) + " takes no value";
+      *error = "option " + diagnostic::quotedText(a) + " takes no value";
       return false;
     }
     if (option->value && !hasValue) {
       if (i + 1 == argc) {
-        *error = "option " + shown(a) + " needs a value";
+        *error = "option " + diagnostic::quotedText(a) + " needs a value";
         return false;
       }
       value = argv[++i];
@@ -204,7 +199,7 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
       case OptionId::kStylesheet: o.stylesheetOnly = true; break;
       case OptionId::kAs:
         if (value != "caller" && value != "setup") {
-          *error = "--as takes caller or setup, not " + shown(value);
+          *error = "--as takes caller or setup, not " + diagnostic::quotedText(value);
           return false;
         }
         o.dialect = value == "caller" ? console::Dialect::kCaller : console::Dialect::kSetup;

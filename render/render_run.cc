@@ -16,6 +16,7 @@
 #include "common/failure.h"
 #include "common/output_file.h"
 #include "common/platform.h"
+#include "common/quoted_text.h"
 #include "common/program_info.h"
 #include "console/ansi_renderer.h"
 #include "console/cp437.h"
@@ -33,12 +34,6 @@ using namespace files;
 namespace render {
 
 namespace {
-
-// A name as the usage error and the reason line show it: quoted where it needs it.
-std::string shownArgument(const std::string& argument) {
-  static char out[diagnostic::kReasonRoom];
-  return std::string(out, diagnostic::quote(argument.c_str(), out, sizeof out));
-}
 
 // The record at the end of a regular file, read by position before the
 // drawing, which its iCE flag may change. False when its size could not be
@@ -70,7 +65,7 @@ int reportNoted(const char* shown) {
   static char reason[diagnostic::kLineRoom];
   size_t n = diagnostic::format(reason, sizeof reason);
   if (n) platform::writeStandardError(reason, n);
-  else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), shownArgument(shown).c_str());
+  else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), diagnostic::quotedText(shown).c_str());
   return 1;
 }
 
@@ -102,7 +97,8 @@ int writeShown(const Options& o, const ShownRows* shown, const std::string& titl
   static int standardOutput = 1;
   OutputSink sink{writeToDescriptor, &standardOutput};
   if (o.output) {
-    if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact))) return reportNoted(o.output->c_str());
+    if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact)))
+      return reportNoted(o.output->c_str());
     sink = OutputSink{writeToOutput, &out};
   }
   int err = !shown                         ? writeStylesheet(sink)

@@ -13,6 +13,7 @@
 
 #include "common/config.h"
 #include "common/diagnostic.h"
+#include "common/quoted_text.h"
 #include "common/platform.h"
 #include "bulletin/records.h"
 
@@ -94,18 +95,6 @@ struct Pair {
   bool quoted;
 };
 
-// A name or value from the description as a message shows it: never raw,
-// so that no description can drive the terminal that reads the message.
-std::string shownName(const std::string& text) {
-  static char out[diagnostic::kReasonRoom];
-  return std::string(out, diagnostic::quoteName(text.c_str(), out, sizeof out));
-}
-
-std::string shownText(const std::string& text) {
-  static char out[diagnostic::kReasonRoom];
-  return std::string(out, diagnostic::quote(text.c_str(), out, sizeof out));
-}
-
 bool splitPairs(const std::string& text, std::vector<Pair>& pairs, std::string& error) {
   size_t i = 0;
   while (true) {
@@ -113,7 +102,7 @@ bool splitPairs(const std::string& text, std::vector<Pair>& pairs, std::string& 
     if (i >= text.size()) return true;
     size_t eq = text.find('=', i);
     if (eq == std::string::npos) {
-      error = "expected name=value at " + shownName(text.substr(i));
+      error = "expected name=value at " + diagnostic::quotedName(text.substr(i));
       return false;
     }
     Pair p{text.substr(i, eq - i), "", false};
@@ -191,7 +180,7 @@ bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<
       long long offset, value;
       if (!parseNumber(p.name.substr(5), offset) || !parseNumber(p.value, value) || offset < 0 ||
           offset >= static_cast<long long>(kind.size) || !fitsField(FieldSpec::kByte, value)) {
-        error = "bad " + shownText(p.name);
+        error = "bad " + diagnostic::quotedText(p.name);
         return false;
       }
       bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(value);
@@ -201,18 +190,18 @@ bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<
     for (unsigned k = 0; k < kind.fieldCount; ++k)
       if (p.name == kind.fields[k].name) f = &kind.fields[k];
     if (!f) {
-      error = "unknown field " + shownName(p.name) + " for " + kind.keyword;
+      error = "unknown field " + diagnostic::quotedName(p.name) + " for " + kind.keyword;
       return false;
     }
     uint8_t* at = bytes.data() + f->offset;
     if (f->kind == FieldSpec::kString) {
       if (checkRooms && p.value.size() > f->room - 1) {
-        error = shownText(p.name) + " holds at most " + std::to_string(f->room - 1) + " characters, not " +
+        error = diagnostic::quotedText(p.name) + " holds at most " + std::to_string(f->room - 1) + " characters, not " +
                 std::to_string(p.value.size());
         return false;
       }
       if (p.value.size() > 255 || f->offset + 1 + p.value.size() > kind.size) {
-        error = "string too long for " + shownText(p.name);
+        error = "string too long for " + diagnostic::quotedText(p.name);
         return false;
       }
       at[0] = static_cast<uint8_t>(p.value.size());
@@ -222,11 +211,11 @@ bool parseRecord(const RecordKind& kind, const std::string& fields, std::vector<
     long long v;
     if (f->kind == FieldSpec::kByte && p.quoted && p.value.size() == 1) v = static_cast<uint8_t>(p.value[0]);
     else if (!parseNumber(p.value, v)) {
-      error = "bad number for " + shownText(p.name);
+      error = "bad number for " + diagnostic::quotedText(p.name);
       return false;
     }
     if (!fitsField(f->kind, v)) {
-      error = "number out of range for " + shownText(p.name) + ": " + shownText(p.value);
+      error = "number out of range for " + diagnostic::quotedText(p.name) + ": " + diagnostic::quotedText(p.value);
       return false;
     }
     if (f->kind == FieldSpec::kByte) at[0] = static_cast<uint8_t>(v);
@@ -292,7 +281,7 @@ bool parseHost(const std::string& text, HostDescription& host, std::string& erro
         bool known = false;
         for (int k = 0; k < 4; ++k)
           if (p.name == kConfigNames[k]) host.config[k] = p.value, known = true;
-        if (!known) ok = false, why = "unknown config value " + shownName(p.name);
+        if (!known) ok = false, why = "unknown config value " + diagnostic::quotedName(p.name);
       }
     } else {
       const RecordKind* kind = keyword == "user" ? &kUserKind
@@ -301,7 +290,7 @@ bool parseHost(const std::string& text, HostDescription& host, std::string& erro
                                                       : nullptr;
       if (!kind) {
         ok = false;
-        why = "unknown line kind " + shownName(keyword);
+        why = "unknown line kind " + diagnostic::quotedName(keyword);
       } else {
         std::vector<uint8_t> bytes;
         ok = parseRecord(*kind, rest, bytes, why, checkRooms);
