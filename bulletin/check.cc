@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bulletin/host_files.h"
+#include "bulletin/rankings.h"
 #include "bulletin/records.h"
 #include "common/config.h"
 #include "common/diagnostic.h"
@@ -17,6 +18,10 @@
 #include "common/quoted_text.h"
 #include "common/posix_files.h"
 #include "common/system_calls.h"
+#include "common/text_reader.h"
+
+// The host's files are read through these.
+using namespace files;
 
 namespace bulletin {
 
@@ -39,10 +44,7 @@ void say(Findings& f, Finding kind, const std::string& text) {
 }
 
 // The reason the platform layer noted, without the program's name.
-std::string noted() {
-  static char line[diagnostic::kLineRoom];
-  return std::string(line, diagnostic::formatReason(line, sizeof line));
-}
+std::string noted() { return diagnostic::notedReason(); }
 
 std::string slashed(const PString& hostPath) {
   char out[platform::kLinuxPathMax];
@@ -81,7 +83,7 @@ bool probe(Findings& f, const std::string& path, const char* what, int* fd) {
 
 // "top10.cfg", read from the one open that a run would make. As root, the
 // run takes on its owner here, and so does the rest of the check.
-bool checkConfigFile(Findings& f, Config& config) {
+bool checkConfigFile(Findings& f, Config& config, TextReader& in) {
   int fd = -1;
   if (!probe(f, kConfigFileName, "the configuration file", &fd)) return false;
   platform::AccountChange change;
@@ -93,14 +95,12 @@ bool checkConfigFile(Findings& f, Config& config) {
   if (change.changed)
     say(f, Finding::kNote, "as root, a run takes on the account of top10.cfg's owner, " + account(change.uid) +
                                "; the check goes on as that account");
-  char head[4096];
-  size_t got = 0;
-  if (platform::readAt(fd, 0, head, sizeof head, &got) != 0 || failed(loadConfigFrom(config, fd))) {
+  bool lineFeed = false;
+  if (failed(loadConfigFrom(config, fd, in, &lineFeed))) {
     say(f, Finding::kFailure, noted());
     return false;
   }
-  std::string start(head, got);
-  if (start.find('\n') != std::string::npos && start.find("\r\n") == std::string::npos)
+  if (lineFeed)
     say(f, Finding::kWarning, "top10.cfg ends its lines in LF alone; the programs read a line up to CR, so all of it "
                               "is one value");
   return true;
@@ -180,32 +180,26 @@ bool isUtf8LineArt(uint8_t first, uint8_t second, uint8_t third) {
          !(second == 0x96 && third > 0xA3);
 }
 
-TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name) {
+TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name, TextReader& in) {
   TemplateFacts facts{false, 0, -1};
   int fd = -1;
   std::string path = slashed(composePath(config.templateDir, view(makeString(name))));
   if (!probe(f, path, "the template", &fd)) return facts;
-  static uint8_t block[65536];
-  uint8_t before[2] = {0, 0};  // the two bytes before, across blocks too
-  int64_t offset = 0;
-  for (bool ended = false; !ended;) {
-    size_t got = 0;
-    if (platform::readOnce(fd, block, sizeof block, &got) != 0) {
-      say(f, Finding::kFailure, noted());
-      platform::closeFile(fd);
-      return facts;
-    }
-    if (got == 0) break;
-    for (size_t i = 0; i < got && !ended; ++i, ++offset) {
-      uint8_t b = block[i];
-      ended = b == 0x1A;
-      if (b == '\n') ++facts.lineFeeds;
-      if (facts.lineArtAt < 0 && isUtf8LineArt(before[0], before[1], b)) facts.lineArtAt = offset - 2;
-      before[0] = before[1];
-      before[1] = b;
-    }
+  startText(in, fd, true);
+  uint8_t before[2] = {0, 0};  // the two bytes before
+  for (int64_t offset = 0; !atTextEnd(in); ++offset) {
+    uint8_t b = readByte(in);
+    if (b == '\n') ++facts.lineFeeds;
+    if (facts.lineArtAt < 0 && isUtf8LineArt(before[0], before[1], b)) facts.lineArtAt = offset - 2;
+    before[0] = before[1];
+    before[1] = b;
   }
-  if (platform::closeFile(fd) != 0) say(f, Finding::kFailure, noted());
+  if (failed(in.failure)) {
+    say(f, Finding::kFailure, noted());
+    closeText(in);
+    return facts;
+  }
+  if (failed(closeText(in))) say(f, Finding::kFailure, noted());
   if (facts.lineArtAt >= 0)
     say(f, Finding::kWarning, "the template " + diagnostic::quotedText(path) + " holds UTF-8 line art (at byte " +
                                   std::to_string(facts.lineArtAt) +
@@ -231,10 +225,10 @@ void checkListingHeight(Findings& f, const Config& config, const char* body, con
 
 }  // namespace
 
-int runCheck(int argc, const char* const* argv) {
+int runCheck(int argc, const char* const* argv, TextReader& in) {
   Findings f{0, 0};
   Config config;
-  if (checkConfigFile(f, config)) {
+  if (checkConfigFile(f, config, in)) {
     if (config.outputDir.length == 0)
       say(f, Finding::kWarning, "the output directory is empty: outputs go to the current directory");
     checkDirectory(f, "the system directory", config.systemDir, false);
@@ -242,20 +236,20 @@ int runCheck(int argc, const char* const* argv) {
     checkDirectory(f, "the output directory", config.outputDir, true);
     checkDirectory(f, "the template directory", config.templateDir, false);
     int64_t users = checkHostFile(f, config, kUsersFileName, kUserRecordSize, 1, "a run reads record 0");
-    checkHostFile(f, config, kCallersFileName, kCallerRecordSize, 10, "a run reads the first ten");
+    checkHostFile(f, config, kCallersFileName, kCallerRecordSize, kRecentCallers, "a run reads the first ten");
     checkHostFile(f, config, kHistoryFileName, kHistoryRecordSize, 1, "a run reads at least one");
     // "/us" among the names: the three after it are a listing's header,
     // body and footer, as a run names them.
     for (int i = 2; i < argc; ++i) {
       if (std::strcmp(argv[i], "/us") == 0 && i + 3 < argc) {
-        TemplateFacts header = checkTemplate(f, config, argv[i + 1]);
-        TemplateFacts body = checkTemplate(f, config, argv[i + 2]);
-        TemplateFacts footer = checkTemplate(f, config, argv[i + 3]);
+        TemplateFacts header = checkTemplate(f, config, argv[i + 1], in);
+        TemplateFacts body = checkTemplate(f, config, argv[i + 2], in);
+        TemplateFacts footer = checkTemplate(f, config, argv[i + 3], in);
         checkListingHeight(f, config, argv[i + 2], header, body, footer, users);
         i += 3;
         continue;
       }
-      checkTemplate(f, config, argv[i]);
+      checkTemplate(f, config, argv[i], in);
     }
   }
   std::printf("%s: check: %d failure%s, %d warning%s: %s\n", diagnostic::programName(), f.failures,

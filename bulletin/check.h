@@ -5,8 +5,11 @@
 // summary; 0 when nothing found would make a run fail, 1 otherwise.
 #pragma once
 
+#include "common/text_reader.h"
+
 namespace bulletin {
 
-int runCheck(int argc, const char* const* argv);
+// Reads "top10.cfg" and the templates through in.
+int runCheck(int argc, const char* const* argv, files::TextReader& in);
 
 }  // namespace bulletin

@@ -15,9 +15,6 @@ namespace bulletin {
 
 namespace {
 
-TextReader bulletinTemplate;
-OutputFile bulletinOutput;
-
 void writeNumberValue(OutputFile& out, int64_t value) {
   writeNumber(out, value);
   writeColumnCorrection(out, decimalWidth(value), CorrectionVariant::kBulletin);
@@ -84,7 +81,8 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 }  // namespace
 
-Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics) {
+Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics,
+                       TextReader& bulletinTemplate, OutputFile& bulletinOutput) {
   PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
   RETURN_IF_FAILED(openText(bulletinTemplate, templatePath));
   RETURN_IF_FAILED(createOutput(bulletinOutput, outputPath(config, commandLine, 2)));

@@ -5,11 +5,15 @@
 #include "bulletin/command_line.h"
 #include "common/config.h"
 #include "bulletin/statistics.h"
+#include "common/output_file.h"
+#include "common/text_reader.h"
 
 namespace bulletin {
 
 // Reads the lists, the callers, the totals and the answers to code E of
 // statistics; opens, writes and closes its files.
-Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics);
+// The bulletin, from its template through in to out.
+Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics,
+                       files::TextReader& in, files::OutputFile& out);
 
 }  // namespace bulletin

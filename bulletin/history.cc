@@ -9,9 +9,7 @@ using namespace files;
 
 namespace bulletin {
 
-Failure sumHistory(const Config& config, HistoryTotals& t) {
-  // Static for its block of 256 KiB; open only while this step runs.
-  static RecordFile historyFile;
+Failure sumHistory(const Config& config, HistoryTotals& t, RecordFile& historyFile) {
   RETURN_IF_FAILED(openRecordFile(historyFile, hostFilePath(config, kHistoryFileName), kHistoryRecordSize));
   for (const HistoryCode& c : kHistoryCodes) t.*c.total = 0;
   do {

@@ -5,6 +5,7 @@
 
 #include "common/config.h"
 #include "bulletin/records.h"
+#include "common/record_file.h"
 
 namespace bulletin {
 
@@ -38,6 +39,8 @@ inline const HistoryCode* historyCodeFor(uint8_t letter) {
 
 // Opens "history.dat" under the system directory, sums all its records
 // into totals, closes it.
-Failure sumHistory(const Config& config, HistoryTotals& totals);
+// The totals of "history.dat", read through historyFile, open only while
+// this step runs.
+Failure sumHistory(const Config& config, HistoryTotals& totals, files::RecordFile& historyFile);
 
 }  // namespace bulletin

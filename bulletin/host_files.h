@@ -10,6 +10,7 @@ namespace bulletin {
 struct HostFiles {
   files::RecordFile users;    // open from step 3 to the end of the run
   files::RecordFile callers;  // open from step 3 until the callers are loaded
+  files::RecordFile history;  // open while the history is summed
 };
 
 // systemDir + "data\", the folder of the host files.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 
 #include "bulletin/check.h"
 #include "bulletin/run.h"
@@ -25,10 +26,12 @@ int main(int argc, char** argv) {
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".
-  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return bulletin::runCheck(argc, argv);
+  // The run's storage lives until the stop, which abandons its outputs.
+  auto storage = std::make_unique<bulletin::RunStorage>();
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return bulletin::runCheck(argc, argv, storage->text);
   // The same, for a template called "--preview": "./--preview".
   bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
   // The one place where bulletin stops on a failure.
-  stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview));
+  stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, *storage));
   return 0;
 }

@@ -14,39 +14,34 @@ namespace bulletin {
 
 namespace {
 
-// The run's program-wide records: filled once, then only read. Static
-// for their size (the host files hold their read blocks).
-Statistics statistics;
-HostFiles hostFiles;
-
-Failure runBulletinMode(const Config& config, const CommandLine& commandLine) {
-  RETURN_IF_FAILED(gatherForBulletin(config, hostFiles, statistics));
-  RETURN_IF_FAILED(expandBulletin(config, commandLine, statistics));
-  return closeRecordFile(hostFiles.users);
+Failure runBulletinMode(const Config& config, const CommandLine& commandLine, RunStorage& s) {
+  RETURN_IF_FAILED(gatherForBulletin(config, s.hostFiles, s.statistics));
+  RETURN_IF_FAILED(expandBulletin(config, commandLine, s.statistics, s.text, s.output));
+  return closeRecordFile(s.hostFiles.users);
 }
 
-Failure runUserListMode(const Config& config, const CommandLine& commandLine) {
-  RETURN_IF_FAILED(gatherForUserList(config, hostFiles, statistics));
-  RETURN_IF_FAILED(writeUserList(config, commandLine, hostFiles.users));
-  return closeRecordFile(hostFiles.users);
+Failure runUserListMode(const Config& config, const CommandLine& commandLine, RunStorage& s) {
+  RETURN_IF_FAILED(gatherForUserList(config, s.hostFiles, s.statistics));
+  RETURN_IF_FAILED(writeUserList(config, commandLine, s.hostFiles.users, s.text, s.output));
+  return closeRecordFile(s.hostFiles.users);
 }
 
-Failure run(int argc, const char* const* argv, bool preview) {
+Failure run(int argc, const char* const* argv, bool preview, RunStorage& s) {
   CommandLine commandLine = splitCommandLine(argc, argv);
   commandLine.preview = preview;
   Config config;
   platform::AccountChange change;
-  RETURN_IF_FAILED(loadConfig(config, &change));
-  return isUserListMode(commandLine) ? runUserListMode(config, commandLine) : runBulletinMode(config, commandLine);
+  RETURN_IF_FAILED(loadConfig(config, s.text, &change));
+  return isUserListMode(commandLine) ? runUserListMode(config, commandLine, s) : runBulletinMode(config, commandLine, s);
 }
 
 }  // namespace
 
-Failure runBulletin(int argc, const char* const* argv, bool preview) {
+Failure runBulletin(int argc, const char* const* argv, bool preview, RunStorage& storage) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   // Standard output is the preview: the failure line goes beside it.
   if (preview) sendFailureLineToStandardError();
-  return run(argc, argv, preview);
+  return run(argc, argv, preview, storage);
 }
 
 }  // namespace bulletin

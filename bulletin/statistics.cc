@@ -8,12 +8,12 @@ using namespace files;
 namespace bulletin {
 
 Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {
-  static EntryLookup lookup;
+  EntryLookup lookup{};
   RETURN_IF_FAILED(openHostFiles(config, files));
   prepareEntryLookup(lookup, files.callers, s.entryText);
   RETURN_IF_FAILED(buildRankings(files.users, s.listU, s.listD, s.listP, RecordObserver{observeUserForEntries, &lookup}));
   RETURN_IF_FAILED(loadRecentCallers(files.callers, s.recentCallers));
-  RETURN_IF_FAILED(sumHistory(config, s.historyTotals));
+  RETURN_IF_FAILED(sumHistory(config, s.historyTotals, files.history));
   return settleEntryLookup(lookup, files.users, s.recentCallers);
 }
 
@@ -21,7 +21,7 @@ Failure gatherForUserList(const Config& config, HostFiles& files, Statistics& s)
   RETURN_IF_FAILED(openHostFiles(config, files));
   RETURN_IF_FAILED(requireWholeRecords(files.users));
   RETURN_IF_FAILED(loadRecentCallers(files.callers, s.recentCallers));
-  return sumHistory(config, s.historyTotals);
+  return sumHistory(config, s.historyTotals, files.history);
 }
 
 }  // namespace bulletin

@@ -14,9 +14,6 @@ namespace bulletin {
 
 namespace {
 
-TextReader listTemplate;
-OutputFile listOutput;
-
 // Cursor to the start of the line, then one line down: ten bytes, in
 // sixteen for writeShort.
 constexpr size_t kEndOfUserLength = 10;
@@ -46,36 +43,6 @@ void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
   writeUserListCorrection(out, visibleLength(value, pipeCoded));
 }
 
-// What stopped a loop over a template early: the output first, as its
-// failure came first; then the template's own read.
-Failure loopFailure() {
-  if (hasFailed(listOutput)) return listOutput.failure;
-  return listTemplate.failure;
-}
-
-// Header and footer: copied up to their end, placeholders included.
-Failure copyTemplate(const PString& path) {
-  RETURN_IF_FAILED(openText(listTemplate, path));
-  while (!hasFailed(listOutput) && !atPhysicalEnd(listTemplate)) {
-    ByteSpan ahead = bufferedBytes(listTemplate);
-    const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
-    size_t used = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - ahead.bytes) : ahead.length;
-    writeBytes(listOutput, ahead.bytes, used);
-    consume(listTemplate, used);
-    if (stop) break;
-  }
-  RETURN_IF_FAILED(loopFailure());
-  return closeText(listTemplate);
-}
-
-void expandBody(const uint8_t* user) {
-  bool ended = false;
-  while (!ended && !hasFailed(listOutput) && !atPhysicalEnd(listTemplate)) {
-    ByteSpan ahead = bufferedBytes(listTemplate);
-    consume(listTemplate, expandBodyBytes(listOutput, user, ahead.bytes, ahead.length, &ended));
-  }
-}
-
 // The body as the first user read it. A regular file that one read gave
 // whole (less than a block, 64 KiB) gives the same bytes to every further
 // user, so they are kept, split once into runs of text each followed by a
@@ -95,50 +62,87 @@ struct BodyCache {
   BodyPiece piece[kMaxPieces];
 };
 
-BodyCache bodyCache;
+// What the listing goes through: the run's reader and output, and the
+// body's pieces.
+struct ListRun {
+  TextReader& in;  // the header, each body, the footer in turn
+  OutputFile& out;
+  BodyCache body;
+};
+
+// What stopped a loop over a template early: the output first, as its
+// failure came first; then the template's own read.
+Failure loopFailure(const ListRun& l) {
+  if (hasFailed(l.out)) return l.out.failure;
+  return l.in.failure;
+}
+
+// Header and footer: copied up to their end, placeholders included.
+Failure copyTemplate(ListRun& l, const PString& path) {
+  RETURN_IF_FAILED(openText(l.in, path));
+  while (!hasFailed(l.out) && !atPhysicalEnd(l.in)) {
+    ByteSpan ahead = bufferedBytes(l.in);
+    const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
+    size_t used = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - ahead.bytes) : ahead.length;
+    writeBytes(l.out, ahead.bytes, used);
+    consume(l.in, used);
+    if (stop) break;
+  }
+  RETURN_IF_FAILED(loopFailure(l));
+  return closeText(l.in);
+}
+
+void expandBody(ListRun& l, const uint8_t* user) {
+  bool ended = false;
+  while (!ended && !hasFailed(l.out) && !atPhysicalEnd(l.in)) {
+    ByteSpan ahead = bufferedBytes(l.in);
+    consume(l.in, expandBodyBytes(l.out, user, ahead.bytes, ahead.length, &ended));
+  }
+}
+
 
 bool isPlaceholder(uint8_t b) {
   return b == kPlaceName || b == kPlaceMark || b == kPlaceTextB || b == kPlaceTextA || b == kPlacePipeText;
 }
 
-void splitBody(const uint8_t* bytes, size_t length) {
+void splitBody(BodyCache& body, const uint8_t* bytes, size_t length) {
   int n = 0;
   size_t start = 0;
   for (size_t i = 0; i <= length; ++i) {
     if (i < length && !isPlaceholder(bytes[i])) continue;
     if (n == kMaxPieces) {
-      bodyCache.pieces = 0;
+      body.pieces = 0;
       return;
     }
-    bodyCache.piece[n++] = BodyPiece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start),
+    body.piece[n++] = BodyPiece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start),
                                      static_cast<uint8_t>(i < length ? bytes[i] : 0)};
     start = i + 1;
   }
-  bodyCache.pieces = n;
+  body.pieces = n;
   // Text, and per placeholder a value of at most 255 bytes and its move.
-  bodyCache.mostPerUser = length + static_cast<size_t>(n) * (255 + 16) + 16;
+  body.mostPerUser = length + static_cast<size_t>(n) * (255 + 16) + 16;
 }
 
-void keepBodyIfWhole(const PString& path) {
-  bodyCache.valid = path.length > 0 && heldWhole(listTemplate);
-  if (!bodyCache.valid) return;
-  ByteSpan whole = wholeText(listTemplate);
+void keepBodyIfWhole(ListRun& l, const PString& path) {
+  l.body.valid = path.length > 0 && heldWhole(l.in);
+  if (!l.body.valid) return;
+  ByteSpan whole = wholeText(l.in);
   const void* stop = std::memchr(whole.bytes, kTextEnd, whole.length);
-  bodyCache.length = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - whole.bytes) : whole.length;
-  splitBody(whole.bytes, bodyCache.length);
+  l.body.length = stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - whole.bytes) : whole.length;
+  splitBody(l.body, whole.bytes, l.body.length);
 }
 
-void expandKeptBody(const uint8_t* user) {
-  if (bodyCache.pieces == 0) {
+void expandKeptBody(ListRun& l, const uint8_t* user) {
+  if (l.body.pieces == 0) {
     bool ended = false;
-    expandBodyBytes(listOutput, user, wholeText(listTemplate).bytes, bodyCache.length, &ended);
+    expandBodyBytes(l.out, user, wholeText(l.in).bytes, l.body.length, &ended);
     return;
   }
   // One check of the room for the whole copy, then plain stores.
-  const uint8_t* text = wholeText(listTemplate).bytes;
-  uint8_t* to = reserveBytes(listOutput, bodyCache.mostPerUser);
-  for (int i = 0; i < bodyCache.pieces; ++i) {
-    const BodyPiece& p = bodyCache.piece[i];
+  const uint8_t* text = wholeText(l.in).bytes;
+  uint8_t* to = reserveBytes(l.out, l.body.mostPerUser);
+  for (int i = 0; i < l.body.pieces; ++i) {
+    const BodyPiece& p = l.body.piece[i];
     to = copyInSteps(to, text + p.start, p.length);
     if (p.placeholder == 0) continue;  // the text after the last placeholder
     TextView value;
@@ -151,7 +155,7 @@ void expandKeptBody(const uint8_t* user) {
     int back = visibleLength(value, pipeCoded) - 1;
     if (back > 0) to = copyInSteps(to, kLeftMoves.bytes[back], kLeftMoves.length[back]);
   }
-  finishReserved(listOutput, to);
+  finishReserved(l.out, to);
 }
 
 // The bytes the body expands: the placeholders and the text end.
@@ -183,40 +187,41 @@ size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* byte
   return length;
 }
 
-Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users) {
+Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users, TextReader& in,
+                      OutputFile& out) {
   const CommandLine& p = commandLine;
-  RETURN_IF_FAILED(createOutput(listOutput, outputPath(config, commandLine, 5)));
-  RETURN_IF_FAILED(copyTemplate(composePath(config.templateDir, view(p.parameter[2]))));
+  ListRun l{in, out, {}};
+  RETURN_IF_FAILED(createOutput(l.out, outputPath(config, commandLine, 5)));
+  RETURN_IF_FAILED(copyTemplate(l, composePath(config.templateDir, view(p.parameter[2]))));
   PString bodyPath = composePath(config.templateDir, view(p.parameter[3]));
   RETURN_IF_FAILED(rewindRecordFile(users));
   if (!readNextRecord(users)) return users.failure;  // record 0 is never listed
   bool bodyOpen = false;
-  bodyCache.valid = false;
   while (!atEndOfRecords(users)) {
-    if (hasFailed(listOutput)) return listOutput.failure;
+    if (hasFailed(l.out)) return l.out.failure;
     const uint8_t* user = readNextRecord(users);
     if (!user) return users.failure;
-    if (bodyCache.valid) {
-      expandKeptBody(user);
+    if (l.body.valid) {
+      expandKeptBody(l, user);
     } else {
       if (bodyOpen) {
-        RETURN_IF_FAILED(closeText(listTemplate));
-        RETURN_IF_FAILED(reopenText(listTemplate, bodyPath));
+        RETURN_IF_FAILED(closeText(l.in));
+        RETURN_IF_FAILED(reopenText(l.in, bodyPath));
       } else {
-        RETURN_IF_FAILED(openText(listTemplate, bodyPath));
+        RETURN_IF_FAILED(openText(l.in, bodyPath));
         bodyOpen = true;
       }
-      expandBody(user);
-      RETURN_IF_FAILED(loopFailure());
-      keepBodyIfWhole(bodyPath);
+      expandBody(l, user);
+      RETURN_IF_FAILED(loopFailure(l));
+      keepBodyIfWhole(l, bodyPath);
     }
-    writeShort(listOutput, kEndOfUser, kEndOfUserLength);
+    writeShort(l.out, kEndOfUser, kEndOfUserLength);
   }
   // Closed once after the last user, as when it was read for every one.
-  if (hasFailed(listOutput)) return listOutput.failure;
-  if (bodyOpen) RETURN_IF_FAILED(closeText(listTemplate));
-  RETURN_IF_FAILED(copyTemplate(composePath(config.templateDir, view(p.parameter[4]))));
-  return closeOutput(listOutput);
+  if (hasFailed(l.out)) return l.out.failure;
+  if (bodyOpen) RETURN_IF_FAILED(closeText(l.in));
+  RETURN_IF_FAILED(copyTemplate(l, composePath(config.templateDir, view(p.parameter[4]))));
+  return closeOutput(l.out);
 }
 
 }  // namespace bulletin

@@ -8,6 +8,7 @@
 #include "common/config.h"
 #include "common/record_file.h"
 #include "common/output_file.h"
+#include "common/text_reader.h"
 
 namespace bulletin {
 
@@ -22,6 +23,8 @@ constexpr uint8_t kPlacePipeText = 0xFD;
 size_t expandBodyBytes(files::OutputFile& out, const uint8_t* user, const uint8_t* bytes, size_t length, bool* ended);
 
 // Reads every user after record 0 from users, which stays open.
-Failure writeUserList(const Config& config, const CommandLine& commandLine, files::RecordFile& users);
+// The listing, through in (each template in turn) and out.
+Failure writeUserList(const Config& config, const CommandLine& commandLine, files::RecordFile& users,
+                      files::TextReader& in, files::OutputFile& out);
 
 }  // namespace bulletin

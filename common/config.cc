@@ -11,62 +11,66 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0105;
 
-const PString kConfigName = makeString(kConfigFileName);
+// The four values from in, which is then closed.
+Failure readValues(Config& config, TextReader& in, bool* lineFeed) {
+  bool anyLineFeed = false;
+  for (PString Config::*field : kConfigFields) {
+    PString& value = config.*field;
+    ConfigLine line = readConfigLine(in, false, value.chars, kConfigValueMax);
+    value.length = static_cast<uint8_t>(line.length);
+    anyLineFeed = anyLineFeed || line.lineFeed;
+  }
+  if (lineFeed) *lineFeed = anyLineFeed;
+  RETURN_IF_FAILED(in.failure);
+  return closeText(in);
+}
 
-// One line: up to 80 characters, the rest of the line skipped; the line
-// end (CR, and an LF right after it) consumed. A 1Ah is never consumed,
-// so every later value reads as empty.
-void readValue(TextReader& in, PString& value) {
-  clearString(value);
-  while (!atTextEnd(in) && peekByte(in) != '\r') {
-    if (value.length == kConfigValueMax) {
-      readByte(in);  // beyond the 80th character: dropped
-      continue;
-    }
-    appendChar(value, readByte(in));
+}  // namespace
+
+ConfigLine readConfigLine(TextReader& in, bool pastTextEnd, uint8_t* to, size_t room) {
+  ConfigLine line{0, false};
+  while (!(pastTextEnd ? atPhysicalEnd(in) : atTextEnd(in)) && peekByte(in) != '\r') {
+    uint8_t b = readByte(in);
+    if (b == '\n') line.lineFeed = true;
+    if (line.length < room) to[line.length++] = b;  // beyond the room: dropped
   }
   if (peekByte(in) == '\r') {
     readByte(in);
     if (peekByte(in) == '\n') readByte(in);
   }
+  return line;
 }
 
-TextReader configReader;
-OutputFile configWriter;
-
-// The four values from configReader, which is then closed.
-Failure readValues(Config& config) {
-  for (PString Config::*field : kConfigFields) readValue(configReader, config.*field);
-  RETURN_IF_FAILED(configReader.failure);
-  return closeText(configReader);
+void writeConfigLines(OutputFile& out, const std::string_view (&values)[4]) {
+  for (std::string_view value : values) {
+    writeBytes(out, value.data(), value.size());
+    writeBytes(out, "\r\n", 2);
+  }
 }
 
-}  // namespace
-
-Failure loadConfig(Config& config, platform::AccountChange* change) {
+Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change) {
   config = Config{};
-  RETURN_IF_FAILED(openText(configReader, kConfigName));
+  RETURN_IF_FAILED(openText(in, makeString(kConfigFileName)));
   if (change) {
     // Before anything else is opened: every later path is the file's choice.
-    if (int err = platform::takeOnOwner(configReader.fd, kConfigFileName, change)) {
-      closeText(configReader);
+    if (int err = platform::takeOnOwner(in.fd, kConfigFileName, change)) {
+      closeText(in);
       return FAILURE_HERE(err);
     }
   }
-  return readValues(config);
+  return readValues(config, in, nullptr);
 }
 
-Failure loadConfigFrom(Config& config, int fd) {
+Failure loadConfigFrom(Config& config, int fd, TextReader& in, bool* lineFeed) {
   config = Config{};
-  startText(configReader, fd, true);
-  return readValues(config);
+  startText(in, fd, true);
+  return readValues(config, in, lineFeed);
 }
 
-Failure saveConfig(const Config& config) {
-  RETURN_IF_FAILED(createOutput(configWriter, kConfigName));
-  for (PString Config::*field : kConfigFields) {
-    writeText(configWriter, view(config.*field));
-    writeBytes(configWriter, "\r\n", 2);
-  }
-  return closeOutput(configWriter);
+Failure saveConfig(const Config& config, OutputFile& out) {
+  RETURN_IF_FAILED(createOutput(out, makeString(kConfigFileName)));
+  std::string_view values[4];
+  for (size_t k = 0; k < 4; ++k) values[k] = asStringView(config.*kConfigFields[k]);
+  writeConfigLines(out, values);
+  return closeOutput(out);
 }

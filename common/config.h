@@ -1,6 +1,12 @@
 // "top10.cfg": four CR LF lines in the current directory, shared by both
 // programs. Values are stored as they are: no trimming, no case change.
+// The one reader and the one writer of its lines, for the programs, the
+// host tools and bulletin --check.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "common/failure.h"
 #include "common/pstring.h"
@@ -22,14 +28,34 @@ inline constexpr PString Config::*kConfigFields[4] = {&Config::systemDir, &Confi
 namespace platform {
 struct AccountChange;
 }
+namespace files {
+struct TextReader;
+struct OutputFile;
+}  // namespace files
 
-// Reads the four values (2 for a missing file). With change, a run as root
-// first takes on the account that owns the file (platform::takeOnOwner)
-// and says in change what it became.
-Failure loadConfig(Config& config, platform::AccountChange* change = nullptr);
+// What one line of the file held.
+struct ConfigLine {
+  size_t length;   // the bytes kept in to
+  bool lineFeed;   // an LF among its bytes: lines that end in LF alone
+};
 
-// The same from the regular file open at fd, which is then closed.
-Failure loadConfigFrom(Config& config, int fd);
+// One line: its bytes up to the CR that ends it, the CR and an LF right
+// after it taken. The first room bytes go to to, the rest are dropped. A
+// 1Ah ends the text, so that every later line reads as empty, unless
+// pastTextEnd (the host tools' dump keeps what follows, to rebuild it).
+ConfigLine readConfigLine(files::TextReader& in, bool pastTextEnd, uint8_t* to, size_t room);
 
-// Replaces the file with the four values, each followed by CR LF.
-Failure saveConfig(const Config& config);
+// The four lines: each value followed by CR LF.
+void writeConfigLines(files::OutputFile& out, const std::string_view (&values)[4]);
+
+// Reads the four values through in (2 for a missing file). With change, a
+// run as root first takes on the account that owns the file
+// (platform::takeOnOwner) and says in change what it became.
+Failure loadConfig(Config& config, files::TextReader& in, platform::AccountChange* change = nullptr);
+
+// The same from the regular file open at fd, which is then closed; with
+// lineFeed, whether a value held an LF.
+Failure loadConfigFrom(Config& config, int fd, files::TextReader& in, bool* lineFeed = nullptr);
+
+// Replaces the file with the four values through out.
+Failure saveConfig(const Config& config, files::OutputFile& out);

@@ -62,7 +62,7 @@ void failStop(int errorNumber, SourceLocation where) {
   int n = formatFailureLine(errorNumber, where, line);
   if (failureLineToError) platform::writeStandardError(line, static_cast<size_t>(n));
   else platform::writeStandardOutput(line, static_cast<size_t>(n));
-  static char reason[diagnostic::kLineRoom];
+  char reason[diagnostic::kLineRoom];
   size_t length = diagnostic::format(reason, sizeof reason);
   platform::writeStandardError(reason, length);
   platform::exitNow(errorNumber);

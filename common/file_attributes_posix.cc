@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/posix_files.h"
@@ -18,9 +19,8 @@ namespace platform {
 
 namespace {
 
-// Attribute names and one value at a time; the kernel's limit for both.
-char names[65536];
-char value[65536];
+// Attribute names and one value at a time: the kernel's limit for both.
+constexpr size_t kAttributeRoom = 65536;
 
 // An O_PATH descriptor has no attribute calls of its own: its link in
 // /proc leads to the file.
@@ -57,18 +57,24 @@ int openForAttributes(int dirFd, const char* name, int* fd) {
 }
 
 int copyAttributes(int from, int to) {
-  ssize_t listed = listAttributes(from, names, sizeof names);
-  if (listed < 0) return notAllowed(errno) || errno == ENOENT ? 0 : errno;
-  for (const char* name = names; name < names + listed; name += std::strlen(name) + 1) {
+  // Once per replaced file: the room is taken for this copy alone.
+  char* names = static_cast<char*>(std::malloc(2 * kAttributeRoom));
+  if (!names) return ENOMEM;
+  char* value = names + kAttributeRoom;
+  int err = 0;
+  ssize_t listed = listAttributes(from, names, kAttributeRoom);
+  if (listed < 0) err = notAllowed(errno) || errno == ENOENT ? 0 : errno;
+  for (const char* name = names; err == 0 && name < names + listed; name += std::strlen(name) + 1) {
     if (std::strcmp(name, kCapabilityAttribute) == 0) continue;
-    ssize_t n = getAttribute(from, name, value, sizeof value);
+    ssize_t n = getAttribute(from, name, value, kAttributeRoom);
     if (n < 0) {
-      if (notAllowed(errno)) continue;
-      return errno;
+      if (!notAllowed(errno)) err = errno;
+      continue;
     }
-    if (sys::fsetxattr(to, name, value, static_cast<size_t>(n), 0) != 0 && !notAllowed(errno)) return errno;
+    if (sys::fsetxattr(to, name, value, static_cast<size_t>(n), 0) != 0 && !notAllowed(errno)) err = errno;
   }
-  return 0;
+  std::free(names);
+  return err;
 }
 
 }  // namespace platform

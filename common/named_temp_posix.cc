@@ -45,12 +45,11 @@ int stillOurs(int dirFd, const char* name, int fd) {
 
 }  // namespace
 
-void temporaryName(const char* target, char* out, size_t room) {
-  static unsigned counter;
+void temporaryName(const char* target, unsigned attempt, char* out, size_t room) {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   unsigned long value = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 16) ^
-                        (++counter * 2654435761UL);
+                        ((attempt + 1UL) * 2654435761UL);
   std::snprintf(out, room, ".%.200s.%06lx", target, value & 0xFFFFFF);
 }
 
@@ -58,7 +57,7 @@ bool lockTemporary(int fd) { return sys::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 int createLockedTemporary(int dirFd, const char* target, char* name, size_t room, int* fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryName(target, name, room);
+    temporaryName(target, static_cast<unsigned>(attempt), name, room);
     int f = openAt(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (f < 0) {
       if (errno == EEXIST) continue;

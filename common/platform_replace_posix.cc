@@ -142,8 +142,8 @@ int useOwnDescriptor(Replacement* r, int own) {
 // unnamed file gets for an instant is no stray either.
 int createNewFile(Replacement* r) {
   removeStaleTemporaries(r->dirFd, r->targetName);
-  static const bool procMounted = sys::access("/proc/self/fd", X_OK) == 0;
-  if (procMounted) {
+  // Asked for each file: a run writes one or two.
+  if (sys::access("/proc/self/fd", X_OK) == 0) {
     int f = openAt(r->dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (f >= 0) {
       lockTemporary(f);
@@ -285,7 +285,7 @@ int nameTheNewFile(Replacement* r) {
   if (errno != EEXIST) return errno;
   int e = EEXIST;
   for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-    temporaryName(r->targetName, r->tempName, sizeof r->tempName);
+    temporaryName(r->targetName, static_cast<unsigned>(attempt), r->tempName, sizeof r->tempName);
     e = sys::linkat(AT_FDCWD, self, r->dirFd, r->tempName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
   }
   if (e) {

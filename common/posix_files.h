@@ -99,7 +99,8 @@ namespace platform {
 int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st);
 
 // Named new files (named_temp_posix.cc): ".TARGET.xxxxxx" beside the target.
-void temporaryName(const char* target, char* out, size_t room);
+// attempt tells apart the names tried within one clock tick.
+void temporaryName(const char* target, unsigned attempt, char* out, size_t room);
 // Takes the exclusive lock that marks a new file as held by its writer.
 bool lockTemporary(int fd);
 // Creates and locks a named new file; 0 or the errno.

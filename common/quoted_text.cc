@@ -1,19 +1,32 @@
 #include "common/quoted_text.h"
 
-#include <cstdio>
-
 #include "common/diagnostic.h"
 
 namespace diagnostic {
 
+namespace {
+
+// The string's own room, filled by one of the formatters and cut to what
+// it wrote.
+template <typename Format>
+std::string formatted(size_t room, Format format) {
+  std::string out(room, '\0');
+  out.resize(format(out.data(), out.size()));
+  return out;
+}
+
+}  // namespace
+
 std::string quotedText(const std::string& text) {
-  static char out[kReasonRoom];
-  return std::string(out, quote(text.c_str(), out, sizeof out));
+  return formatted(kReasonRoom, [&](char* out, size_t room) { return quote(text.c_str(), out, room); });
 }
 
 std::string quotedName(const std::string& text) {
-  static char out[kReasonRoom];
-  return std::string(out, quoteName(text.c_str(), out, sizeof out));
+  return formatted(kReasonRoom, [&](char* out, size_t room) { return quoteName(text.c_str(), out, room); });
 }
+
+std::string notedLine() { return formatted(kLineRoom, format); }
+
+std::string notedReason() { return formatted(kLineRoom, formatReason); }
 
 }  // namespace diagnostic

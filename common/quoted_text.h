@@ -10,4 +10,9 @@ namespace diagnostic {
 std::string quotedText(const std::string& text);  // as quote()
 std::string quotedName(const std::string& text);  // as quoteName(): 'name' when plain
 
+// The noted failure's line, as format() and formatReason() write it ("" when
+// nothing was noted).
+std::string notedLine();
+std::string notedReason();
+
 }  // namespace diagnostic

@@ -14,8 +14,6 @@
 using namespace bulletin;
 
 namespace {
-HostFiles hostFiles;
-Statistics statistics;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -42,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeHostFiles(users.data(), users.size(), callers, sizeof callers, data, size < 45 ? size : 45);
   writeWholeFile("tpl/t.ans", data + 1 + userBytes, size - 1 - userBytes);
   static const char* const argv[] = {"bulletin", "t.ans", "out.ans"};
-  Config config = prepareBulletinRun(hostFiles, statistics);
-  if (failed(expandBulletin(config, splitCommandLine(3, argv), statistics))) __builtin_trap();
-  finishBulletinRun(hostFiles);
+  RunStorage& s = fuzzStorage();
+  Config config = prepareBulletinRun(s);
+  if (failed(expandBulletin(config, splitCommandLine(3, argv), s.statistics, s.text, s.output))) __builtin_trap();
+  finishBulletinRun(s);
   return 0;
 }

@@ -67,12 +67,18 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
 }
 
 // The host is made whole above, so no step may fail here.
-Config prepareBulletinRun(HostFiles& files, Statistics& statistics) {
+RunStorage& fuzzStorage() {
+  static auto* storage = new RunStorage{};
+  return *storage;
+}
+
+Config prepareBulletinRun(RunStorage& s) {
   Config config;
-  if (failed(loadConfig(config)) || failed(gatherForBulletin(config, files, statistics))) __builtin_trap();
+  if (failed(loadConfig(config, s.text)) || failed(gatherForBulletin(config, s.hostFiles, s.statistics)))
+    __builtin_trap();
   return config;
 }
 
-void finishBulletinRun(HostFiles& files) {
-  if (failed(closeRecordFile(files.users))) __builtin_trap();
+void finishBulletinRun(RunStorage& s) {
+  if (failed(closeRecordFile(s.hostFiles.users))) __builtin_trap();
 }

@@ -15,10 +15,13 @@ void writeWholeFile(const char* path, const uint8_t* data, size_t size);
 void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
                     const uint8_t* history, size_t historySize);
 
+#include "bulletin/run.h"
 #include "common/config.h"
-#include "bulletin/statistics.h"
+
+// The storage of the target's runs, made once for every input.
+bulletin::RunStorage& fuzzStorage();
 
 // The run of bulletin mode up to its writing step, by the run's own
-// steps, into the target's own values, without ending the process.
-Config prepareBulletinRun(bulletin::HostFiles& files, bulletin::Statistics& statistics);
-void finishBulletinRun(bulletin::HostFiles& files);
+// steps, into the storage, without ending the process.
+Config prepareBulletinRun(bulletin::RunStorage& storage);
+void finishBulletinRun(bulletin::RunStorage& storage);

@@ -8,8 +8,6 @@
 using namespace bulletin;
 
 namespace {
-HostFiles hostFiles;
-Statistics statistics;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -20,7 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t third = size / 3;
   writeHostFiles(data, third, data + third, third, data + 2 * third, size - 2 * third);
-  prepareBulletinRun(hostFiles, statistics);
+  RunStorage& storage = fuzzStorage();
+  const Statistics& statistics = storage.statistics;
+  prepareBulletinRun(storage);
   for (const RankList* list : {&statistics.listU, &statistics.listD, &statistics.listP}) {
     for (int s = 1; s <= 10; ++s) {
       int64_t k = keyOf(rankSlot(*list, s), list->key);
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int s = 1; s <= 10; ++s)
     if (statistics.entryText[s].length > 123) __builtin_trap();
-  finishBulletinRun(hostFiles);
+  finishBulletinRun(storage);
   return 0;
 }

@@ -120,10 +120,7 @@ std::string makeUsage() {
 
 }  // namespace
 
-const std::string& usageText() {
-  static const std::string usage = makeUsage();
-  return usage;
-}
+std::string usageText() { return makeUsage(); }
 
 const char* infoAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

@@ -30,7 +30,7 @@ struct Options {
 };
 
 // The usage, made from the table.
-const std::string& usageText();
+std::string usageText();
 
 // --help (-h) or --version (-V) anywhere before "--": the one asked first.
 const char* infoAsked(int argc, char** argv);

@@ -91,8 +91,8 @@ int writePng(const ShownRows& shown, const PsfFont& font, PictureStyle style, Ou
   if (style.scale < 1) style.scale = 1;
   if (style.scale > kMostScale) style.scale = kMostScale;
   const int width = kRenderColumns * (style.nineColumns ? kWidestCell : kGlyphWidth) * style.scale;
-  static uint8_t pixels[kWidestLine];
-  static png_byte line[kWidestLine / 2];
+  uint8_t pixels[kWidestLine];
+  png_byte line[kWidestLine / 2];
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     if (w.error) return w.error;

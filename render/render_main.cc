@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "common/diagnostic.h"
 #include "common/failure.h"
 #include "render/render_run.h"
@@ -5,5 +7,7 @@
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   // The one stop: the hooks remove a new file that a failure left unfinished.
-  quietStop(render::runRender(argc, argv));
+  // The run's storage lives until the stop.
+  auto storage = std::make_unique<render::RenderStorage>();
+  quietStop(render::runRender(argc, argv, *storage));
 }

@@ -62,9 +62,8 @@ std::string titleFor(const Options& o, const Sauce& sauce) {
 // The platform layer noted why its call failed: that line, and status 1
 // (the stop at main then removes an unfinished new file).
 int reportNoted(const char* shown) {
-  static char reason[diagnostic::kLineRoom];
-  size_t n = diagnostic::format(reason, sizeof reason);
-  if (n) platform::writeStandardError(reason, n);
+  std::string reason = diagnostic::notedLine();
+  if (!reason.empty()) platform::writeStandardError(reason.data(), reason.size());
   else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), diagnostic::quotedText(shown).c_str());
   return 1;
 }
@@ -91,10 +90,9 @@ int writeToOutput(void* out, const void* bytes, size_t length) {
 // complete, as the programs write theirs (a Linux path: no letter-case
 // look-up, no backslashes), or standard output.
 // Returns 0, or 1 with the reason written.
-int writeShown(const Options& o, const ShownRows* shown, const std::string& title, const OutputStyle& style,
-               const PsfFont& font, bool nineColumns) {
-  static OutputFile out;
-  static int standardOutput = 1;
+int writeShown(OutputFile& out, const Options& o, const ShownRows* shown, const std::string& title,
+               const OutputStyle& style, const PsfFont& font, bool nineColumns) {
+  int standardOutput = 1;
   OutputSink sink{writeToDescriptor, &standardOutput};
   if (o.output) {
     if (failed(createOutputPath(out, o.output->c_str(), platform::Spelling::kExact)))
@@ -121,7 +119,7 @@ void noteDroppedRows(const console::Screen& screen) {
 
 }  // namespace
 
-int runRender(int argc, char** argv) {
+int runRender(int argc, char** argv, RenderStorage& storage) {
   if (const char* request = infoAsked(argc, argv)) {
     const char* alone[] = {argv[0], request};
     answerInfoRequest(2, alone, usageText().c_str());
@@ -135,9 +133,9 @@ int runRender(int argc, char** argv) {
                  diagnostic::programName());
     return 2;
   }
-  if (o.stylesheetOnly) return writeShown(o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
+  if (o.stylesheetOnly) return writeShown(storage.out, o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
   // The picture's font first: without it there is nothing to draw for.
-  static PsfFont font;
+  PsfFont& font = storage.font;
   if (o.form == OutputForm::kPng) {
     const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
     if (loadPsfFont(font, fontPath) != 0) return reportNoted(fontPath);
@@ -150,8 +148,8 @@ int runRender(int argc, char** argv) {
   // a terminal, and nothing sounds. The store is taken as the drawing
   // reaches its rows: untouched pages of it cost nothing. It lives as
   // long as the program.
-  static console::Screen screen;
-  static console::Renderer renderer;
+  console::Screen& screen = storage.screen;
+  console::Renderer& renderer = storage.renderer;
   constexpr int kStride = kRenderColumns + 1;
   auto* cells = static_cast<console::Cell*>(std::calloc(static_cast<size_t>(kKeptRows) * kStride, sizeof(console::Cell)));
   if (!cells) {
@@ -167,7 +165,7 @@ int runRender(int argc, char** argv) {
   if (regularInput && !sauceByPosition(fd, &sauce)) return reportNoted(o.file);
   // Until a read gives nothing; the record at the end, and its comments,
   // are held back and never drawn (unless --past-eof asks for every byte).
-  static SauceSource held;
+  SauceSource& held = storage.held;
   startSauceSource(held, console::ByteSource{console::readDescriptor, &fd}, o.pastEof);
   console::DrawOptions drawing{!o.raw, !o.pastEof, true, o.dialect, o.ice || sauce.ice};
   if (console::drawFrom(renderer, console::ByteSource{readThroughSauce, &held}, INT64_MAX, drawing) != 0 ||
@@ -181,7 +179,7 @@ int runRender(int argc, char** argv) {
   const char* noColour = std::getenv("NO_COLOR");
   OutputStyle style{console::localeIsUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
   ShownRows shown = shownRows(screen, !o.screenOnly);
-  return writeShown(o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
+  return writeShown(storage.out, o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
 }
 
 }  // namespace render

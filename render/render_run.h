@@ -4,8 +4,23 @@
 // the program with the status, which removes what a failure left unfinished.
 #pragma once
 
+#include "common/output_file.h"
+#include "console/ansi_renderer.h"
+#include "console/screen.h"
+#include "render/psf_font.h"
+#include "render/sauce.h"
+
 namespace render {
 
-int runRender(int argc, char** argv);
+// What a run draws and writes through, made once by main and handed down.
+struct RenderStorage {
+  PsfFont font;                // a picture's
+  console::Screen screen;      // on a store the run takes as it draws
+  console::Renderer renderer;
+  SauceSource held;            // the input's end, held back for its record
+  files::OutputFile out;       // OUTPUT, when one is named
+};
+
+int runRender(int argc, char** argv, RenderStorage& storage);
 
 }  // namespace render

@@ -45,11 +45,10 @@ int fill(SauceSource& s) {
     if (got == 0) {
       s.ended = true;
       // The held bytes in a row, to look for the record at their end.
-      static uint8_t last[kSauceMost + 1];
       size_t n = s.count;
-      for (size_t i = 0; i < n; ++i) last[i] = s.ring[(s.head + i) % kRing];
-      s.sauce = parseSauce(last, n);
-      s.deliverable = s.keepRecord ? n : blockStart(last, n);
+      for (size_t i = 0; i < n; ++i) s.last[i] = s.ring[(s.head + i) % kRing];
+      s.sauce = parseSauce(s.last, n);
+      s.deliverable = s.keepRecord ? n : blockStart(s.last, n);
       return 0;
     }
     s.count += got;

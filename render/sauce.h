@@ -39,6 +39,7 @@ struct SauceSource {
   bool ended;
   size_t deliverable;  // after the end: how many of the held bytes go on
   Sauce sauce;         // after the end
+  uint8_t last[kSauceMost + 1];  // at the end: the held bytes in a row
 };
 
 void startSauceSource(SauceSource& s, console::ByteSource inner, bool keepRecord);

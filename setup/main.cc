@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "setup/setup_run.h"
 #include "console/text_screen.h"
 #include "setup/terminal_posix.h"
@@ -5,6 +7,17 @@
 #include "common/program_info.h"
 
 namespace {
+
+// What the run draws, reads and writes through, made once here: it lives
+// until the stop, which shows the screen once more and gives the terminal
+// back. The cells reach the widest terminal.
+struct SetupStorage {
+  console::Cell cells[console::kConsoleStoreSide * console::kConsoleStoreSide];
+  console::Console console;
+  console::PosixTerminal terminal;
+  files::TextReader config;
+  files::OutputFile saved;
+};
 
 const char kUsage[] =
     "Usage: bulletin-setup\n"
@@ -18,15 +31,12 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  auto s = std::make_unique<SetupStorage>();
+  console::resetConsole(s->console,
+                        console::ScreenStore{s->cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
+                        console::posixTerminal(s->terminal));
+  SetupEnd end = runSetup(s->console, s->config, s->saved);
   // The one stop: the failure's, or a quiet one with the run's status.
-  // The program's console, with the cells of its screen up to the widest
-  // terminal: it lives until the stop, which shows it once more.
-  static console::Cell cells[console::kConsoleStoreSide * console::kConsoleStoreSide];
-  static console::Console terminalConsole;
-  console::resetConsole(terminalConsole,
-                        console::ScreenStore{cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
-                        console::posixTerminal());
-  SetupEnd end = runSetup(terminalConsole);
   stopIfFailed(end.failure);
   quietStop(end.status);
 }

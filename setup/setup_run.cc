@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0302;
 
-const PString kMenuFile = makeString("install.ans");
+constexpr char kMenuFile[] = "install.ans";
 
 // A break ends setup: "^C", a line end, exit status 255, nothing saved;
 // before the console has started (Ctrl-C while "top10.cfg", a FIFO, is
@@ -33,7 +33,7 @@ SetupEnd endByFailure(const Failure& failure, console::Console* started) {
 // to the file's physical end, past a 1Ah too.
 Failure drawMenu(console::Renderer& renderer, int32_t size) {
   int fd = -1;
-  if (int err = platform::openForReadWrite(kMenuFile, &fd)) return FAILURE_HERE(err);
+  if (int err = platform::openForReadWrite(makeString(kMenuFile), &fd)) return FAILURE_HERE(err);
   if (int err = console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, size, console::DrawOptions{false, false, false})) return FAILURE_HERE(err);
   if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
   return kSucceeded;
@@ -41,12 +41,12 @@ Failure drawMenu(console::Renderer& renderer, int32_t size) {
 
 }  // namespace
 
-SetupEnd runSetup(console::Console& c) {
+SetupEnd runSetup(console::Console& c, files::TextReader& configReader, files::OutputFile& saved) {
   platform::installSignalHandlers(platform::BreakAction::kNote);
   Config config;
   platform::AccountChange change;
   // A missing file ends the run before the terminal is touched.
-  Failure loaded = loadConfig(config, &change);
+  Failure loaded = loadConfig(config, configReader, &change);
   if (failed(loaded)) return endByFailure(loaded, nullptr);
   console::startConsole(c);
   console::Renderer renderer;  // the menu's, drawn on the console's screen
@@ -54,7 +54,7 @@ SetupEnd runSetup(console::Console& c) {
     console::resetDrawing(renderer, c.screen, console::consoleCallbacks(c));
     bool found = false;
     int32_t size = 0;
-    if (int err = platform::findEntry(kMenuFile, &found, &size)) return endByFailure(FAILURE_HERE(err), &c);
+    if (int err = platform::findEntry(makeString(kMenuFile), &found, &size)) return endByFailure(FAILURE_HERE(err), &c);
     if (!found) {
       // A missing menu is a failure, whatever the editor did before.
       if (!console::writeText(c, "File not found.\r\n")) return endByBreak(&c);
@@ -67,7 +67,7 @@ SetupEnd runSetup(console::Console& c) {
     if (key == '5') break;
     if (key >= '1' && key <= '4' && !editValue(c, config.*kConfigFields[key - '1'], key != '2')) return endByBreak(&c);
   }
-  Failure saved = saveConfig(config);
-  if (failed(saved)) return endByFailure(saved, &c);
+  Failure written = saveConfig(config, saved);
+  if (failed(written)) return endByFailure(written, &c);
   return SetupEnd{kSucceeded, 0};  // the stop shows the screen and gives the terminal back
 }

@@ -5,6 +5,8 @@
 #include "console/text_screen.h"
 
 #include "common/failure.h"
+#include "common/output_file.h"
+#include "common/text_reader.h"
 
 // How setup ended: a failure (for the failure stop), or the status of a
 // quiet end (0 after a save, 2 for a missing menu, 255 for a break).
@@ -17,4 +19,5 @@ struct SetupEnd {
 // terminal, where the menu is shown and the keys come from). Its caller
 // stops the program as it ended, which shows the screen once more and
 // gives the terminal back, so the console outlives the run.
-SetupEnd runSetup(console::Console& console);
+// config and saved are what "top10.cfg" is read and written through.
+SetupEnd runSetup(console::Console& console, files::TextReader& config, files::OutputFile& saved);

@@ -31,20 +31,9 @@ namespace {
 constexpr int kEscapeWaitMs = 50;     // how long a lone Esc waits for the rest of a sequence
 constexpr int kPositionWaitMs = 300;  // how long the terminal may take to report the cursor
 
-struct TerminalState {
-  bool started;
-  bool isTerminal;
-  bool raw;
-  bool utf8;
-  struct termios saved, rawModes;
-  KeyTable keys;
-  size_t pending;
-  uint8_t input[4096];
-};
-
-TerminalState term;
-TerminalShadow shadow;
-OutputBuffer output;
+// The terminal that started last, for the signal handlers and the stop
+// hook, which have no other way to reach it.
+PosixTerminal* active;
 
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t repaintRequested = 0;
@@ -63,7 +52,9 @@ void onResize(int) { sizeChanged = 1; }
 // Ctrl-Z: the shell gets its terminal back while the program is stopped;
 // when it continues, raw input returns and the whole screen is drawn again.
 void onSuspend(int) {
-  if (term.raw) sys::tcsetattr(0, TCSADRAIN, &term.saved);
+  if (!active) return;
+  PosixTerminal& t = *active;
+  if (t.raw) sys::tcsetattr(0, TCSADRAIN, &t.saved);
   sendResetModes();
   platform::raiseWithDefaultAction(SIGTSTP);
   // Continued: SIGTSTP is blocked again while this handler ends.
@@ -75,18 +66,18 @@ void onSuspend(int) {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSuspend;
   sigaction(SIGTSTP, &sa, nullptr);
-  if (term.raw) sys::tcsetattr(0, TCSADRAIN, &term.rawModes);
+  if (t.raw) sys::tcsetattr(0, TCSADRAIN, &t.rawModes);
   sizeChanged = 1;
   repaintRequested = 1;
 }
 
-void sendOutput() {
-  writeAll(output.data, output.length);
-  output.length = 0;
+void sendOutput(PosixTerminal& t) {
+  writeAll(t.output.data, t.output.length);
+  t.output.length = 0;
 }
 
 // Reads what is there within timeoutMs; false when the input has ended.
-bool readInput(int timeoutMs, bool* timedOut) {
+bool readInput(PosixTerminal& t, int timeoutMs, bool* timedOut) {
   *timedOut = false;
   pollfd p{0, POLLIN, 0};
   int ready = sys::poll(&p, 1, timeoutMs);
@@ -95,38 +86,38 @@ bool readInput(int timeoutMs, bool* timedOut) {
     return true;
   }
   if (ready < 0) return true;  // interrupted: the caller looks at the break flag
-  if (term.pending == sizeof term.input) return true;
-  ssize_t n = sys::read(0, term.input + term.pending, sizeof term.input - term.pending);
+  if (t.pending == sizeof t.input) return true;
+  ssize_t n = sys::read(0, t.input + t.pending, sizeof t.input - t.pending);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
-  term.pending += static_cast<size_t>(n);
+  t.pending += static_cast<size_t>(n);
   return true;
 }
 
-void dropInput(size_t count) {
-  std::memmove(term.input, term.input + count, term.pending - count);
-  term.pending -= count;
+void dropInput(PosixTerminal& t, size_t count) {
+  std::memmove(t.input, t.input + count, t.pending - count);
+  t.pending -= count;
 }
 
 // Asks the terminal where its cursor is, so that text written before the
 // first drawing lands where the shell left off; false without an answer.
-bool learnCursorPosition(int* cursorColumn, int* cursorRow) {
+bool learnCursorPosition(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   static const char kQuery[] = "\x1b[6n";
   writeAll(reinterpret_cast<const uint8_t*>(kQuery), 4);
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    for (size_t i = 0; i + 1 < term.pending; ++i) {
-      if (term.input[i] != 0x1B || term.input[i + 1] != '[') continue;
+    for (size_t i = 0; i + 1 < t.pending; ++i) {
+      if (t.input[i] != 0x1B || t.input[i + 1] != '[') continue;
       int row = 0, column = 0;
       size_t j = i + 2;
-      while (j < term.pending && isdigit(term.input[j])) row = row * 10 + (term.input[j++] - '0');
-      if (j >= term.pending || term.input[j] != ';') continue;
+      while (j < t.pending && isdigit(t.input[j])) row = row * 10 + (t.input[j++] - '0');
+      if (j >= t.pending || t.input[j] != ';') continue;
       ++j;
-      while (j < term.pending && isdigit(term.input[j])) column = column * 10 + (term.input[j++] - '0');
-      if (j >= term.pending || term.input[j] != 'R') continue;
-      std::memmove(term.input + i, term.input + j + 1, term.pending - j - 1);
-      term.pending -= j + 1 - i;
+      while (j < t.pending && isdigit(t.input[j])) column = column * 10 + (t.input[j++] - '0');
+      if (j >= t.pending || t.input[j] != 'R') continue;
+      std::memmove(t.input + i, t.input + j + 1, t.pending - j - 1);
+      t.pending -= j + 1 - i;
       *cursorColumn = column;
       *cursorRow = row;
       return true;
@@ -135,7 +126,7 @@ bool learnCursorPosition(int* cursorColumn, int* cursorRow) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
     bool timedOut;
-    if (waited >= kPositionWaitMs || !readInput(static_cast<int>(kPositionWaitMs - waited), &timedOut) || timedOut)
+    if (waited >= kPositionWaitMs || !readInput(t, static_cast<int>(kPositionWaitMs - waited), &timedOut) || timedOut)
       return false;
   }
 }
@@ -146,20 +137,21 @@ void sleepMs(int ms) {
   }
 }
 
-void terminalSize(int* columns, int* rows);
+void terminalSize(PosixTerminal& t, int* columns, int* rows);
 // Restores the terminal's modes and colours and shows the cursor (a stop
 // hook). Async-signal-safe when inSignal.
 void terminalRestore(bool inSignal);
 
-void terminalStart(int* cursorColumn, int* cursorRow) {
+void terminalStart(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   *cursorColumn = *cursorRow = 1;
-  if (term.started) return;
-  term.started = true;
-  term.isTerminal = sys::isatty(0) && sys::isatty(1);
-  term.utf8 = localeIsUtf8();
+  if (t.started) return;
+  t.started = true;
+  active = &t;
+  t.isTerminal = sys::isatty(0) && sys::isatty(1);
+  t.utf8 = localeIsUtf8();
   addStopHook(terminalRestore);
-  if (!term.isTerminal) {
-    addFallbackSequences(term.keys);
+  if (!t.isTerminal) {
+    addFallbackSequences(t.keys);
     return;
   }
   struct sigaction sa;
@@ -168,35 +160,35 @@ void terminalStart(int* cursorColumn, int* cursorRow) {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = onSuspend;
   sigaction(SIGTSTP, &sa, nullptr);
-  addTerminfoSequences(term.keys, 1);
-  addFallbackSequences(term.keys);
-  if (sys::tcgetattr(0, &term.saved) == 0) {
-    struct termios raw = term.saved;
+  addTerminfoSequences(t.keys, 1);
+  addFallbackSequences(t.keys);
+  if (sys::tcgetattr(0, &t.saved) == 0) {
+    struct termios raw = t.saved;
     // No echo and no line editing; Ctrl-C stays a signal.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    term.rawModes = raw;
-    if (sys::tcsetattr(0, TCSADRAIN, &raw) == 0) term.raw = true;
+    t.rawModes = raw;
+    if (sys::tcsetattr(0, TCSADRAIN, &raw) == 0) t.raw = true;
   }
-  bool answered = learnCursorPosition(cursorColumn, cursorRow);
+  bool answered = learnCursorPosition(t, cursorColumn, cursorRow);
   int c, r;
-  terminalSize(&c, &r);
+  terminalSize(t, &c, &r);
   if (*cursorColumn > c) *cursorColumn = c;
   if (*cursorRow > r) *cursorRow = r;
   // The terminal's cursor is where it said; nothing else of it is known.
-  shadow.columns = c;
-  shadow.rows = r;
-  shadow.cursorKnown = answered;
-  shadow.cursorColumn = *cursorColumn;
-  shadow.cursorRow = *cursorRow;
+  t.shadow.columns = c;
+  t.shadow.rows = r;
+  t.shadow.cursorKnown = answered;
+  t.shadow.cursorColumn = *cursorColumn;
+  t.shadow.cursorRow = *cursorRow;
 }
 
 // The terminal's size as it is now. The change stays noted: only the
 // read of a key reports it, where the screen then follows the terminal.
-void currentSize(int* columns, int* rows) {
-  if (!term.isTerminal) {
+void currentSize(const PosixTerminal& t, int* columns, int* rows) {
+  if (!t.isTerminal) {
     *columns = 80;
     *rows = 25;
     return;
@@ -211,57 +203,57 @@ void currentSize(int* columns, int* rows) {
   }
 }
 
-void terminalSize(int* columns, int* rows) {
+void terminalSize(PosixTerminal& t, int* columns, int* rows) {
   sizeChanged = 0;
-  currentSize(columns, rows);
+  currentSize(t, columns, rows);
 }
 
-void terminalFlush(const Screen& model) {
+void terminalFlush(PosixTerminal& t, const Screen& model) {
   // At the screen's own size, as far as the terminal has room for it now: a
   // resize in the middle of a drawing (during a tone, say) is left for the
   // next read of a key to report.
   int c, r;
-  currentSize(&c, &r);
-  renderUpdate(model, c < model.columns ? c : model.columns, r < model.rows ? r : model.rows, term.utf8, shadow, output);
-  sendOutput();
+  currentSize(t, &c, &r);
+  renderUpdate(model, c < model.columns ? c : model.columns, r < model.rows ? r : model.rows, t.utf8, t.shadow, t.output);
+  sendOutput(t);
 }
 
-KeyWait terminalReadKey(KeyEvent* key) {
+KeyWait terminalReadKey(PosixTerminal& t, KeyEvent* key) {
   for (;;) {
     if (platform::breakPending()) return KeyWait::kBreak;
     if (repaintRequested) {
       repaintRequested = 0;
-      forgetShadow(shadow);
+      forgetShadow(t.shadow);
       return KeyWait::kRedraw;
     }
     // A resize interrupts the wait: the terminal gets the screen at its new
     // size at once, not at the next key.
-    if (sizeChanged && term.isTerminal) return KeyWait::kRedraw;
+    if (sizeChanged && t.isTerminal) return KeyWait::kRedraw;
     bool timedOut = false;
-    if (term.pending > 0) {
+    if (t.pending > 0) {
       size_t used = 0;
-      Decoded d = decodeKey(term.keys, term.input, term.pending, false, term.utf8, key, &used);
+      Decoded d = decodeKey(t.keys, t.input, t.pending, false, t.utf8, key, &used);
       if (d == Decoded::kNeedMore) {
-        if (!readInput(kEscapeWaitMs, &timedOut)) timedOut = true;
+        if (!readInput(t, kEscapeWaitMs, &timedOut)) timedOut = true;
         if (!timedOut) continue;
-        d = decodeKey(term.keys, term.input, term.pending, true, term.utf8, key, &used);
+        d = decodeKey(t.keys, t.input, t.pending, true, t.utf8, key, &used);
       }
-      dropInput(used);
+      dropInput(t, used);
       if (d == Decoded::kKey) return KeyWait::kKey;
       continue;
     }
-    if (!readInput(-1, &timedOut)) return KeyWait::kEnd;
+    if (!readInput(t, -1, &timedOut)) return KeyWait::kEnd;
   }
 }
 
 bool terminalBreakPending() { return platform::breakPending(); }
 
-void terminalBell() { appendOutput(output, "\a", 1); }
+void terminalBell(PosixTerminal& t) { appendOutput(t.output, "\a", 1); }
 
-void terminalTone(int frequency, int milliseconds) {
+void terminalTone(const PosixTerminal& t, int frequency, int milliseconds) {
   // A Linux virtual console has a speaker to drive; elsewhere the bell.
   bool sounded = false;
-  if (term.isTerminal && frequency > 0) {
+  if (t.isTerminal && frequency > 0) {
     unsigned long arg = (static_cast<unsigned long>(milliseconds) << 16) | (1193180UL / static_cast<unsigned>(frequency));
     sounded = sys::ioctl(1, KDMKTONE, reinterpret_cast<void*>(arg)) == 0;
   }
@@ -270,29 +262,30 @@ void terminalTone(int frequency, int milliseconds) {
 }
 
 void terminalRestore(bool) {
-  if (!term.started) return;
+  if (!active) return;
+  PosixTerminal& t = *active;
   // Only the modes and the colours: what a signal may safely do too.
-  if (term.isTerminal) sendResetModes();
-  if (term.raw) {
-    sys::tcsetattr(0, TCSADRAIN, &term.saved);
-    term.raw = false;
+  if (t.isTerminal) sendResetModes();
+  if (t.raw) {
+    sys::tcsetattr(0, TCSADRAIN, &t.saved);
+    t.raw = false;
   }
 }
 
-// The callbacks' form of the calls above: the terminal is this process's
-// one, so the user pointer is not needed.
-void startCallback(void*, int* column, int* row) { terminalStart(column, row); }
-void sizeCallback(void*, int* columns, int* rows) { terminalSize(columns, rows); }
-void flushCallback(void*, const Screen& screen) { terminalFlush(screen); }
-KeyWait readKeyCallback(void*, KeyEvent* key) { return terminalReadKey(key); }
+// The callbacks' form of the calls above: the user pointer is the terminal.
+PosixTerminal& of(void* user) { return *static_cast<PosixTerminal*>(user); }
+void startCallback(void* user, int* column, int* row) { terminalStart(of(user), column, row); }
+void sizeCallback(void* user, int* columns, int* rows) { terminalSize(of(user), columns, rows); }
+void flushCallback(void* user, const Screen& screen) { terminalFlush(of(user), screen); }
+KeyWait readKeyCallback(void* user, KeyEvent* key) { return terminalReadKey(of(user), key); }
 bool breakPendingCallback(void*) { return terminalBreakPending(); }
-void bellCallback(void*) { terminalBell(); }
-void toneCallback(void*, int frequency, int milliseconds) { terminalTone(frequency, milliseconds); }
+void bellCallback(void* user) { terminalBell(of(user)); }
+void toneCallback(void* user, int frequency, int milliseconds) { terminalTone(of(user), frequency, milliseconds); }
 
 }  // namespace
 
-TerminalCallbacks posixTerminal() {
-  return TerminalCallbacks{nullptr,         startCallback, sizeCallback, flushCallback, readKeyCallback,
+TerminalCallbacks posixTerminal(PosixTerminal& terminal) {
+  return TerminalCallbacks{&terminal,           startCallback, sizeCallback, flushCallback, readKeyCallback,
                            breakPendingCallback, bellCallback, toneCallback};
 }
 

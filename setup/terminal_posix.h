@@ -2,10 +2,35 @@
 // from (standard input and output), as the console's callbacks.
 #pragma once
 
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/key_decoder.h"
 #include "console/terminal.h"
+#include "console/terminal_writer.h"
 
 namespace console {
 
-TerminalCallbacks posixTerminal();
+// The terminal's state, owned by setup's main (about 2 MiB, most of it
+// the output's buffer) and reached by the callbacks through their user
+// pointer.
+struct PosixTerminal {
+  bool started;
+  bool isTerminal;
+  bool raw;
+  bool utf8;
+  struct termios saved, rawModes;
+  KeyTable keys;
+  size_t pending;
+  uint8_t input[4096];
+  TerminalShadow shadow;  // what the terminal shows, as far as it is known
+  OutputBuffer output;
+};
+
+// The callbacks on terminal, which must live until the program stops:
+// the stop hook gives the terminal back its modes.
+TerminalCallbacks posixTerminal(PosixTerminal& terminal);
 
 }  // namespace console

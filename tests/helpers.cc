@@ -37,6 +37,16 @@ void writeFileBytes(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+files::TextReader& testReader() {
+  static auto* reader = new files::TextReader{};
+  return *reader;
+}
+
+files::OutputFile& testOutput() {
+  static auto* output = new files::OutputFile{};
+  return *output;
+}
+
 bool fileExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;

@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <string>
+
+#include "common/output_file.h"
+#include "common/text_reader.h"
 #include <vector>
 
 #include "tools/host_text.h"
@@ -13,6 +16,11 @@ std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 std::vector<std::string> listDirectory(const std::string& dir);
+
+// The reader and the output that a test's calls of the config's and the
+// programs' steps go through (a program's main makes its own).
+files::TextReader& testReader();
+files::OutputFile& testOutput();
 
 // A fresh directory, removed with everything in it at the end of the test.
 struct TempDir {

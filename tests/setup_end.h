@@ -4,6 +4,11 @@
 
 #include "common/failure.h"
 #include "setup/setup_run.h"
+#include "tests/helpers.h"
+#include "tests/terminal_script.h"
+
+// A run of setup on the test's console, through the test's reader and output.
+inline SetupEnd runTestSetup() { return runSetup(console::testConsole(), testReader(), testOutput()); }
 
 [[noreturn]] inline void endAsSetupEnded(const SetupEnd& end) {
   stopIfFailed(end.failure);

@@ -112,7 +112,7 @@ class SetupRun : public ::testing::Test {
         {
           resetScriptedConsole();
           scriptKeys(keys);
-          endAsSetupEnded(runSetup(testConsole()));
+          endAsSetupEnded(runTestSetup());
         },
         ::testing::ExitedWithCode(status), "");
   }
@@ -175,7 +175,7 @@ TEST_F(SetupRun, BreakAndEndOfInputSaveNothing) {
         {
           resetScriptedConsole();
           scriptedTerminal().breakPending = true;
-          endAsSetupEnded(runSetup(testConsole()));
+          endAsSetupEnded(runTestSetup());
         },
         ::testing::ExitedWithCode(255), "");
   }

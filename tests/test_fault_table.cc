@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "bulletin/run.h"
 #include "common/diagnostic.h"
@@ -33,7 +34,8 @@ namespace {
 void runBulletinWith(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"bulletin"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  stopIfFailed(runBulletin(static_cast<int>(argv.size()), argv.data(), false));
+  auto storage = std::make_unique<RunStorage>();
+  stopIfFailed(runBulletin(static_cast<int>(argv.size()), argv.data(), false, *storage));
 }
 
 TEST(FaultTable, EveryCallOfBothModesFailingInTurn) {
@@ -115,7 +117,8 @@ TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
     while (argv[argc]) ++argc;
     auto body = [argv, argc] {
       diagnostic::setProgramName("render");
-      quietStop(runRender(argc, const_cast<char**>(argv)));
+      auto storage = std::make_unique<RenderStorage>();
+      quietStop(runRender(argc, const_cast<char**>(argv), *storage));
     };
     writeFileBytes(dir / "out", "former");
     ChildRun clean = inChild(dir.path, 0, body);

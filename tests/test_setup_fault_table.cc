@@ -18,7 +18,7 @@ TEST(FaultTable, EveryCallOfSetupsDrawAndSaveFailingInTurn) {
     diagnostic::setProgramName("setup");
     resetScriptedConsole(80, 25);
     scriptKeys("1NEW\r5");
-    endAsSetupEnded(runSetup(testConsole()));
+    endAsSetupEnded(runTestSetup());
   };
   failEveryCall(Scenario{"setup, draw and save", {}, "top10.cfg"}, run, "setup");
 }

@@ -9,25 +9,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bulletin/records.h"
 #include "common/config.h"
 #include "common/diagnostic.h"
+#include "common/quoted_text.h"
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
 #include "common/platform.h"
 #include "common/system_calls.h"
+#include "common/text_reader.h"
 
 using namespace hosttext;
 
 namespace {
 
 void writeNotedReason() {
-  static char line[diagnostic::kLineRoom];
-  size_t n = diagnostic::format(line, sizeof line);
-  platform::writeStandardError(line, n);
+  std::string line = diagnostic::notedLine();
+  platform::writeStandardError(line.data(), line.size());
 }
 
 // A configuration value longer than this is shown cut: no value of the
@@ -37,28 +39,19 @@ constexpr size_t kValueRoom = 65536;
 bool dumpConfig(const std::string& path) {
   int fd = -1;
   if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) return false;
+  // The programs' own reader of the lines, past a 1Ah too.
+  auto in = std::make_unique<files::TextReader>();
+  files::startText(*in, fd, true);
   std::string values[4];
-  size_t value = 0;
-  bool afterCr = false;
-  static uint8_t block[65536];
-  for (;;) {
-    size_t got = 0;
-    if (platform::readOnce(fd, block, sizeof block, &got) != 0) return false;
-    if (got == 0) break;
-    for (size_t i = 0; i < got && value < 4; ++i) {
-      uint8_t b = block[i];
-      if (afterCr) {
-        afterCr = false;
-        ++value;
-        if (b == '\n') continue;
-        if (value == 4) break;
-      }
-      if (b == '\r') afterCr = true;
-      else if (values[value].size() < kValueRoom) values[value] += static_cast<char>(b);
-    }
-    if (value == 4) break;
+  for (std::string& v : values) {
+    v.resize(kValueRoom);
+    v.resize(readConfigLine(*in, true, reinterpret_cast<uint8_t*>(v.data()), kValueRoom).length);
   }
-  platform::closeFile(fd);
+  if (failed(in->failure)) {
+    files::closeText(*in);
+    return false;
+  }
+  if (failed(files::closeText(*in))) return false;
   std::printf("config");
   for (size_t k = 0; k < 4; ++k) {
     const std::string& v = values[k];

@@ -1,10 +1,14 @@
 // Writing a described host's files, as the programs write theirs: by the
 // link rule, through a new file that takes the target's place.
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "bulletin/records.h"
 #include "common/config.h"
 #include "common/diagnostic.h"
+#include "common/output_file.h"
+#include "common/quoted_text.h"
 #include "common/platform.h"
 #include "tools/host_text.h"
 
@@ -13,15 +17,12 @@ namespace hosttext {
 namespace {
 
 // The reason the platform layer noted, without the program's name in front.
-std::string notedReason() {
-  static char line[diagnostic::kLineRoom];
-  return std::string(line, diagnostic::formatReason(line, sizeof line));
-}
+std::string notedReason() { return diagnostic::notedReason(); }
 
 // One file, through a new file that takes its place when complete, by the
 // programs' link rule; every write, the sync and the rename checked.
 bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
-  static platform::Replacement r;
+  platform::Replacement r{};
   if (platform::beginReplacePath(path.c_str(), platform::Spelling::kExact, &r) != 0 ||
       platform::writeBytes(r.fd, bytes.data(), bytes.size()) != 0) {
     error = notedReason();  // before the close, which notes nothing unless it fails too
@@ -56,9 +57,19 @@ bool writeHost(const HostDescription& host, const std::string& dir, std::string&
     if (!writeWhole(data + "/" + o.kind->fileName, bytes, error)) return false;
   }
   if (host.hasConfig) {
-    std::string bytes;
-    for (const auto& v : host.config) bytes += v + "\r\n";
-    if (!writeWhole(dir + "/" + kConfigFileName, bytes, error)) return false;
+    // Through the programs' own writer of its lines.
+    auto out = std::make_unique<files::OutputFile>();
+    std::string path = dir + "/" + kConfigFileName;
+    const std::string_view values[4] = {host.config[0], host.config[1], host.config[2], host.config[3]};
+    if (failed(files::createOutputPath(*out, path.c_str(), platform::Spelling::kExact))) {
+      error = notedReason();
+      return false;
+    }
+    writeConfigLines(*out, values);
+    if (failed(files::closeOutput(*out))) {
+      error = notedReason();
+      return false;
+    }
   }
   return true;
 }

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "bulletin/rankings.h"
 #include "common/diagnostic.h"
+#include "common/quoted_text.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "tools/host_text.h"
@@ -29,25 +32,24 @@ bool readDescription(const char* path, std::string& text) {
   bool regular = false;
   if (std::strcmp(path, "-") != 0 && platform::openInput(path, platform::Spelling::kExact, &fd, &regular) != 0)
     return false;
-  static char block[65536];
+  std::vector<char> block(65536);
   for (;;) {
     size_t got = 0;
-    if (platform::readOnce(fd, block, sizeof block, &got) != 0) return false;
+    if (platform::readOnce(fd, block.data(), block.size(), &got) != 0) return false;
     if (got == 0) break;
-    text.append(block, got);
+    text.append(block.data(), got);
   }
   return fd == 0 || platform::closeFile(fd) == 0;
 }
 
 void writeNotedReason() {
-  static char line[diagnostic::kLineRoom];
-  size_t n = diagnostic::format(line, sizeof line);
-  platform::writeStandardError(line, n);
+  std::string line = diagnostic::notedLine();
+  platform::writeStandardError(line.data(), line.size());
 }
 
 // What bulletin reads of every host: ten callers and a history record.
 bool wholeForBulletin(const HostDescription& host, std::string& error) {
-  if (host.callers.size() < 10) {
+  if (host.callers.size() < static_cast<size_t>(bulletin::kRecentCallers)) {
     error = "the host has " + std::to_string(host.callers.size()) +
             " callers, and bulletin reads ten (--partial writes it anyway)";
     return false;
