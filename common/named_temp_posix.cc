@@ -66,8 +66,12 @@ int createLockedTemporary(int dirFd, const char* target, char* name, size_t room
     }
     // Between the create and the lock, a cleaner may have taken the file
     // for a stray one: then the name leads elsewhere, or nowhere, and a
-    // new name is tried. A name that cannot be checked is given up.
-    int ours = lockTemporary(f) ? stillOurs(dirFd, name, f) : 0;
+    // new name is tried. A name that cannot be checked is given up, and
+    // so is a file that cannot be locked for any other reason than a
+    // cleaner's lock: unlocked, it would be taken for a stray.
+    int ours = 0;
+    if (lockTemporary(f)) ours = stillOurs(dirFd, name, f);
+    else if (errno != EWOULDBLOCK) ours = -errno;
     if (ours == 1) {
       *fd = f;
       return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,10 +20,53 @@ const std::string kFormer = "former";
 
 int reportFd = -1;
 
+// A process without /proc: every path of it is missing.
+bool onProc(const char* path) { return std::strncmp(path, "/proc", 5) == 0 && (path[5] == '/' || !path[5]); }
+int openatWithoutProc(int dir, const char* path, int flags, mode_t mode) {
+  if (onProc(path)) return errno = ENOENT, -1;
+  return ::openat(dir, path, flags, mode);
+}
+int accessWithoutProc(const char* path, int mode) {
+  if (onProc(path)) return errno = ENOENT, -1;
+  return ::access(path, mode);
+}
+int faccessatWithoutProc(int dir, const char* path, int mode, int flags) {
+  if (onProc(path)) return errno = ENOENT, -1;
+  return ::faccessat(dir, path, mode, flags);
+}
+ssize_t readlinkWithoutProc(const char* path, char* buffer, size_t room) {
+  if (onProc(path)) return errno = ENOENT, -1;
+  return ::readlink(path, buffer, room);
+}
+int linkatWithoutProc(int from, const char* a, int to, const char* b, int flags) {
+  if (onProc(a)) return errno = ENOENT, -1;
+  return ::linkat(from, a, to, b, flags);
+}
+ssize_t listxattrWithoutProc(const char* path, char* list, size_t room) {
+  if (onProc(path)) return errno = ENOENT, -1;
+  return ::listxattr(path, list, room);
+}
+ssize_t getxattrWithoutProc(const char* path, const char* name, void* value, size_t room) {
+  if (onProc(path)) return errno = ENOENT, -1;
+  return ::getxattr(path, name, value, room);
+}
+
+void hideProc() {
+  bool all = platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutProc)) &&
+             platform::sys::setCall("access", reinterpret_cast<void*>(&accessWithoutProc)) &&
+             platform::sys::setCall("faccessat", reinterpret_cast<void*>(&faccessatWithoutProc)) &&
+             platform::sys::setCall("readlink", reinterpret_cast<void*>(&readlinkWithoutProc)) &&
+             platform::sys::setCall("linkat", reinterpret_cast<void*>(&linkatWithoutProc)) &&
+             platform::sys::setCall("listxattr", reinterpret_cast<void*>(&listxattrWithoutProc)) &&
+             platform::sys::setCall("getxattr", reinterpret_cast<void*>(&getxattrWithoutProc));
+  if (!all) _exit(121);
+}
+
 // Written at the end of the child's run, from its stop hooks too, with the
 // system's own write: the report itself is no call of the table.
 void reportCalls(bool) {
-  std::string text = std::to_string(platform::sys::callsMade()) + "\n";
+  const char* failed = platform::sys::failedCallName();
+  std::string text = std::to_string(platform::sys::callsMade()) + " " + (failed ? failed : "-") + "\n";
   for (int i = 0; const char* name = platform::sys::callName(i); ++i)
     if (long long n = platform::sys::callsMadeOf(i)) text += std::string(name) + " " + std::to_string(n) + "\n";
   if (::write(reportFd, text.data(), text.size()) < 0) _exit(125);
@@ -30,8 +74,13 @@ void reportCalls(bool) {
 
 }  // namespace
 
-// Runs body in a child in dir with call k of the table failing (k 0: none).
-ChildRun inChild(const std::string& dir, long long k, const std::function<void()>& body) {
+bool isDocumentedStatus(int status) { return kDocumented.count(status) > 0; }
+
+bool retriedWhenInterrupted(const std::string& call) {
+  return call == "openat" || call == "read" || call == "pread" || call == "write" || call == "close";
+}
+
+ChildRun inChild(const std::string& dir, long long k, const std::function<void()>& body, const FaultPlan& plan) {
   TempDir logs;
   std::fflush(nullptr);  // nothing of the parent's buffers goes out twice
   pid_t pid = fork();
@@ -45,8 +94,9 @@ ChildRun inChild(const std::string& dir, long long k, const std::function<void()
     dup2(out, 1);
     dup2(err, 2);
     addStopHook(reportCalls);
+    if (plan.withoutProc) hideProc();
     platform::sys::resetCalls();
-    platform::sys::failCall(k, EIO);
+    platform::sys::failCall(k, plan.err);
     body();
     runStopHooks(false);
     _exit(0);
@@ -54,9 +104,15 @@ ChildRun inChild(const std::string& dir, long long k, const std::function<void()
   int status = 0;
   waitpid(pid, &status, 0);
   ChildRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFileBytes(logs / "out"),
-             readFileBytes(logs / "err"), 0, {}};
+             readFileBytes(logs / "err"), 0, {}, ""};
   std::string report = readFileBytes(logs / "report");
   r.calls = std::atoll(report.c_str());
+  size_t gap = report.find(' ');
+  size_t lineEnd = report.find('\n');
+  if (gap < lineEnd && lineEnd != std::string::npos) {
+    r.failed = report.substr(gap + 1, lineEnd - gap - 1);
+    if (r.failed == "-") r.failed.clear();
+  }
   for (size_t at = report.find('\n'); at != std::string::npos && at + 1 < report.size();) {
     size_t end = report.find('\n', at + 1);
     std::string line = report.substr(at + 1, end - at - 1);
@@ -94,11 +150,20 @@ void failEveryCall(const Scenario& s, const std::function<void(const std::vector
   ASSERT_GT(clean.calls, 5) << s.what;
   std::string where = isConfig ? "." : "out";
   std::vector<std::string> expectedFiles = listDirectory(host.dir / where);
+  for (const auto& [how, plan] : kFaultPlans)
   for (long long k = 1; k <= clean.calls; ++k) {
     reset();
-    ChildRun r = inChild(host.dir.path, k, body);
-    std::string at = std::string(s.what) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls);
+    ChildRun r = inChild(host.dir.path, k, body, plan);
+    std::string at = std::string(s.what) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls) +
+                     " " + how + " (" + r.failed + ")";
     std::string now = readFileBytes(host.dir / s.target);
+    if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
+      // Taken again: the run is the clean one.
+      EXPECT_EQ(r.status, 0) << at << r.out << r.err;
+      EXPECT_EQ(now, complete) << at;
+      EXPECT_EQ(r.out, clean.out) << at;
+      continue;
+    }
     EXPECT_TRUE(now == former || now == complete) << at;
     EXPECT_EQ(readFileBytes(host.dir / "data/Users.dat"), users) << at;
     EXPECT_EQ(listDirectory(host.dir / where), expectedFiles) << at << ": status " << r.status << " " << r.err;

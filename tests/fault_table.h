@@ -2,6 +2,7 @@
 // process: a run in a child of its own with call k failing.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,11 +13,37 @@ struct ChildRun {
   std::string out, err;
   long long calls;
   std::map<std::string, long long> byName;
+  std::string failed;  // the name of the call that failed, if one did
 };
 
-// Runs body in a child in dir with call k of the table failing (k 0: none);
-// body may end the process or return.
-ChildRun inChild(const std::string& dir, long long k, const std::function<void()>& body);
+// How call k fails: with EIO, or interrupted by a signal (EINTR); and
+// whether the process sees /proc (without it, a new file is a named one
+// from the start, which the stop must remove).
+struct FaultPlan {
+  int err;
+  bool withoutProc;
+};
+inline constexpr FaultPlan kFailing{EIO, false};
+
+// The three ways every call is made to fail in turn, with their names.
+struct NamedPlan {
+  const char* how;
+  FaultPlan plan;
+};
+inline constexpr NamedPlan kFaultPlans[] = {
+    {"failing", kFailing}, {"failing without /proc", {EIO, true}}, {"interrupted", {EINTR, false}}};
+
+// The statuses that the programs document for a failure.
+bool isDocumentedStatus(int status);
+
+// Runs body in a child in dir with call k of the table failing as plan
+// says (k 0: none); body may end the process or return.
+ChildRun inChild(const std::string& dir, long long k, const std::function<void()>& body,
+                 const FaultPlan& plan = kFailing);
+
+// The calls that the platform layer makes again when a signal interrupted
+// them; interrupted, they change nothing.
+bool retriedWhenInterrupted(const std::string& call);
 
 struct Scenario {
   const char* what;
@@ -25,7 +52,8 @@ struct Scenario {
 };
 
 // The standard host with the templates and menu of the scenarios; run is
-// made once cleanly and then once for every call, each failing in turn.
-// program: the name its reason lines start with.
+// made once cleanly and then once for every call, each failing in turn:
+// with EIO, with EIO without /proc, and interrupted. program: the name
+// its reason lines start with.
 void failEveryCall(const Scenario& s, const std::function<void(const std::vector<std::string>&)>& run,
                    const char* program);

@@ -1,7 +1,9 @@
 // A fault at every call of the platform layer's table, from inside the
-// process: each run of bulletin (both modes), of setup's draw and save and
-// of the host tools' writer is made once for every call k, in a child of
-// its own, with call k failing. Every run must end with its documented
+// process: each run of bulletin (both modes), of setup's draw and save, of
+// bulletin-render and of the host tools is made once for every call k, in
+// a child of its own, with call k failing (with EIO, with EIO where there
+// is no /proc, and interrupted: then a call that is taken again changes
+// nothing). Every run must end with its documented
 // status and one reason line, the host files unchanged, the former output
 // intact or wholly replaced, and nothing stray.
 #include <gtest/gtest.h>
@@ -65,9 +67,13 @@ TEST(FaultTable, EveryCallOfTheHostWriterFailingInTurn) {
   ASSERT_EQ(clean.status, 0) << clean.err;
   ASSERT_GT(clean.calls, 5);
   std::printf("the host writer: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
+  for (const auto& [how, plan] : kFaultPlans)
   for (long long k = 1; k <= clean.calls; ++k) {
-    ChildRun r = inChild(dir.path, k, body);
-    std::string at = "call " + std::to_string(k);
+    ChildRun r = inChild(dir.path, k, body, plan);
+    std::string at = "call " + std::to_string(k) + " " + how + " (" + r.failed + ")";
+    if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
+      EXPECT_EQ(r.status, 0) << at << r.err;
+    }
     EXPECT_TRUE(r.status == 0 || r.status == 1) << at << ": " << r.status << r.err;
     if (r.status == 1) {
       EXPECT_EQ(r.err.rfind("mkhost: cannot ", 0), 0u) << at << ": " << r.err;
@@ -92,9 +98,14 @@ TEST(FaultTable, EveryCallOfTheHostDumpFailingInTurn) {
   ChildRun clean = inChild(dir.path, 0, body);
   ASSERT_EQ(clean.status, 0) << clean.err;
   std::printf("dumphost: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
+  for (const auto& [how, plan] : kFaultPlans)
   for (long long k = 1; k <= clean.calls; ++k) {
-    ChildRun r = inChild(dir.path, k, body);
-    std::string at = "call " + std::to_string(k) + " of " + std::to_string(clean.calls);
+    ChildRun r = inChild(dir.path, k, body, plan);
+    std::string at = "call " + std::to_string(k) + " of " + std::to_string(clean.calls) + " " + how + " (" +
+                     r.failed + ")";
+    if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
+      EXPECT_EQ(r.status, 0) << at << r.err;
+    }
     if (r.status == 0) {
       EXPECT_EQ(r.out, clean.out) << at;
       continue;
@@ -125,11 +136,18 @@ TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
     ASSERT_EQ(clean.status, 0) << clean.err;
     const std::string complete = readFileBytes(dir / "out");
     std::printf("render %s -o: %lld calls of %zu kinds\n", argv[1], clean.calls, clean.byName.size());
+    for (const auto& [how, plan] : kFaultPlans)
     for (long long k = 1; k <= clean.calls; ++k) {
       writeFileBytes(dir / "out", "former");
-      ChildRun r = inChild(dir.path, k, body);
-      std::string at = std::string(argv[1]) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls);
+      ChildRun r = inChild(dir.path, k, body, plan);
+      std::string at = std::string(argv[1]) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls) +
+                       " " + how + " (" + r.failed + ")";
       std::string now = readFileBytes(dir / "out");
+      if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
+        EXPECT_EQ(r.status, 0) << at << r.err;
+        EXPECT_EQ(now, complete) << at;
+        continue;
+      }
       EXPECT_TRUE(now == "former" || now == complete) << at;
       EXPECT_EQ(listDirectory(dir.path), (std::vector<std::string>{"f.ans", "font.psf", "out"})) << at;
       if (r.status == 0) continue;
