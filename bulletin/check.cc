@@ -9,7 +9,6 @@
 #include <string>
 
 #include "bulletin/host_files.h"
-#include "bulletin/rankings.h"
 #include "bulletin/records.h"
 #include "common/config.h"
 #include "common/diagnostic.h"

@@ -9,7 +9,6 @@
 namespace bulletin {
 
 constexpr int kRankSlots = 11;  // slots 1..10 rank; slot 11 holds the last pushed out
-constexpr int kRecentCallers = 10;
 
 enum RankKey { kKeyU, kKeyD, kKeyP };
 

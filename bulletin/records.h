@@ -30,6 +30,8 @@ constexpr const char* kCallersFileName = "laston.dat";
 constexpr const char* kHistoryFileName = "history.dat";
 constexpr uint32_t kUserRecordSize = 1567;
 constexpr uint32_t kCallerRecordSize = 92;
+// The callers a run reads from the start of "laston.dat".
+constexpr int kRecentCallers = 10;
 constexpr uint32_t kHistoryRecordSize = 45;
 
 struct UserRecord {

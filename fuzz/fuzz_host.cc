@@ -62,7 +62,7 @@ void enterFuzzHost() {
 void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
                     const uint8_t* history, size_t historySize) {
   writeRecords("data/Users.dat", users, usersSize, kUserRecordSize, 1);
-  writeRecords("data/laston.dat", callers, callersSize, kCallerRecordSize, 10);
+  writeRecords("data/laston.dat", callers, callersSize, kCallerRecordSize, kRecentCallers);
   writeRecords("data/history.dat", history, historySize, kHistoryRecordSize, 1);
 }
 

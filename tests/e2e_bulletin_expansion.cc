@@ -2,7 +2,7 @@
 // bytes written out by hand.
 #include <gtest/gtest.h>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <regex>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -41,8 +41,6 @@ struct FailureCase {
   std::vector<std::string> args;
   int status;
 };
-
-const std::string kFormer = "former output";
 
 const FailureCase kFailures[] = {
     {"no top10.cfg", [](const BulletinHost& h) { unlink((h.dir / "top10.cfg").c_str()); }, {"t.ans", "o.ans"}, 2},
@@ -230,12 +228,7 @@ TEST(BulletinRun, BreakEndsWith255AndKeepsTheFormerOutput) {
   BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n");
   writeFileBytes(host.dir / "out/o.ans", kFormer);
   ASSERT_EQ(mkfifo((host.dir / "t.fifo").c_str(), 0600), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-    execl(bulletinProgram().c_str(), "bulletin", "t.fifo", "o.ans", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"}, false);
   int fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, "%N1 partial", 11), 11);

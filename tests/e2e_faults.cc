@@ -12,7 +12,7 @@
 #include <cstring>
 #include <random>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -155,12 +155,7 @@ void signalDuringALargeList(int sig, int expectedStatus, bool signalled) {
   host.templateFile("b.ans", "\xF1 \xFD body of the entry");
   ASSERT_EQ(mkfifo((host.dir / "tpl/f.ans").c_str(), 0600), 0);
   writeFileBytes(host.dir / "out/o.ans", "former");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-    execl(bulletinProgram().c_str(), "bulletin", "/us", "h.ans", "b.ans", "f.ans", "o.ans", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "o.ans"}, false);
   int fifo = open((host.dir / "tpl/f.ans").c_str(), O_WRONLY);  // returns once the footer is being opened
   ASSERT_GE(fifo, 0);
   // The new listing is open in the program, unnamed or beside the target.

@@ -8,69 +8,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
-
-// Accounts that need no entry in /etc/passwd: root can give files to any id.
-constexpr unsigned kAttacker = 4344;
-constexpr unsigned kThirdParty = 4343;
-const std::string kFormer = "former";
-
-// Who runs the programs: root itself, and the second account.
-struct Runner {
-  const char* what;
-  const Identity* who;  // nullptr: the test's own root
-};
-
-#define FOR_EACH_RUNNER(r)                                             \
-  std::string why_;                                                    \
-  std::vector<const Identity*> runners_ = rootAndSecondAccount(&why_); \
-  if (runners_.empty()) SKIP_OR_FAIL(why_);                          \
-  for (const Runner& r : runnersOf(runners_))
-
-std::vector<Runner> runnersOf(const std::vector<const Identity*>& who) {
-  std::vector<Runner> all;
-  for (const Identity* w : who) all.push_back({w ? "second account" : "root", w});
-  return all;
-}
-
-// A board that the runner owns, in a directory everyone may enter.
-struct Board {
-  BulletinHost host{standardHost()};
-  const Runner& runner;
-  explicit Board(const Runner& r) : runner(r) {
-    chmod(host.dir.path.c_str(), 0755);
-    for (const char* t : {"t.ans", "h.ans", "b.ans", "f.ans"}) host.templateFile(t, std::string("<") + t + ">");
-    writeFileBytes(host.dir / "install.ans", "MENU");
-    writeFileBytes(host.dir / "out/o.ans", kFormer);
-    if (r.who) chownTree(host.dir.path, r.who->uid, r.who->gid);
-  }
-  unsigned uid() const { return runner.who ? runner.who->uid : 0; }
-  std::string operator/(const std::string& name) const { return host.dir / name; }
-  RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& keys = "") const {
-    return runProgramAs(runner.who, program, args, host.dir.path, keys);
-  }
-  RunResult bulletin(const std::vector<std::string>& args) const { return run(bulletinProgram(), args); }
-  // Gives the directory to the attacker, writable by everyone, as a shared
-  // spool would be.
-  void handOver(const std::string& dir) const {
-    ASSERT_EQ(lchown((host.dir / dir).c_str(), kAttacker, kAttacker), 0);
-    chmod((host.dir / dir).c_str(), 0777);
-  }
-  // The attacker's link at path (relative to the board) with text.
-  void plant(const std::string& path, const std::string& text) const {
-    unlink((host.dir / path).c_str());
-    ASSERT_EQ(symlink(text.c_str(), (host.dir / path).c_str()), 0) << path;
-    ASSERT_EQ(lchown((host.dir / path).c_str(), kAttacker, kAttacker), 0);
-  }
-};
 
 // A file the runner may write but must not be led to: for root a file of
 // root's own; for the second account a third party's writable file in a
 // sticky directory.
-std::string victimFile(const Board& b) {
-  if (!b.runner.who) {
+std::string victimFile(const OwnedBoard& b) {
+  if (!b.who) {
     writeFileBytes(b / "victim", "precious");
     chmod((b / "victim").c_str(), 0600);
     return "victim";
@@ -90,22 +36,22 @@ TEST(LinkRule, TextThatLooksLikeAKernelLinkIsJudgedByTheLinksOwner) {
       const char* program;  // bulletin, render or setup
     } cases[] = {{"bulletin's output", "bulletin"}, {"bulletin-render -o", "render"}, {"setup's top10.cfg", "setup"}};
     for (const Case& c : cases) {
-      Board b(runner);
+      OwnedBoard b(runner, BoardOutput::kFormer);
       std::string victim = victimFile(b);
-      std::string at = std::string(runner.what) + ", " + c.what;
+      std::string at = std::string(nameOf(runner)) + ", " + c.what;
       RunResult r{};
       if (std::string(c.program) == "setup") {
         b.handOver(".");
         ASSERT_EQ(mkdir((b / "x:[").c_str(), 0777), 0);
         b.plant("top10.cfg", "x:[/../" + victim);
         writeFileBytes(b / victim, "precious");
-        r = b.run(setupProgram(), {}, "5");
+        r = b.runAs(setupProgram(), {}, "5");
       } else {
         b.handOver("out");
         ASSERT_EQ(mkdir((b / "out/x:[").c_str(), 0777), 0);
         b.plant("out/o.ans", "x:[/../../" + victim);
-        r = std::string(c.program) == "render" ? b.run(renderProgram(), {"--text", "-o", "out/o.ans", "tpl/t.ans"})
-                                               : b.bulletin({"t.ans", "o.ans"});
+        r = std::string(c.program) == "render" ? b.runAs(renderProgram(), {"--text", "-o", "out/o.ans", "tpl/t.ans"})
+                                               : b.run({"t.ans", "o.ans"});
       }
       EXPECT_EQ(r.status, std::string(c.program) == "render" ? 1 : 5) << at << r.out << r.err;
       EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << at << r.err;
@@ -116,15 +62,14 @@ TEST(LinkRule, TextThatLooksLikeAKernelLinkIsJudgedByTheLinksOwner) {
 
 TEST(LinkRule, TextThatLooksLikeAKernelLinkDoesNotReachADevice) {
   if (geteuid() != 0) SKIP_OR_FAIL("needs root to make a device node");
-  Runner root{"root", nullptr};
   // The full device: a write that reached it would fail with 101, not 5.
   for (dev_t device : {makedev(1, 3), makedev(1, 7)}) {
-    Board b(root);
+    OwnedBoard b(nullptr, BoardOutput::kFormer);
     ASSERT_EQ(mknod((b / "node").c_str(), S_IFCHR | 0666, device), 0);
     b.handOver("out");
     ASSERT_EQ(mkdir((b / "out/x:[").c_str(), 0777), 0);
     b.plant("out/o.ans", "x:[/../../node");
-    RunResult r = b.bulletin({"t.ans", "o.ans"});
+    RunResult r = b.run({"t.ans", "o.ans"});
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
     EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << r.err;
@@ -153,8 +98,8 @@ TEST(LinkRule, InputsAreNotReadThroughAnotherAccountsLink) {
         {"bulletin-render's input", "tpl", "tpl/t.ans", "render", {"--text", "-o", "out/o.ans", "tpl/t.ans"}},
     };
     for (const Case& c : cases) {
-      Board b(runner);
-      std::string at = std::string(runner.what) + ", " + c.what;
+      OwnedBoard b(runner, BoardOutput::kFormer);
+      std::string at = std::string(nameOf(runner)) + ", " + c.what;
       // The runner's own private file, which the attacker cannot read.
       writeFileBytes(b / "private", "the runner's secret");
       chmod((b / "private").c_str(), 0600);
@@ -164,7 +109,7 @@ TEST(LinkRule, InputsAreNotReadThroughAnotherAccountsLink) {
       std::string program = c.program == std::string("setup")    ? setupProgram()
                             : c.program == std::string("render") ? renderProgram()
                                                                  : bulletinProgram();
-      RunResult r = b.run(program, c.args, "5");
+      RunResult r = b.runAs(program, c.args, "5");
       EXPECT_EQ(r.status, c.program == std::string("render") ? 1 : 5) << at << r.out << r.err;
       EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << at << r.err;
       EXPECT_EQ(r.out.find("secret"), std::string::npos) << at;
@@ -175,7 +120,7 @@ TEST(LinkRule, InputsAreNotReadThroughAnotherAccountsLink) {
 
 TEST(LinkRule, ALinkOfTheRunnersOwnOrToTheLinkOwnersFileIsFollowedAsInput) {
   FOR_EACH_RUNNER(runner) {
-    Board b(runner);
+    OwnedBoard b(runner, BoardOutput::kFormer);
     writeFileBytes(b / "mine.ans", "%N1");
     lchown((b / "mine.ans").c_str(), b.uid(), b.uid());
     unlink((b / "tpl/t.ans").c_str());
@@ -186,12 +131,12 @@ TEST(LinkRule, ALinkOfTheRunnersOwnOrToTheLinkOwnersFileIsFollowedAsInput) {
     chmod((b / "tpl/theirs.ans").c_str(), 0644);
     lchown((b / "tpl/theirs.ans").c_str(), kAttacker, kAttacker);
     b.plant("tpl/u.ans", "theirs.ans");
-    RunResult own = b.bulletin({"t.ans", "o.ans"});
-    EXPECT_EQ(own.status, 0) << runner.what << own.err;
-    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "JANE\x1b[1D%PA") << runner.what;
-    RunResult theirs = b.bulletin({"u.ans", "o.ans"});
-    EXPECT_EQ(theirs.status, 0) << runner.what << theirs.err;
-    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "512%PA") << runner.what;
+    RunResult own = b.run({"t.ans", "o.ans"});
+    EXPECT_EQ(own.status, 0) << nameOf(runner) << own.err;
+    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "JANE\x1b[1D%PA") << nameOf(runner);
+    RunResult theirs = b.run({"u.ans", "o.ans"});
+    EXPECT_EQ(theirs.status, 0) << nameOf(runner) << theirs.err;
+    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "512%PA") << nameOf(runner);
   }
 }
 

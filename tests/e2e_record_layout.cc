@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <regex>
 
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "console/ansi_renderer.h"
 #include "console/cp437.h"
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 // The tests read the console's pieces by their own names.
 using namespace console;

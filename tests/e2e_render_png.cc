@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 namespace {
 

@@ -14,31 +14,11 @@
 #include <cstdint>
 #include <fstream>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 
 constexpr unsigned kNoAccount = 4343;  // an id without an entry in the account database
-const std::string kFormer = "former";
-
-#define NEED_SECOND_ACCOUNT(var)              \
-  std::string why_;                           \
-  const Identity* var = otherAccount(&why_);  \
-  if (!var) SKIP_OR_FAIL("second account: " + why_)
-
-// A board in a directory everyone may enter, given to owner (root: 0).
-struct Board {
-  BulletinHost host{standardHost()};
-  explicit Board(unsigned owner, unsigned group) {
-    chmod(host.dir.path.c_str(), 0755);
-    host.templateFile("t.ans", "%N1");
-    for (const char* t : {"h.ans", "b.ans", "f.ans"}) host.templateFile(t, t);
-    if (owner) chownTree(host.dir.path, owner, group);
-  }
-  std::string operator/(const std::string& name) const { return host.dir / name; }
-  RunResult run(const std::vector<std::string>& args) const { return host.run(args); }
-};
-
 struct stat statOf(const std::string& path) {
   struct stat st {};
   lstat(path.c_str(), &st);
@@ -68,7 +48,7 @@ int waitAtMost(pid_t pid, int seconds) {
 
 TEST(RootOnAnAccountsBoard, TheRunBecomesTheAccountThatOwnsTopTenConfig) {
   NEED_SECOND_ACCOUNT(board);
-  Board b(board->uid, board->gid);
+  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
   RunResult r = b.run({"t.ans", "new.ans"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = b.run({"/us", "h.ans", "b.ans", "f.ans", "list.ans"});
@@ -81,7 +61,7 @@ TEST(RootOnAnAccountsBoard, TheRunBecomesTheAccountThatOwnsTopTenConfig) {
 
 TEST(RootOnAnAccountsBoard, APathOnlyRootMayWriteIsRefused) {
   NEED_SECOND_ACCOUNT(board);
-  Board b(board->uid, board->gid);
+  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
   // Root's own directory, where the board's account may not add a file.
   TempDir rootOnly;
   chmod(rootOnly.path.c_str(), 0755);
@@ -95,7 +75,7 @@ TEST(RootOnAnAccountsBoard, APathOnlyRootMayWriteIsRefused) {
 
 TEST(RootOnAnAccountsBoard, ARunHeldOnTheAccountsFifoIsTheAccountsRun) {
   NEED_SECOND_ACCOUNT(board);
-  Board b(board->uid, board->gid);
+  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
   std::string fifo = b / "tpl/t.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(chown(fifo.c_str(), board->uid, board->gid), 0);
@@ -146,7 +126,7 @@ TEST(RootOnAnAccountsBoard, RootsOwnTopTenConfigIsTrustedOnlyWhenOnlyRootMayWrit
        [](const std::string& c, const Identity& who) { ASSERT_TRUE(setUserAcl(c, who.uid, 6)); }, 5, "(mode 0660)"},
   };
   for (const Case& c : cases) {
-    Board b(0, 0);
+    OwnedBoard b(0, 0, BoardOutput::kNone);
     c.arrange(b / "top10.cfg", *board);
     RunResult r = b.run({"t.ans", "o.ans"});
     EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
@@ -160,7 +140,7 @@ TEST(RootOnAnAccountsBoard, RootsOwnTopTenConfigIsTrustedOnlyWhenOnlyRootMayWrit
 
 TEST(RootOnAnAccountsBoard, AnOwnerWithoutAnAccountIsRefused) {
   if (geteuid() != 0) SKIP_OR_FAIL("needs root");
-  Board b(kNoAccount, kNoAccount);
+  OwnedBoard b(kNoAccount, kNoAccount, BoardOutput::kNone);
   RunResult r = b.run({"t.ans", "o.ans"});
   EXPECT_EQ(r.status, 5) << r.out << r.err;
   EXPECT_NE(r.err.find("it belongs to uid 4343, which has no entry in the account database"), std::string::npos)
@@ -170,7 +150,7 @@ TEST(RootOnAnAccountsBoard, AnOwnerWithoutAnAccountIsRefused) {
 
 TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
   NEED_SECOND_ACCOUNT(board);
-  Board b(board->uid, board->gid);
+  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
   RunResult r = b.run({"--check", "t.ans"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("as root, a run takes on the account of top10.cfg's owner, bbs-test-"), std::string::npos)
@@ -188,7 +168,7 @@ TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
 // The check walks as a run does: a link that a run refuses, it reports.
 TEST(RootOnAnAccountsBoard, TheCheckRefusesTheLinksARunRefuses) {
   if (geteuid() != 0) SKIP_OR_FAIL("needs root to give a link to another id");
-  Board b(0, 0);
+  OwnedBoard b(0, 0, BoardOutput::kNone);
   TempDir elsewhere;
   ASSERT_EQ(rmdir((b / "out").c_str()), 0);
   ASSERT_EQ(symlink(elsewhere.path.c_str(), (b / "out").c_str()), 0);
@@ -201,7 +181,7 @@ TEST(RootOnAnAccountsBoard, TheCheckRefusesTheLinksARunRefuses) {
 
 TEST(RootOnAnAccountsBoard, SetupBecomesTheAccountToo) {
   NEED_SECOND_ACCOUNT(board);
-  Board b(board->uid, board->gid);
+  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
   writeFileBytes(b / "install.ans", "MENU");
   ASSERT_EQ(chown((b / "install.ans").c_str(), board->uid, board->gid), 0);
   RunResult r = runProgram(setupProgram(), {}, b.host.dir.path, "2NEW\r5");
@@ -245,7 +225,7 @@ TEST(HardLinks, ASecondNameWhereAnotherAccountMayWriteIsRefused) {
        "the file tpl/b.ans: it has 2 links"},
   };
   for (const Case& c : cases) {
-    Board b(0, 0);  // root's top10.cfg: the run stays root
+    OwnedBoard b(0, 0, BoardOutput::kNone);  // root's top10.cfg: the run stays root
     ASSERT_EQ(chown((b / c.dir).c_str(), other->uid, other->gid), 0);
     unlink((b / c.name).c_str());
     ASSERT_EQ(linkat(AT_FDCWD, c.linked.c_str(), AT_FDCWD, (b / c.name).c_str(), 0), 0) << c.what;
@@ -261,7 +241,7 @@ TEST(HardLinks, ASecondNameWhereAnotherAccountMayWriteIsRefused) {
 
 TEST(HardLinks, TheRunnersOwnFileWithASecondLinkInAStickyDirectoryIsNotWritten) {
   NEED_SECOND_ACCOUNT(other);
-  Board b(other->uid, other->gid);
+  OwnedBoard b(other->uid, other->gid, BoardOutput::kNone);
   chown((b / "out").c_str(), 0, 0);
   chmod((b / "out").c_str(), 01777);
   writeFileBytes(b / "out/o.ans", kFormer);
@@ -275,7 +255,7 @@ TEST(HardLinks, TheRunnersOwnFileWithASecondLinkInAStickyDirectoryIsNotWritten) 
 
 TEST(HardLinks, TheRunnersOwnDirectoryMayHoldLinks) {
   NEED_SECOND_ACCOUNT(other);
-  Board b(other->uid, other->gid);
+  OwnedBoard b(other->uid, other->gid, BoardOutput::kNone);
   writeFileBytes(b / "kept.ans", "%N1");
   chown((b / "kept.ans").c_str(), other->uid, other->gid);
   unlink((b / "tpl/t.ans").c_str());
@@ -297,7 +277,7 @@ TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
       {"a template, for --check", "tpl/t.ans", {bulletinProgram(), "--check", "t.ans"}},
   };
   for (const Case& c : cases) {
-    Board b(0, 0);
+    OwnedBoard b(0, 0, BoardOutput::kNone);
     ASSERT_EQ(chown((b / "tpl").c_str(), other->uid, other->gid), 0);
     unlink((b / c.fifo).c_str());
     ASSERT_EQ(mkfifo((b / c.fifo).c_str(), 0666), 0);
@@ -309,7 +289,7 @@ TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
   }
   // The second account's run meets a third party's FIFO as its template.
   {
-    Board b(other->uid, other->gid);
+    OwnedBoard b(other->uid, other->gid, BoardOutput::kNone);
     unlink((b / "tpl/t.ans").c_str());
     ASSERT_EQ(mkfifo((b / "tpl/t.ans").c_str(), 0666), 0);
     ASSERT_EQ(chown((b / "tpl/t.ans").c_str(), kNoAccount, kNoAccount), 0);
@@ -319,7 +299,7 @@ TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
     EXPECT_NE(r.err.find("not a regular file, and it belongs to uid 4343"), std::string::npos) << r.err;
   }
   // top10.cfg itself, as root finds it in a board the account owns.
-  Board b(other->uid, other->gid);
+  OwnedBoard b(other->uid, other->gid, BoardOutput::kNone);
   unlink((b / "top10.cfg").c_str());
   ASSERT_EQ(mkfifo((b / "top10.cfg").c_str(), 0666), 0);
   ASSERT_EQ(chown((b / "top10.cfg").c_str(), other->uid, other->gid), 0);

@@ -11,10 +11,10 @@
 
 #include "console/ansi_renderer.h"
 #include "console/cp437.h"
-#include "tests/helpers.h"
-#include "tests/terminal_script.h"
+#include "tests/support/support.h"
+#include "tests/support/terminal_script.h"
 #include "console/text_screen.h"
-#include "tests/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 // The tests read the console's pieces by their own names.
 using namespace console;

@@ -17,45 +17,9 @@
 #include <cstdio>
 #include <random>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
-
-constexpr unsigned kAttacker = 4344;
-constexpr unsigned kThirdParty = 4343;
-const std::string kFormer = "former";
-
-// A bulletin host the runner owns, in a directory everyone may enter.
-struct OwnedHost {
-  BulletinHost host{standardHost()};
-  const Identity* who;
-  explicit OwnedHost(const Identity* w) : who(w) {
-    chmod(host.dir.path.c_str(), 0755);
-    host.templateFile("t.ans", "%N1");
-    for (const char* t : {"h.ans", "b.ans", "f.ans"}) host.templateFile(t, t);
-    writeFileBytes(host.dir / "out/o.ans", kFormer);
-    if (who) chownTree(host.dir.path, who->uid, who->gid);
-  }
-  unsigned uid() const { return who ? who->uid : 0; }
-  unsigned gid() const { return who ? who->gid : 0; }
-  std::string operator/(const std::string& name) const { return host.dir / name; }
-  RunResult run(const std::vector<std::string>& args) const {
-    return runProgramAs(who, bulletinProgram(), args, host.dir.path);
-  }
-};
-
-const char* nameOf(const Identity* who) { return who ? "second account" : "root"; }
-
-#define FOR_EACH_RUNNER(w)                                             \
-  std::string why_;                                                    \
-  std::vector<const Identity*> runners_ = rootAndSecondAccount(&why_); \
-  if (runners_.empty()) SKIP_OR_FAIL(why_);                          \
-  for (const Identity* w : runners_)
-
-#define NEED_SECOND_ACCOUNT(var)              \
-  std::string why_;                           \
-  const Identity* var = otherAccount(&why_);  \
-  if (!var) SKIP_OR_FAIL("second account: " + why_)
 
 TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
   NEED_SECOND_ACCOUNT(other);
@@ -67,7 +31,7 @@ TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
                 "it has 2 links, in a directory that another account may write"},
                {"root's writable file", false, "sticky"}};
   for (const Case& c : cases) {
-    OwnedHost h(other);
+    OwnedBoard h(other, BoardOutput::kFormer);
     chown((h / "out").c_str(), 0, 0);
     chmod((h / "out").c_str(), 01777);
     unlink((h / "out/o.ans").c_str());
@@ -91,7 +55,7 @@ TEST(StickyDirectory, AnotherAccountsFileIsNeitherReplacedNorWrittenInPlace) {
 
 TEST(StickyDirectory, TheRunnersOwnFileIsReplaced) {
   NEED_SECOND_ACCOUNT(other);
-  OwnedHost h(other);
+  OwnedBoard h(other, BoardOutput::kFormer);
   chown((h / "out").c_str(), 0, 0);
   chmod((h / "out").c_str(), 01777);
   RunResult r = h.run({"t.ans", "o.ans"});
@@ -102,7 +66,7 @@ TEST(StickyDirectory, TheRunnersOwnFileIsReplaced) {
 TEST(SpecialOutputs, AFifoOrDeviceOfAnotherAccountIsRefusedAtOnce) {
   FOR_EACH_RUNNER(who) {
     for (bool fifo : {true, false}) {
-      OwnedHost h(who);
+      OwnedBoard h(who, BoardOutput::kFormer);
       std::string target = h / "out/o.ans";
       unlink(target.c_str());
       if (fifo) ASSERT_EQ(mkfifo(target.c_str(), 0622), 0);
@@ -131,7 +95,7 @@ TEST(ReplacedOutput, KeepsItsAclAndAttributesButNoProgramRights) {
   // A file capability (version 2: CAP_NET_RAW permitted and effective).
   const unsigned char capability[20] = {1, 0, 0, 2, 0, 0x20, 0, 0};
   FOR_EACH_RUNNER(who) {
-    OwnedHost h(who);
+    OwnedBoard h(who, BoardOutput::kFormer);
     std::string target = h / "out/o.ans";
     if (setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0 || !setReadAcl(target, kThirdParty))
       GTEST_SKIP() << "the file system takes no user attributes or ACLs here";
@@ -152,10 +116,29 @@ TEST(ReplacedOutput, KeepsItsAclAndAttributesButNoProgramRights) {
 }
 
 pid_t startWithoutProc(const Identity* who, const std::string& dir, const std::vector<std::string>& command) {
-  std::vector<std::string> args = withoutProc(who, command);
-  args.insert(args.begin(), "/usr/bin/unshare");
-  return startProgram(dir, args, true);
+  Launch l{command.at(0), {command.begin() + 1, command.end()}, dir};
+  l.user = who;
+  l.withoutProc = true;
+  return start(l, true);
 }
+
+// A run whose named new file has begun (its template, a FIFO, has come in
+// part), and what comes while it waits.
+struct HeldRun {
+  pid_t pid;
+  int feed;
+  HeldRun(const OwnedBoard& h, const std::string& fifo) {
+    pid = startWithoutProc(h.who, h.host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"});
+    feed = open(fifo.c_str(), O_WRONLY);
+    std::string part(300000, 'x');
+    for (size_t done = 0; done < part.size();) {
+      ssize_t n = write(feed, part.data() + done, part.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+  int wait() const { return waitStatus(pid); }
+};
 
 std::vector<std::string> strays(const std::string& dir) {
   std::vector<std::string> found;
@@ -168,26 +151,18 @@ TEST(NamedNewFiles, WhatAKilledRunLeavesTheNextRunRemoves) {
   std::string why;
   if (!hidingProcWorks(&why)) GTEST_SKIP() << why;
   FOR_EACH_RUNNER(who) {
-    OwnedHost h(who);
+    OwnedBoard h(who, BoardOutput::kFormer);
     std::string fifo = h / "tpl/t.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     if (who) chownTree(h.host.dir.path, who->uid, who->gid);
-    const std::vector<std::string> held{bulletinProgram(), "t.fifo", "o.ans"};
     // Each run is killed while it writes: its template has come in part.
     constexpr int kRounds = 5;
     for (int round = 0; round < kRounds; ++round) {
-      pid_t pid = startWithoutProc(who, h.host.dir.path, held);
-      int feed = open(fifo.c_str(), O_WRONLY);
-      std::string part(300000, 'x');
-      for (size_t done = 0; done < part.size();) {
-        ssize_t n = write(feed, part.data() + done, part.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      EXPECT_GE(waitForOpenFile(pid, h / "out/.o.ans.", 5000), 0) << "round " << round;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      close(feed);
+      HeldRun run(h, fifo);
+      EXPECT_GE(waitForOpenFile(run.pid, h / "out/.o.ans.", 5000), 0) << "round " << round;
+      kill(run.pid, SIGKILL);
+      run.wait();
+      close(run.feed);
     }
     // Each run removed what the run before it left: one stray is there.
     ASSERT_EQ(strays(h / "out").size(), 1u) << nameOf(who);
@@ -211,32 +186,10 @@ TEST(NamedNewFiles, WhatAKilledRunLeavesTheNextRunRemoves) {
   }
 }
 
-// A run whose named new file has begun (its template, a FIFO, has come in
-// part), and what comes while it waits.
-struct HeldRun {
-  pid_t pid;
-  int feed;
-  HeldRun(const OwnedHost& h, const std::string& fifo) {
-    pid = startWithoutProc(h.who, h.host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"});
-    feed = open(fifo.c_str(), O_WRONLY);
-    std::string part(300000, 'x');
-    for (size_t done = 0; done < part.size();) {
-      ssize_t n = write(feed, part.data() + done, part.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-  }
-  int wait() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-};
-
 // Where both tests below start: the runner's host with a FIFO template,
 // and a run held on it whose named new file is open beside o.ans.
 #define START_A_HELD_RUN(h, who, a)                                          \
-  OwnedHost h(who);                                                          \
+  OwnedBoard h(who, BoardOutput::kFormer);                                                          \
   ASSERT_EQ(mkfifo((h / "tpl/t.fifo").c_str(), 0600), 0);                    \
   if (who) chownTree(h.host.dir.path, who->uid, who->gid);                   \
   HeldRun a(h, h / "tpl/t.fifo");                                            \
@@ -407,20 +360,10 @@ TEST(HostTools, MkhostReportsAFullDisk) {
   std::string users;
   for (int i = 0; i < 3; ++i) users += userLine("U" + std::to_string(i));
   writeFileBytes(dir / "host.txt", users + tenCallers() + historyLine(""));
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: the write fails with EFBIG
-    rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    if (chdir(dir.path.c_str()) != 0) _exit(120);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    execl(toolProgram("mkhost").c_str(), "mkhost", "host.txt", "h", static_cast<char*>(nullptr));
-    _exit(121);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  Launch l{toolProgram("mkhost"), {"host.txt", "h"}, dir.path};
+  l.fileSizeLimit = 4096;
+  RunResult r = run(l);
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_FALSE(fileExists(dir / "h/data/Users.dat")) << "a short file was left";
 }
 

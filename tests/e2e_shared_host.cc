@@ -14,16 +14,9 @@
 #include <cstring>
 #include <random>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
-
-const std::string kFormer = "former";
-
-#define NEED_OTHER_ACCOUNT(var)                         \
-  std::string why;                                      \
-  const Identity* var = otherAccount(&why);             \
-  if (!var) SKIP_OR_FAIL("second account: " + why)
 
 // Everyone may look into the test's directory; the account's own
 // directories are handed to it.
@@ -42,7 +35,7 @@ std::string rootOnlyFile(const TempDir& dir) {
 }
 
 TEST(SharedHost, LinksOfAnotherAccountAreNotFollowedByRoot) {
-  NEED_OTHER_ACCOUNT(other);
+  NEED_SECOND_ACCOUNT(other);
   struct Case {
     const char* what;
     // Arranges out/ (owned by the other account) and returns the path of
@@ -121,7 +114,7 @@ TEST(SharedHost, LinksOfAnotherAccountAreNotFollowedByRoot) {
 }
 
 TEST(SharedHost, SetupDoesNotFollowAnotherAccountsLinkAsTopTenConfig) {
-  NEED_OTHER_ACCOUNT(other);
+  NEED_SECOND_ACCOUNT(other);
   TempDir dir;
   chmod(dir.path.c_str(), 0755);
   std::string secret = rootOnlyFile(dir);
@@ -188,12 +181,6 @@ pid_t startBlocked(const std::string& dir, const std::vector<std::string>& args)
   pid_t pid = startProgram(dir, args, false);
   usleep(300000);
   return pid;
-}
-
-int waitStatus(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(SharedHost, BreakWhileAnOpenWaitsIsABreak) {
@@ -269,18 +256,9 @@ TEST(SharedHost, FileSizeLimitIsADiskFull) {
   BulletinHost host(standardHost());
   host.templateFile("t.ans", std::string(200000, 'x'));
   writeFileBytes(host.dir / "out/o.ans", kFormer);
-  pid_t pid = fork();
-  if (pid == 0) {
-    rlimit limit{65536, 65536};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    execl(bulletinProgram().c_str(), "bulletin", "t.ans", "o.ans", static_cast<char*>(nullptr));
-    _exit(121);
-  }
-  EXPECT_EQ(waitStatus(pid), 101);
+  Launch l{bulletinProgram(), {"t.ans", "o.ans"}, host.dir.path};
+  l.fileSizeLimit = 65536;
+  EXPECT_EQ(waitStatus(start(l, true)), 101);
   EXPECT_EQ(host.output("o.ans"), kFormer);
   EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{"o.ans"});
 }
@@ -305,13 +283,7 @@ TEST(SharedHost, KilledAtAnyMomentTheOutputIsOldOrNewAndNothingIsLeft) {
   std::mt19937 random(7);
   for (int round = 0; round < 30; ++round) {
     writeFileBytes(host.dir / "out/o.ans", kFormer);
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-      execl(bulletinProgram().c_str(), "bulletin", "/us", "h.ans", "b.ans", "f.ans", "o.ans",
-            static_cast<char*>(nullptr));
-      _exit(121);
-    }
+    pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "o.ans"}, false);
     usleep(std::uniform_int_distribution<useconds_t>(0, 60000)(random));
     kill(pid, SIGKILL);
     waitStatus(pid);
@@ -329,7 +301,7 @@ TEST(SharedHost, KilledAtAnyMomentTheOutputIsOldOrNewAndNothingIsLeft) {
 }
 
 TEST(SharedHost, ReplacedFilesKeepTheirGroupForAMemberOfIt) {
-  NEED_OTHER_ACCOUNT(other);
+  NEED_SECOND_ACCOUNT(other);
   TempDir dir;
   chmod(dir.path.c_str(), 0755);
   const unsigned boardGroup = 4242;  // a group the account is a member of, as the board's group

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -181,13 +181,7 @@ TEST(UserList, ABodyThatIsAFifoIsOpenedForEveryUser) {
   std::string fifo = host.dir / "tpl/b.ans";
   unlink(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(host.dir.path.c_str()) != 0) _exit(120);
-    execl(bulletinProgram().c_str(), "bulletin", "/us", "h.ans", "b.ans", "f.ans", "list.ans",
-          static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "list.ans"}, false);
   // One writer per open of the body, each with a body of its own. Each
   // writes only once the program's open has returned, and the next opens
   // only once the program has closed the FIFO again, so no two bodies meet.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bulletin/column_correction.h"
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 // The host's files are read and written through these.
 using namespace files;

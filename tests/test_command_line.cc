@@ -6,7 +6,7 @@
 
 #include "bulletin/command_line.h"
 #include "common/path.h"
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 // The bulletin generator's pieces by their own names.
 using namespace bulletin;

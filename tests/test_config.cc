@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "common/config.h"
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 namespace {
 

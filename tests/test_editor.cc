@@ -4,9 +4,9 @@
 #include "console/ansi_renderer.h"
 #include "setup/config_editor.h"
 #include "setup/setup_run.h"
-#include "tests/setup_end.h"
-#include "tests/helpers.h"
-#include "tests/terminal_script.h"
+#include "tests/support/setup_end.h"
+#include "tests/support/support.h"
+#include "tests/support/terminal_script.h"
 #include "console/text_screen.h"
 
 // The tests read the console's pieces by their own names.

@@ -18,8 +18,8 @@
 #include "common/failure.h"
 #include "common/system_calls.h"
 #include "render/render_run.h"
-#include "tests/bulletin_fixture.h"
-#include "tests/fault_table.h"
+#include "tests/support/support.h"
+#include "tests/support/fault_table.h"
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 #include "tools/host_text.h"
 
 using namespace hosttext;

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "common/platform.h"
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 #include "common/record_file.h"
 
 // The host's files are read and written through these.

@@ -5,8 +5,8 @@
 
 #include "console/ansi_renderer.h"
 #include "console/text_screen.h"
-#include "tests/helpers.h"
-#include "tests/terminal_script.h"
+#include "tests/support/support.h"
+#include "tests/support/terminal_script.h"
 
 // The tests read the console's pieces by their own names.
 using namespace console;

@@ -4,9 +4,9 @@
 
 #include "common/diagnostic.h"
 #include "setup/setup_run.h"
-#include "tests/setup_end.h"
-#include "tests/fault_table.h"
-#include "tests/terminal_script.h"
+#include "tests/support/setup_end.h"
+#include "tests/support/fault_table.h"
+#include "tests/support/terminal_script.h"
 
 // The tests read the console's pieces by their own names.
 using namespace console;

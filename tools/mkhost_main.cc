@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/rankings.h"
+#include "bulletin/records.h"
 #include "common/diagnostic.h"
 #include "common/quoted_text.h"
 #include "common/platform.h"

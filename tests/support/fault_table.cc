@@ -1,4 +1,4 @@
-#include "tests/fault_table.h"
+#include "tests/support/fault_table.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -11,12 +11,9 @@
 
 #include "common/failure.h"
 #include "common/system_calls.h"
-#include "tests/bulletin_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
-
-const std::set<int> kDocumented = {2, 3, 4, 5, 100, 101, 150, 160, 161, 162};
-const std::string kFormer = "former";
 
 int reportFd = -1;
 
@@ -73,8 +70,6 @@ void reportCalls(bool) {
 }
 
 }  // namespace
-
-bool isDocumentedStatus(int status) { return kDocumented.count(status) > 0; }
 
 bool retriedWhenInterrupted(const std::string& call) {
   return call == "openat" || call == "read" || call == "pread" || call == "write" || call == "close";
@@ -172,7 +167,7 @@ void failEveryCall(const Scenario& s, const std::function<void(const std::vector
       continue;
     }
     if (r.status == 255 && std::string(program) == "setup") continue;  // a failed key read ends as a break
-    EXPECT_TRUE(kDocumented.count(r.status)) << at << ": status " << r.status << " " << r.err;
+    EXPECT_TRUE(isDocumentedStatus(r.status)) << at << ": status " << r.status << " " << r.err;
     EXPECT_NE(r.out.find("Runtime error "), std::string::npos) << at << ": " << r.out;
     EXPECT_EQ(r.err.rfind(std::string(program) + ": cannot ", 0), 0u) << at << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;

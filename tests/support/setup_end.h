@@ -4,8 +4,8 @@
 
 #include "common/failure.h"
 #include "setup/setup_run.h"
-#include "tests/helpers.h"
-#include "tests/terminal_script.h"
+#include "tests/support/support.h"
+#include "tests/support/terminal_script.h"
 
 // A run of setup on the test's console, through the test's reader and output.
 inline SetupEnd runTestSetup() { return runSetup(console::testConsole(), testReader(), testOutput()); }

@@ -33,8 +33,6 @@ struct NamedPlan {
 inline constexpr NamedPlan kFaultPlans[] = {
     {"failing", kFailing}, {"failing without /proc", {EIO, true}}, {"interrupted", {EINTR, false}}};
 
-// The statuses that the programs document for a failure.
-bool isDocumentedStatus(int status);
 
 // Runs body in a child in dir with call k of the table failing as plan
 // says (k 0: none); body may end the process or return.

@@ -1,4 +1,4 @@
-#include "tests/terminal_script.h"
+#include "tests/support/terminal_script.h"
 
 #include "common/failure.h"
 

@@ -1,4 +1,4 @@
-#include "tests/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "tests/helpers.h"
+#include "tests/support/support.h"
 
 
 namespace {

@@ -1,0 +1,102 @@
+#include "tests/support/accounts.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/support/programs.h"
+
+namespace {
+
+char accountName[32];
+// useradd and userdel take a lock on /etc/passwd: tests that run at the
+// same time wait for each other.
+bool runWithRetries(const std::string& command) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (std::system(command.c_str()) == 0) return true;
+    usleep(100000);
+  }
+  return false;
+}
+// The account, its group and its shadow entry go when the test process
+// ends: nothing of the test stays on the machine.
+void removeAccount() {
+  if (accountName[0]) runWithRetries(std::string("userdel ") + accountName + " >/dev/null 2>&1");
+}
+
+}  // namespace
+const Identity* otherAccount(std::string* why) {
+  static Identity other;
+  static bool made = false;
+  if (made) return &other;
+  if (geteuid() != 0) {
+    *why = "needs root to create and become a second, unprivileged account";
+    return nullptr;
+  }
+  // A system account of this process alone, without a home: the files it
+  // makes live in the test's temporary directories.
+  std::snprintf(accountName, sizeof accountName, "bbs-test-%d", static_cast<int>(getpid()));
+  if (!runWithRetries(std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + accountName +
+                      " >/dev/null 2>&1")) {
+    *why = std::string("useradd could not create the account ") + accountName;
+    accountName[0] = '\0';
+    return nullptr;
+  }
+  std::atexit(removeAccount);
+  passwd* pw = getpwnam(accountName);
+  if (!pw) {
+    *why = std::string("no account ") + accountName;
+    return nullptr;
+  }
+  other.uid = pw->pw_uid;
+  other.gid = pw->pw_gid;
+  other.groups = {pw->pw_gid};
+  made = true;
+  return &other;
+}
+bool testsMustRun() {
+  const char* ci = std::getenv("CI");
+  return geteuid() == 0 || (ci && std::strcmp(ci, "true") == 0);
+}
+std::vector<const Identity*> rootAndSecondAccount(std::string* why) {
+  if (geteuid() != 0) {
+    *why = "needs root to plant another account's files";
+    return {};
+  }
+  std::vector<const Identity*> all{nullptr};
+  if (const Identity* other = otherAccount(why)) all.push_back(other);
+  return all;
+}
+// A sanitizer build reads its options from /proc/self/environ, so that one
+// file is there, with the leak checker (which needs /proc) off.
+std::vector<std::string> withoutProc(const Identity* who, const std::vector<std::string>& command) {
+  std::string become = who ? "exec setpriv --reuid=" + std::to_string(who->uid) +
+                                 " --regid=" + std::to_string(who->gid) + " --clear-groups \"$@\""
+                           : "exec \"$@\"";
+  std::vector<std::string> args{"-m", "/bin/sh", "-c",
+                                "mount -t tmpfs none /proc && mkdir /proc/self && "
+                                "printf 'ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:verify_asan_link_order=0\\000' "
+                                ">/proc/self/environ && " +
+                                    become,
+                                "sh"};
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+bool hidingProcWorks(std::string* why) {
+  if (geteuid() != 0) {
+    *why = "needs root for a mount namespace";
+    return false;
+  }
+  static int works = -1;
+  static std::string reason;
+  if (works < 0) {
+    RunResult r = runProgram("/usr/bin/unshare", withoutProc(nullptr, {"/bin/true"}), "/");
+    works = r.status == 0;
+    if (!works) reason = "unshare -m could not hide /proc: " + r.err;
+  }
+  *why = reason;
+  return works == 1;
+}

@@ -1,0 +1,48 @@
+// Files as byte strings, temporary directories, and what the tests set
+// on files (an ACL, an owner).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/output_file.h"
+#include "common/text_reader.h"
+
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+std::vector<std::string> listDirectory(const std::string& dir);
+
+// The lines of text, each ended by LF (without it); a last piece with no
+// line end is left out.
+std::vector<std::string> splitLines(const std::string& text);
+
+// The reader and the output that a test's calls of the config's and the
+// programs' steps go through (a program's main makes its own).
+files::TextReader& testReader();
+files::OutputFile& testOutput();
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Changes into a directory for the length of a scope.
+struct ChangeDirectory {
+  explicit ChangeDirectory(const std::string& dir);
+  ~ChangeDirectory();
+  std::string previous;
+};
+
+// Sets an access ACL on path that gives uid the permission bits perm
+// (4 read, 2 write), with a mask that lets them through, as
+// setfacl -m u:UID:PERM would; false where the file system takes none.
+bool setUserAcl(const std::string& path, unsigned uid, unsigned perm);
+
+// Gives a directory tree, links included, to an id.
+void chownTree(const std::string& path, unsigned uid, unsigned gid);
