@@ -126,7 +126,7 @@ void checkDirectory(Findings& f, const char* what, const PString& dir, bool forO
   std::string path = slashed(dir);
   WayToOutputs way{&f};
   platform::WalkObserver observer{onTheWay, &way};
-  bool wayMatters = forOutputs && geteuid() == 0;
+  bool wayMatters = forOutputs && platform::sys::geteuid() == 0;
   platform::WalkedTarget t;
   int err = platform::walkToTarget(path.c_str(), platform::Spelling::kHost, platform::WalkFor::kDirectory, &t,
                                    wayMatters ? &observer : nullptr);
@@ -136,7 +136,7 @@ void checkDirectory(Findings& f, const char* what, const PString& dir, bool forO
   else if (wayMatters) onTheWay(&way, path.c_str(), t.st);  // the walk ends beside it, not in it
   if (there && forOutputs && platform::sys::faccessat(t.dirFd, t.name, W_OK | X_OK, AT_EACCESS) != 0)
     say(f, Finding::kFailure, std::string(what) + " " + diagnostic::quotedText(path) + " cannot be written by " +
-                                  account(static_cast<uint32_t>(geteuid())));
+                                  account(static_cast<uint32_t>(platform::sys::geteuid())));
   if (!err) platform::sys::close(t.dirFd);
 }
 

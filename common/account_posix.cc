@@ -42,7 +42,7 @@ void describeAccount(uint32_t uid, char* out, size_t room) {
   struct passwd entry;
   struct passwd* found = nullptr;
   char buffer[4096];
-  if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) == 0 && found) {
+  if (sys::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) == 0 && found) {
     char name[200];
     diagnostic::quote(found->pw_name, name, sizeof name);
     std::snprintf(out, room, "%s (uid %u)", name, static_cast<unsigned>(uid));
@@ -53,7 +53,7 @@ void describeAccount(uint32_t uid, char* out, size_t room) {
 
 int takeOnOwner(int fd, const char* shown, AccountChange* change) {
   change->changed = false;
-  change->uid = static_cast<uint32_t>(geteuid());
+  change->uid = static_cast<uint32_t>(sys::geteuid());
   if (change->uid != 0) return 0;
   struct stat st;
   if (sys::fstat(fd, &st) != 0) return refuse(shown, errno, nullptr);
@@ -61,7 +61,7 @@ int takeOnOwner(int fd, const char* shown, AccountChange* change) {
   struct passwd entry;
   struct passwd* found = nullptr;
   char buffer[16384];
-  int err = getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found);
+  int err = sys::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found);
   if (err != 0 || !found) {
     char reason[160];
     std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database",
@@ -73,7 +73,7 @@ int takeOnOwner(int fd, const char* shown, AccountChange* change) {
   if (sys::setresgid(found->pw_gid, found->pw_gid, found->pw_gid) != 0) return refuse(shown, errno, nullptr);
   if (sys::setresuid(st.st_uid, st.st_uid, st.st_uid) != 0) return refuse(shown, errno, nullptr);
   // No way back to root may be left, or the change was for show.
-  if (sys::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 || geteuid() == 0 || getuid() == 0)
+  if (sys::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 || sys::geteuid() == 0 || getuid() == 0)
     return refuse(shown, 0, "the run could still become root again after it took on the file's owner");
   change->changed = true;
   change->uid = static_cast<uint32_t>(st.st_uid);

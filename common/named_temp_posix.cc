@@ -46,9 +46,9 @@ int stillOurs(int dirFd, const char* name, int fd) {
 }  // namespace
 
 void temporaryName(const char* target, unsigned attempt, char* out, size_t room) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long value = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 16) ^
+  timespec now{};  // without a clock, the process id and the attempt tell names apart
+  sys::clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long value = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(sys::getpid()) << 16) ^
                         ((attempt + 1UL) * 2654435761UL);
   std::snprintf(out, room, ".%.200s.%06lx", target, value & 0xFFFFFF);
 }
@@ -97,7 +97,7 @@ void removeStaleTemporaries(int dirFd, const char* target) {
     sys::close(listing);
     return;
   }
-  uid_t me = geteuid();
+  uid_t me = sys::geteuid();
   while (dirent* e = sys::readdir(d)) {
     if (!isTemporaryOf(e->d_name, target)) continue;
     int f = openAt(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

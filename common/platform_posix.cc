@@ -138,7 +138,7 @@ namespace {
 // user's own and root's are read. 0, or 5 with the reason noted.
 int refuseOthersSpecialFile(const char* path, const WalkedTarget& t) {
   const struct stat& st = t.st;
-  if (t.ownFd >= 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || st.st_uid == geteuid() || st.st_uid == 0)
+  if (t.ownFd >= 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || st.st_uid == sys::geteuid() || st.st_uid == 0)
     return 0;
   char reason[160];
   std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",

@@ -48,7 +48,7 @@ bool isSticky(int dirFd) {
 bool stickyRefusesRename(int dirFd, const struct stat& target) {
   struct stat dir;
   if (sys::fstat(dirFd, &dir) != 0 || !(dir.st_mode & S_ISVTX)) return false;
-  uid_t me = geteuid();
+  uid_t me = sys::geteuid();
   return me != 0 && target.st_uid != me && dir.st_uid != me;
 }
 
@@ -56,7 +56,7 @@ bool stickyRefusesRename(int dirFd, const struct stat& target) {
 // a file of our own is written in place there (the walk has already
 // refused a name with a second link, which may be anyone's file).
 int checkInPlaceInSticky(Replacement* r, const struct stat& st) {
-  if (st.st_uid == geteuid()) return 0;
+  if (st.st_uid == sys::geteuid()) return 0;
   return refuseTarget(r, "the directory is sticky and the file belongs to another account, so it is neither replaced "
                          "nor written in place");
 }
@@ -69,7 +69,7 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
   if (S_ISREG(st.st_mode) && noWriteBit(st)) return refuseTarget(r, "read-only: no write permission bit is set");
   // A FIFO planted by another account would hold every run; a device of
   // another account's is no output of ours.
-  if (!S_ISREG(st.st_mode) && st.st_uid != geteuid() && st.st_uid != 0) {
+  if (!S_ISREG(st.st_mode) && st.st_uid != sys::geteuid() && st.st_uid != 0) {
     char reason[160];
     std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",
                   static_cast<unsigned>(st.st_uid));
@@ -172,8 +172,8 @@ int applyMode(Replacement* r) {
     if (r->targetFd >= 0)
       if (int err = copyAttributes(r->targetFd, r->fd)) return err;
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
+    mode_t mask = sys::umask(0);
+    sys::umask(mask);
     mode = 0666 & ~mask;
   }
   if (sys::fchmod(r->fd, mode) != 0) return errno;

@@ -10,6 +10,7 @@
 
 #include "common/failure.h"
 #include "common/platform.h"
+#include "common/system_calls.h"
 #include "common/posix_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -69,12 +70,12 @@ bool caught(const EndingSignal& s) {
 }  // namespace
 
 void raiseWithDefaultAction(int sig) {
-  signal(sig, SIG_DFL);
+  sys::signal(sig, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  sys::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sys::raise(sig);
 }
 
 void installSignalHandlers(BreakAction action) {
@@ -86,11 +87,11 @@ void installSignalHandlers(BreakAction action) {
   // that a break interrupts a wait (a FIFO's open) and comes back as EINTR.
   sigfillset(&sa.sa_mask);
   for (const EndingSignal& s : kEndingSignals)
-    if (caught(s)) sigaction(s.number, &sa, nullptr);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+    if (caught(s)) sys::sigaction(s.number, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sys::sigaction(sig, &sa, nullptr);
   // Beyond the file size limit a write fails with EFBIG (disk full, 101)
   // instead of ending the program unannounced.
-  signal(SIGXFSZ, SIG_IGN);
+  sys::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool breakPending() { return breakRequested != 0; }

@@ -244,7 +244,7 @@ int followLink(Walk& walk, const char* name, const struct stat& seen, bool slash
   if (n < 0) return fail(walk, err);
   text[n] = '\0';
   if (int refused = refuseLinked(walk, name, st, "the symbolic link")) return refused;
-  if (st.st_uid != geteuid() && st.st_uid != 0) {
+  if (st.st_uid != sys::geteuid() && st.st_uid != 0) {
     Pending& p = walk.pending[walk.pendingCount++];
     p.owner = st.st_uid;
     p.tail = tail;
@@ -329,7 +329,7 @@ int enterDirectory(Walk& walk, const char* name, const struct stat& st) {
 }  // namespace
 
 bool othersMayWrite(const struct stat& st) {
-  uid_t me = geteuid();
+  uid_t me = sys::geteuid();
   // Under an ACL the group bits are its mask, which limits every named
   // entry: an entry that grants write to anyone shows there too.
   return (st.st_uid != me && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;

@@ -18,11 +18,13 @@ namespace {
 #define PLATFORM_REAL_CALL(name, result, parameters, arguments) \
   result real_##name parameters { return ::name arguments; }
 PLATFORM_SYSTEM_CALLS(PLATFORM_REAL_CALL)
+PLATFORM_SURE_CALLS(PLATFORM_REAL_CALL)
 #undef PLATFORM_REAL_CALL
 
 enum CallIndex {
 #define PLATFORM_CALL_INDEX(name, result, parameters, arguments) k_##name,
   PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_INDEX)
+  PLATFORM_SURE_CALLS(PLATFORM_CALL_INDEX)
 #undef PLATFORM_CALL_INDEX
   kCallCount
 };
@@ -38,6 +40,7 @@ Entry table[kCallCount] = {
 #define PLATFORM_CALL_ENTRY(name, result, parameters, arguments) \
   {#name, reinterpret_cast<void*>(&real_##name), reinterpret_cast<void*>(&real_##name), 0},
     PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_ENTRY)
+    PLATFORM_SURE_CALLS(PLATFORM_CALL_ENTRY)
 #undef PLATFORM_CALL_ENTRY
 };
 
@@ -73,6 +76,15 @@ Result failedResult() {
   }
 PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_WRAPPER)
 #undef PLATFORM_CALL_WRAPPER
+
+// Counted by entry, not among the calls that a test makes fail in turn.
+#define PLATFORM_SURE_WRAPPER(name, result, parameters, arguments)          \
+  result name parameters {                                                  \
+    ++table[k_##name].calls;                                                \
+    return reinterpret_cast<result(*) parameters>(table[k_##name].current) arguments; \
+  }
+PLATFORM_SURE_CALLS(PLATFORM_SURE_WRAPPER)
+#undef PLATFORM_SURE_WRAPPER
 
 const char* callName(int index) { return index >= 0 && index < kCallCount ? table[index].name : nullptr; }
 

@@ -1,19 +1,25 @@
-// The system calls of the platform layer, the host tools and the terminal
-// go through one table of named entries (geteuid and umask, which cannot
-// fail, do not). A test can then fail call number k of any kind from inside the
-// process, and count the calls that a run makes; the calls themselves are
-// the system's, in the table unless a test puts another in their place.
+// Every system call of the programs (the platform layer, the host tools,
+// the terminal, the signals and the identity calls) goes through one table
+// of named entries. A test can then fail call number k of any kind from
+// inside the process, and count the calls that a run makes; the calls
+// themselves are the system's, in the table unless a test puts another in
+// their place. The few that cannot fail are counted by entry but never
+// made to fail.
 #pragma once
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstddef>
 
@@ -51,6 +57,8 @@
   X(setresuid, int, (uid_t real, uid_t effective, uid_t saved), (real, effective, saved))                    \
   X(setresgid, int, (gid_t real, gid_t effective, gid_t saved), (real, effective, saved))                    \
   X(initgroups, int, (const char* user, gid_t group), (user, group))                                         \
+  X(getpwuid_r, int, (uid_t uid, struct passwd* entry, char* buffer, size_t room, struct passwd** found),     \
+    (uid, entry, buffer, room, found))                                                                       \
   X(readlink, ssize_t, (const char* path, char* buffer, size_t room), (path, buffer, room))                   \
   X(getcwd, char*, (char* buffer, size_t room), (buffer, room))                                              \
   X(sync_file_range, int, (int fd, off64_t offset, off64_t count, unsigned flags), (fd, offset, count, flags)) \
@@ -58,12 +66,25 @@
   X(poll, int, (struct pollfd* fds, nfds_t count, int timeout), (fds, count, timeout))                       \
   X(ioctl, int, (int fd, unsigned long request, void* argument), (fd, request, argument))                    \
   X(tcgetattr, int, (int fd, struct termios* modes), (fd, modes))                                            \
-  X(tcsetattr, int, (int fd, int when, const struct termios* modes), (fd, when, modes))
+  X(tcsetattr, int, (int fd, int when, const struct termios* modes), (fd, when, modes))                     \
+  X(clock_gettime, int, (clockid_t clock, struct timespec* now), (clock, now))                               \
+  X(nanosleep, int, (const struct timespec* wait, struct timespec* left), (wait, left))                       \
+  X(sigaction, int, (int sig, const struct sigaction* action, struct sigaction* old), (sig, action, old))     \
+  X(sigprocmask, int, (int how, const sigset_t* set, sigset_t* old), (how, set, old))                        \
+  X(signal, sighandler_t, (int sig, sighandler_t handler), (sig, handler))                                    \
+  X(raise, int, (int sig), (sig))
+
+// The calls that cannot fail.
+#define PLATFORM_SURE_CALLS(X)        \
+  X(geteuid, uid_t, (), ())           \
+  X(getpid, pid_t, (), ())            \
+  X(umask, mode_t, (mode_t mask), (mask))
 
 namespace platform::sys {
 
 #define PLATFORM_DECLARE_CALL(name, result, parameters, arguments) result name parameters;
 PLATFORM_SYSTEM_CALLS(PLATFORM_DECLARE_CALL)
+PLATFORM_SURE_CALLS(PLATFORM_DECLARE_CALL)
 #undef PLATFORM_DECLARE_CALL
 
 // The entries' names in the table's order; null past the last.

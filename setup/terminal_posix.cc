@@ -61,11 +61,11 @@ void onSuspend(int) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sys::sigprocmask(SIG_BLOCK, &only, nullptr);
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSuspend;
-  sigaction(SIGTSTP, &sa, nullptr);
+  sys::sigaction(SIGTSTP, &sa, nullptr);
   if (t.raw) sys::tcsetattr(0, TCSADRAIN, &t.rawModes);
   sizeChanged = 1;
   repaintRequested = 1;
@@ -105,7 +105,7 @@ bool learnCursorPosition(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   static const char kQuery[] = "\x1b[6n";
   writeAll(reinterpret_cast<const uint8_t*>(kQuery), 4);
   timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  if (sys::clock_gettime(CLOCK_MONOTONIC, &start) != 0) return false;  // no clock to wait by: no answer
   for (;;) {
     for (size_t i = 0; i + 1 < t.pending; ++i) {
       if (t.input[i] != 0x1B || t.input[i + 1] != '[') continue;
@@ -123,7 +123,7 @@ bool learnCursorPosition(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
       return true;
     }
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (sys::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
     long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
     bool timedOut;
     if (waited >= kPositionWaitMs || !readInput(t, static_cast<int>(kPositionWaitMs - waited), &timedOut) || timedOut)
@@ -133,7 +133,7 @@ bool learnCursorPosition(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
 
 void sleepMs(int ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  while (sys::nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
 }
 
@@ -157,9 +157,9 @@ void terminalStart(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onResize;
-  sigaction(SIGWINCH, &sa, nullptr);
+  sys::sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = onSuspend;
-  sigaction(SIGTSTP, &sa, nullptr);
+  sys::sigaction(SIGTSTP, &sa, nullptr);
   addTerminfoSequences(t.keys, 1);
   addFallbackSequences(t.keys);
   if (sys::tcgetattr(0, &t.saved) == 0) {
