@@ -1,12 +1,16 @@
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "bulletin/check.h"
 #include "bulletin/run.h"
 #include "common/diagnostic.h"
 #include "common/program_info.h"
+#include "common/run_storage.h"
 
 namespace {
+
+constexpr uint16_t kSourceFile = 0x0201;
 
 const char kUsage[] =
     "Usage: bulletin TEMPLATE OUTPUT\n"
@@ -24,14 +28,24 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  // The run's storage: it lives until the stop, which abandons its
+  // outputs, or until the run has ended well.
+  bulletin::RunStorage* storage = makeRunStorage<bulletin::RunStorage>();
+  if (!storage) {
+    diagnostic::note("make room for the run", nullptr, ENOMEM);
+    failStop(kGeneralFailure, HERE);
+  }
+  int status = 0;
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".
-  // The run's storage lives until the stop, which abandons its outputs.
-  auto storage = std::make_unique<bulletin::RunStorage>();
-  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return bulletin::runCheck(argc, argv, storage->text);
-  // The same, for a template called "--preview": "./--preview".
-  bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
-  // The one place where bulletin stops on a failure.
-  stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, *storage));
-  return 0;
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
+    status = bulletin::runCheck(argc, argv, storage->text);
+  } else {
+    // The same, for a template called "--preview": "./--preview".
+    bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+    // The one place where bulletin stops on a failure.
+    stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, *storage));
+  }
+  std::free(storage);
+  return status;
 }

@@ -15,6 +15,7 @@ constexpr size_t kPathRoom = 4096;
 
 struct Noted {
   bool any;
+  bool onNoFile;  // what failed was no file's: "cannot OPERATION: why"
   const char* operation;
   char path[kPathRoom];
   int err;
@@ -127,6 +128,7 @@ const char* programName() { return name; }
 
 void note(const char* operation, const char* path, int err, const char* reason) {
   noted.any = true;
+  noted.onNoFile = path == nullptr;
   noted.operation = operation;
   copyText(noted.path, sizeof noted.path, path);
   noted.err = err;
@@ -178,8 +180,9 @@ size_t format(char* out, size_t room) {
   a.put(name);
   a.put(": cannot ");
   a.put(noted.operation);
-  a.put(" ");
-  if (noted.path[0] == '\0') {
+  if (noted.onNoFile) {
+    // No path to show.
+  } else if (a.put(" "), noted.path[0] == '\0') {
     bool input = std::strcmp(noted.operation, "read") == 0 || std::strcmp(noted.operation, "open") == 0;
     a.put(input ? "standard input" : "standard output");
   } else if (noted.path[0] == '/') {

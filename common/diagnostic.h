@@ -30,7 +30,8 @@ const char* programName();
 
 // Notes the failure the next failure stop reports. path is the name as
 // tried on this system ("" for a standard stream of the direction given by
-// operation); err is an errno value, or 0 when reason says why.
+// operation, null for an operation on no file); err is an errno value, or
+// 0 when reason says why.
 void note(const char* operation, const char* path, int err, const char* reason = nullptr);
 
 // Names an open file for later notes on it (a temporary file is named by

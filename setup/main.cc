@@ -1,12 +1,16 @@
-#include <memory>
+#include <cerrno>
+#include <cstdint>
 
 #include "setup/setup_run.h"
 #include "console/text_screen.h"
 #include "setup/terminal_posix.h"
 #include "common/diagnostic.h"
 #include "common/program_info.h"
+#include "common/run_storage.h"
 
 namespace {
+
+constexpr uint16_t kSourceFile = 0x0301;
 
 // What the run draws, reads and writes through, made once here: it lives
 // until the stop, which shows the screen once more and gives the terminal
@@ -31,7 +35,11 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  auto s = std::make_unique<SetupStorage>();
+  SetupStorage* s = makeRunStorage<SetupStorage>();
+  if (!s) {
+    diagnostic::note("make room for the run", nullptr, ENOMEM);
+    failStop(kGeneralFailure, HERE);
+  }
   console::resetConsole(s->console,
                         console::ScreenStore{s->cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
                         console::posixTerminal(s->terminal));

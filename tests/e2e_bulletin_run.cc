@@ -407,6 +407,10 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
        "check: cannot open top10.cfg"},
       {"LF line ends", [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\nx\nout\\\ntpl\\\n"); }, {}, 1,
        "check: warning: top10.cfg ends its lines in LF alone"},
+      // One line of a CR LF file: that value holds the LF and what follows.
+      {"one line that ends in LF alone",
+       [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\ny\r\nout\\\r\ntpl\\\r\n"); }, {}, 0,
+       "check: warning: top10.cfg ends its lines in LF alone"},
       {"no output directory", [](const BulletinHost& h) { rmdir((h.dir / "out").c_str()); }, {}, 1,
        "the output directory out/ is not there"},
       {"no data directory", [](const BulletinHost& h) { std::system(("rm -r '" + h.dir / "data'").c_str()); }, {}, 1,
