@@ -22,6 +22,8 @@ struct Noted {
   char reason[kReasonRoom];
 };
 
+// Process-wide: a failure is noted where it happens, deep in the platform
+// layer, and read by the failure stop, wherever that is called.
 Noted noted;
 
 // The files open at one time are few: the host files, a template, an output.
@@ -30,6 +32,8 @@ struct NamedFile {
   int fd;
   char path[kPathRoom];
 };
+// The names that the notes on open files are made with, and the program's
+// name that every line starts with: set once, read by every note.
 NamedFile named[kNamedFiles];
 char name[64] = "bulletin";
 

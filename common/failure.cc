@@ -5,6 +5,8 @@
 
 namespace {
 
+// Process-wide: the failure stop and the signal handlers run them, and
+// neither has anything else to reach them by.
 constexpr int kMaxHooks = 8;
 StopHook hooks[kMaxHooks];
 int hookCount = 0;

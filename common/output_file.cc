@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0102;
 
+// The outputs not yet complete: process-wide, because the failure stop and
+// a break's handler abandon them, from wherever they come.
 constexpr int kMaxOutputs = 4;
 OutputFile* activeOutputs[kMaxOutputs];
 

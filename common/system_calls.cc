@@ -36,6 +36,8 @@ struct Entry {
   long long calls;
 };
 
+// Process-wide, as the calls are: every call of the programs goes through
+// it, and a test replaces or fails its entries from inside the process.
 Entry table[kCallCount] = {
 #define PLATFORM_CALL_ENTRY(name, result, parameters, arguments) \
   {#name, reinterpret_cast<void*>(&real_##name), reinterpret_cast<void*>(&real_##name), 0},
@@ -44,6 +46,7 @@ Entry table[kCallCount] = {
 #undef PLATFORM_CALL_ENTRY
 };
 
+// The count of calls, and the one call k that a test makes fail.
 long long calls;
 long long failingCall;
 int failingErrno;

@@ -35,6 +35,7 @@ constexpr int kPositionWaitMs = 300;  // how long the terminal may take to repor
 // hook, which have no other way to reach it.
 PosixTerminal* active;
 
+// Set by the resize and continue handlers, read where a key is awaited.
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t repaintRequested = 0;
 
