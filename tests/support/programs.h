@@ -21,7 +21,7 @@ struct Launch {
   std::vector<std::string> args{};
   std::string cwd = ".";
   std::string input{};                   // standard input, then its end
-  std::vector<std::string> environment{};  // extra NAME=value entries, for the program alone
+  std::vector<std::string> environment{};  // NAME=value entries for the program alone; NAME alone removes it
   const Identity* user = nullptr;        // null: this process's own account
   bool withoutProc = false;              // in a mount namespace where /proc is hidden (root)
   int timeLimitMs = 120000;              // then killed (status 128 + SIGKILL), so a hang fails; 0: none

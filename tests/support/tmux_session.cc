@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <stdexcept>
 
@@ -21,22 +20,17 @@ std::string shellQuote(const std::string& s) {
   return out + "'";
 }
 
-std::string runCapture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) throw std::runtime_error("popen");
-  std::array<char, 65536> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
-  pclose(p);
-  return out;
+// One tmux command, on the session's server when socket is given.
+RunResult tmux(const std::string& socket, std::vector<std::string> args) {
+  if (!socket.empty()) args.insert(args.begin(), {"-S", socket});
+  return run(Launch{"/usr/bin/tmux", args, "/"});
 }
 
 int counter = 0;
 
 }  // namespace
 
-bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool tmuxAvailable() { return tmux("", {"-V"}).status == 0; }
 
 TmuxSession::TmuxSession(const std::string& cwd, const std::string& command, int columns_, int rows_)
     : columns(columns_), rows(rows_) {
@@ -46,33 +40,36 @@ TmuxSession::TmuxSession(const std::string& cwd, const std::string& command, int
   writeFileBytes(configPath,
                  "set -g remain-on-exit on\nset -g default-terminal screen\nset -g status off\n"
                  "set -g escape-time 0\n");
-  std::string full = "cd " + shellQuote(cwd) + " && " + command;
-  std::string start = "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -S " + shellQuote(socket) + " -f " + shellQuote(configPath) +
-                      " new-session -d -s s -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-                      shellQuote("LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen; export LANG LC_ALL TERM; " + full);
-  if (std::system(start.c_str()) != 0) throw std::runtime_error("tmux did not start: " + start);
+  // The pane runs its command with sh.
+  std::string full = "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen; export LANG LC_ALL TERM; cd " + shellQuote(cwd) +
+                     " && " + command;
+  Launch start{"/usr/bin/tmux",
+               {"-S", socket, "-f", configPath, "new-session", "-d", "-s", "s", "-x", std::to_string(columns), "-y",
+                std::to_string(rows), full},
+               "/"};
+  start.environment = {"TMUX", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};  // not inside the tests' own tmux
+  RunResult r = run(start);
+  if (r.status != 0) throw std::runtime_error("tmux did not start: " + r.err);
 }
 
 TmuxSession::~TmuxSession() {
-  std::system(("tmux -S " + shellQuote(socket) + " kill-server >/dev/null 2>&1").c_str());
+  tmux(socket, {"kill-server"});
   std::remove(socket.c_str());
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
-  std::string command = "tmux -S " + shellQuote(socket) + " send-keys -t s";
-  for (const std::string& k : keys) command += " " + shellQuote(k);
-  std::system(command.c_str());
+  std::vector<std::string> args{"send-keys", "-t", "s"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  tmux(socket, args);
 }
 
-void TmuxSession::sendText(const std::string& text) {
-  std::system(("tmux -S " + shellQuote(socket) + " send-keys -t s -l " + shellQuote(text)).c_str());
-}
+void TmuxSession::sendText(const std::string& text) { tmux(socket, {"send-keys", "-t", "s", "-l", text}); }
 
 // With the history: the pane's own "Pane is dead" line may scroll the last screen up.
-std::string TmuxSession::text() { return runCapture("tmux -S " + shellQuote(socket) + " capture-pane -p -N -S - -t s"); }
+std::string TmuxSession::text() { return tmux(socket, {"capture-pane", "-p", "-N", "-S", "-", "-t", "s"}).out; }
 
 TerminalScreen TmuxSession::cells() {
-  return parseCapture(runCapture("tmux -S " + shellQuote(socket) + " capture-pane -p -e -N -t s"), columns, rows);
+  return parseCapture(tmux(socket, {"capture-pane", "-p", "-e", "-N", "-t", "s"}).out, columns, rows);
 }
 
 bool TmuxSession::waitForText(const std::string& needle, int timeoutMs) {
