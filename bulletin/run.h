@@ -11,8 +11,8 @@
 namespace bulletin {
 
 // Everything a run reads and writes through, made once by main and handed
-// down by reference; each step takes the parts it uses. About 2 MiB, most
-// of it the blocks of the files.
+// down by reference; each step takes the parts it uses. About 1.2 MiB,
+// most of it the blocks of the files.
 struct RunStorage {
   files::TextReader text;    // "top10.cfg", then each template in turn
   files::OutputFile output;  // the bulletin or the listing

@@ -100,7 +100,6 @@ void expandBody(ListRun& l, const uint8_t* user) {
   }
 }
 
-
 bool isPlaceholder(uint8_t b) {
   return b == kPlaceName || b == kPlaceMark || b == kPlaceTextB || b == kPlaceTextA || b == kPlacePipeText;
 }
@@ -115,7 +114,7 @@ void splitBody(BodyCache& body, const uint8_t* bytes, size_t length) {
       return;
     }
     body.piece[n++] = BodyPiece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start),
-                                     static_cast<uint8_t>(i < length ? bytes[i] : 0)};
+                                static_cast<uint8_t>(i < length ? bytes[i] : 0)};
     start = i + 1;
   }
   body.pieces = n;

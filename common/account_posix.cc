@@ -73,7 +73,7 @@ int takeOnOwner(int fd, const char* shown, AccountChange* change) {
   if (sys::setresgid(found->pw_gid, found->pw_gid, found->pw_gid) != 0) return refuse(shown, errno, nullptr);
   if (sys::setresuid(st.st_uid, st.st_uid, st.st_uid) != 0) return refuse(shown, errno, nullptr);
   // No way back to root may be left, or the change was for show.
-  if (sys::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 || sys::geteuid() == 0 || getuid() == 0)
+  if (sys::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 || sys::geteuid() == 0 || sys::getuid() == 0)
     return refuse(shown, 0, "the run could still become root again after it took on the file's owner");
   change->changed = true;
   change->uid = static_cast<uint32_t>(st.st_uid);

@@ -77,6 +77,7 @@
 // The calls that cannot fail.
 #define PLATFORM_SURE_CALLS(X)        \
   X(geteuid, uid_t, (), ())           \
+  X(getuid, uid_t, (), ())            \
   X(getpid, pid_t, (), ())            \
   X(umask, mode_t, (mode_t mask), (mask))
 
