@@ -1,6 +1,7 @@
 // The failure stop's line and the reason line that follows it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "common/diagnostic.h"
@@ -39,6 +40,19 @@ TEST(Diagnostic, QuotesOnlyWhatCannotBeShownAsItIs) {
     diagnostic::quote(c.text, out, sizeof out);
     EXPECT_EQ(std::string(out), c.shown) << c.text;
   }
+}
+
+// A failure on no file (no room for the run) names no path.
+TEST(Diagnostic, AFailureOnNoFileNamesNoPath) {
+  diagnostic::setProgramName("/usr/bin/bulletin");
+  diagnostic::note("make room for the run", nullptr, ENOMEM);
+  char line[512];
+  size_t n = diagnostic::format(line, sizeof line);
+  EXPECT_EQ(std::string(line, n), "bulletin: cannot make room for the run: Cannot allocate memory\n");
+  diagnostic::note("write", "", EIO);  // "": a standard stream, as before
+  n = diagnostic::format(line, sizeof line);
+  EXPECT_EQ(std::string(line, n), "bulletin: cannot write standard output: Input/output error\n");
+  diagnostic::clear();
 }
 
 }  // namespace

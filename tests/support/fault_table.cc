@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <set>
 
 #include "common/failure.h"
 #include "common/system_calls.h"

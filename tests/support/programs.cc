@@ -160,11 +160,6 @@ RunResult runProgramAs(const Identity* who, const std::string& program, const st
   return run(Launch{program, args, cwd, input, environment, who});
 }
 
-RunResult runWithoutProc(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                         const std::string& input, const std::vector<std::string>& environment) {
-  return run(Launch{program, args, cwd, input, environment, nullptr, true});
-}
-
 pid_t startProgram(const std::string& dir, const std::vector<std::string>& argv, bool quiet) {
   Launch l;
   l.program = argv.at(0);

@@ -44,8 +44,6 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runProgramAs(const Identity* who, const std::string& program, const std::vector<std::string>& args,
                        const std::string& cwd, const std::string& input = "",
                        const std::vector<std::string>& environment = {});
-RunResult runWithoutProc(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                         const std::string& input = "", const std::vector<std::string>& environment = {});
 // argv[0] is the program's path.
 pid_t startProgram(const std::string& dir, const std::vector<std::string>& argv, bool quiet);
 
