@@ -66,14 +66,15 @@ std::string modeOf(const struct stat& st) {
 // An input opened as a run opens it, without waiting: false when a run
 // could not read it (said), or when it is no regular file (said as what a
 // run would do with it). fd stays open for a regular file.
-bool probe(Findings& f, const std::string& path, const char* what, int* fd) {
+bool probe(Findings& f, const std::string& path, const char* what, int* fd, int* folderFd = nullptr) {
   struct stat st;
-  if (platform::probeInput(path.c_str(), platform::Spelling::kHost, fd, &st) != 0) {
+  if (platform::probeInput(path.c_str(), platform::Spelling::kHost, fd, &st, folderFd) != 0) {
     say(f, Finding::kFailure, noted());
     return false;
   }
   if (S_ISREG(st.st_mode)) return true;
   platform::closeFile(*fd);
+  if (folderFd) platform::closeFile(*folderFd);
   std::string named = std::string(what) + " " + diagnostic::quotedText(path);
   if (S_ISFIFO(st.st_mode)) say(f, Finding::kWarning, named + " is a FIFO: a run would wait for its writer");
   else say(f, Finding::kWarning, named + " is not a regular file: a run reads it as it comes");
@@ -83,10 +84,12 @@ bool probe(Findings& f, const std::string& path, const char* what, int* fd) {
 // "top10.cfg", read from the one open that a run would make. As root, the
 // run takes on its owner here, and so does the rest of the check.
 bool checkConfigFile(Findings& f, Config& config, TextReader& in) {
-  int fd = -1;
-  if (!probe(f, kConfigFileName, "the configuration file", &fd)) return false;
+  int fd = -1, folder = -1;
+  if (!probe(f, kConfigFileName, "the configuration file", &fd, &folder)) return false;
   platform::AccountChange change;
-  if (platform::takeOnOwner(fd, kConfigFileName, &change) != 0) {
+  int taken = platform::takeOnOwner(fd, folder, kConfigFileName, &change);
+  platform::closeFile(folder);
+  if (taken != 0) {
     say(f, Finding::kFailure, noted());
     platform::closeFile(fd);
     return false;
@@ -110,8 +113,8 @@ struct WayToOutputs {
   Findings* findings;
 };
 
-void onTheWay(void* user, const char* walked, const struct stat& st) {
-  if (!platform::othersMayWrite(st)) return;
+void onTheWay(void* user, const char* walked, int fd, const struct stat& st) {
+  if (!platform::othersMayWrite(fd, st)) return;
   std::string name = walked[0] ? walked : ".";
   if (name.back() != '/') name += '/';
   say(*static_cast<WayToOutputs*>(user)->findings, Finding::kWarning,
@@ -133,7 +136,7 @@ void checkDirectory(Findings& f, const char* what, const PString& dir, bool forO
   bool there = !err && t.exists && S_ISDIR(t.st.st_mode);
   if (err && err != kPathNotFound) say(f, Finding::kFailure, noted());
   else if (!there) say(f, Finding::kFailure, std::string(what) + " " + diagnostic::quotedText(path) + " is not there");
-  else if (wayMatters) onTheWay(&way, path.c_str(), t.st);  // the walk ends beside it, not in it
+  else if (wayMatters) onTheWay(&way, path.c_str(), -1, t.st);  // the walk ends beside it, not in it
   if (there && forOutputs && platform::sys::faccessat(t.dirFd, t.name, W_OK | X_OK, AT_EACCESS) != 0)
     say(f, Finding::kFailure, std::string(what) + " " + diagnostic::quotedText(path) + " cannot be written by " +
                                   account(static_cast<uint32_t>(platform::sys::geteuid())));

@@ -1,6 +1,7 @@
 // A run as root takes on the rights of the account that configures the
 // board: whoever may write "top10.cfg" chooses every path the run opens and
 // writes, so root trusts those choices no further than that account.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -26,14 +27,91 @@ int refuse(const char* shown, int err, const char* reason) {
 }
 
 // Root's own file: only root may write it, or the choice is another's.
-int checkRootsOwn(const char* shown, const struct stat& st) {
-  if (!othersMayWrite(st)) return 0;
+int checkRootsOwn(int fd, const char* shown, const struct stat& st) {
+  if (!othersMayWrite(fd, st, 0)) return 0;
   char reason[200];
   std::snprintf(reason, sizeof reason,
                 "it belongs to root but its group or another account may write it (mode %04o): a run as root "
                 "would write where that account chooses",
                 static_cast<unsigned>(st.st_mode & 07777));
   return refuse(shown, 0, reason);
+}
+
+void describeGroup(gid_t gid, char* out, size_t room) {
+  struct group entry;
+  struct group* found = nullptr;
+  char buffer[16384];
+  if (sys::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+    char name[200];
+    diagnostic::quote(found->gr_name, name, sizeof name);
+    std::snprintf(out, room, "%s (gid %u)", name, static_cast<unsigned>(gid));
+  } else {
+    std::snprintf(out, room, "gid %u", static_cast<unsigned>(gid));
+  }
+}
+
+// The path of the directory behind dirFd, for the reason; shown already
+// quoted.
+void directoryPath(int dirFd, char* shown, size_t room) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd);
+  char path[kLinuxPathMax];
+  ssize_t n = sys::readlink(self, path, sizeof path - 1);
+  if (n <= 0) {
+    std::snprintf(shown, room, "%s", "the directory that holds it");
+    return;
+  }
+  path[n] = '\0';
+  diagnostic::quote(path, shown, room);
+}
+
+// The directory dirFd holds the file of owner: no account but owner and
+// root may rename another file over it, or a run as root would take that
+// account's choices for the owner's.
+int checkFolder(const char* shown, int dirFd, uid_t owner) {
+  struct stat dir;
+  if (sys::fstat(dirFd, &dir) != 0) return refuse(shown, errno, nullptr);
+  if (!othersMayReplaceIn(dirFd, dir, owner)) return 0;
+  char folder[kLinuxPathMax];
+  directoryPath(dirFd, folder, sizeof folder);
+  char folderOwner[300], fileOwner[300], who[400], mend[kLinuxPathMax + 200];
+  describeAccount(dir.st_uid, folderOwner, sizeof folderOwner);
+  describeAccount(owner, fileOwner, sizeof fileOwner);
+  if (dir.st_uid != owner && dir.st_uid != 0) {
+    std::snprintf(who, sizeof who, "its owner %s", folderOwner);
+    std::snprintf(mend, sizeof mend, "chown %u top10.cfg (a run then takes on the directory's owner)",
+                  static_cast<unsigned>(dir.st_uid));
+  } else if (dir.st_mode & S_IWOTH) {
+    std::snprintf(who, sizeof who, "%s", "every account");
+    std::snprintf(mend, sizeof mend, "chmod o-w %s (or chmod +t)", folder);
+  } else {
+    char group[300];
+    describeGroup(dir.st_gid, group, sizeof group);
+    std::snprintf(who, sizeof who, "the other members of group %s (or an account its ACL names)", group);
+    std::snprintf(mend, sizeof mend, "chmod g-w %s", folder);
+  }
+  char reason[3 * kLinuxPathMax];
+  std::snprintf(reason, sizeof reason,
+                "it belongs to %s, but the directory %s that holds it (owner %s, mode %04o) lets %s replace it, "
+                "and a run as root would then write where they choose: run %s, or keep top10.cfg in a "
+                "directory that no other account may write",
+                fileOwner, folder, folderOwner, static_cast<unsigned>(dir.st_mode & 07777), who, mend);
+  return refuse(shown, 0, reason);
+}
+
+// The directories through which the file is reached: the current one (as
+// held, whatever its name now) and the one that holds what a followed
+// link led to.
+int checkFolders(const char* shown, int folderFd, uid_t owner) {
+  int here = openAt(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0) return refuse(shown, errno, nullptr);
+  int err = checkFolder(shown, here, owner);
+  struct stat a, b;
+  bool same = folderFd < 0 || (sys::fstat(here, &a) == 0 && sys::fstat(folderFd, &b) == 0 &&
+                               a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+  if (!err && !same) err = checkFolder(shown, folderFd, owner);
+  sys::close(here);
+  return err;
 }
 
 }  // namespace
@@ -51,33 +129,76 @@ void describeAccount(uint32_t uid, char* out, size_t room) {
   }
 }
 
-int takeOnOwner(int fd, const char* shown, AccountChange* change) {
-  change->changed = false;
-  change->uid = static_cast<uint32_t>(sys::geteuid());
-  if (change->uid != 0) return 0;
-  struct stat st;
-  if (sys::fstat(fd, &st) != 0) return refuse(shown, errno, nullptr);
-  if (st.st_uid == 0) return checkRootsOwn(shown, st);
+namespace {
+
+// The run becomes the account uid: its groups from the account database,
+// then its group and user ids, real, effective and saved.
+int becomeAccount(uid_t uid, const char* shown, AccountChange* change) {
   struct passwd entry;
   struct passwd* found = nullptr;
   char buffer[16384];
-  int err = sys::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found);
+  int err = sys::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found);
   if (err != 0 || !found) {
     char reason[160];
     std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database",
-                  static_cast<unsigned>(st.st_uid));
+                  static_cast<unsigned>(uid));
     return refuse(shown, 0, reason);
   }
   // Groups first: once the user id is the account's, they cannot be set.
   if (sys::initgroups(found->pw_name, found->pw_gid) != 0) return refuse(shown, errno, nullptr);
   if (sys::setresgid(found->pw_gid, found->pw_gid, found->pw_gid) != 0) return refuse(shown, errno, nullptr);
-  if (sys::setresuid(st.st_uid, st.st_uid, st.st_uid) != 0) return refuse(shown, errno, nullptr);
+  if (sys::setresuid(uid, uid, uid) != 0) return refuse(shown, errno, nullptr);
   // No way back to root may be left, or the change was for show.
   if (sys::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 || sys::geteuid() == 0 || sys::getuid() == 0)
     return refuse(shown, 0, "the run could still become root again after it took on the file's owner");
   change->changed = true;
-  change->uid = static_cast<uint32_t>(st.st_uid);
+  change->uid = static_cast<uint32_t>(uid);
   return 0;
+}
+
+}  // namespace
+
+int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change) {
+  change->changed = false;
+  change->uid = static_cast<uint32_t>(sys::geteuid());
+  if (change->uid != 0) return 0;
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) return refuse(shown, errno, nullptr);
+  if (int err = checkFolders(shown, folderFd, st.st_uid)) return err;
+  if (st.st_uid == 0) return checkRootsOwn(fd, shown, st);
+  return becomeAccount(st.st_uid, shown, change);
+}
+
+int takeOnDirectoryOwner(const char* path, AccountChange* change) {
+  change->changed = false;
+  change->uid = static_cast<uint32_t>(sys::geteuid());
+  if (change->uid != 0) return 0;
+  WalkedTarget t;
+  int err = walkToTarget(path, Spelling::kExact, WalkFor::kDirectory, &t);
+  // Missing: the tool makes it, or fails on it, as the running user.
+  if (err == kPathNotFound || err == kFileNotFound) return 0;
+  if (err) return err;
+  int fd = t.exists && S_ISDIR(t.st.st_mode) ? openAt(t.dirFd, t.name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                             : -1;
+  sys::close(t.dirFd);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) {
+    err = refuse(path, errno, nullptr);
+  } else if (st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+    err = refuse(path, 0, "it changed while it was being opened");
+  } else if (st.st_uid != 0) {
+    err = becomeAccount(st.st_uid, path, change);
+  } else if (othersMayReplaceIn(fd, st, 0)) {
+    char reason[200];
+    std::snprintf(reason, sizeof reason,
+                  "it belongs to root but another account may write it (mode %04o): as root, the tool would "
+                  "write where that account chooses",
+                  static_cast<unsigned>(st.st_mode & 07777));
+    err = refuse(path, 0, reason);
+  }
+  sys::close(fd);
+  return err;
 }
 
 }  // namespace platform

@@ -50,10 +50,13 @@ void writeConfigLines(OutputFile& out, const std::string_view (&values)[4]) {
 
 Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change) {
   config = Config{};
-  RETURN_IF_FAILED(openText(in, makeString(kConfigFileName)));
+  int folder = -1;
+  RETURN_IF_FAILED(openText(in, makeString(kConfigFileName), change ? &folder : nullptr));
   if (change) {
     // Before anything else is opened: every later path is the file's choice.
-    if (int err = platform::takeOnOwner(in.fd, kConfigFileName, change)) {
+    int err = platform::takeOnOwner(in.fd, folder, kConfigFileName, change);
+    platform::closeFile(folder);
+    if (err) {
       closeText(in);
       return FAILURE_HERE(err);
     }

@@ -32,10 +32,12 @@ enum class Spelling { kHost, kExact };
 // writer. Another account's FIFO, socket or device (neither the running
 // user's nor root's) is refused with 5 before it is opened. An empty path is standard input. *regular tells whether one short
 // read means the end of the file.
-int openForReading(const PString& path, int* fd, bool* regular);
+int openForReading(const PString& path, int* fd, bool* regular, int* folderFd = nullptr);
 
 // The same for a path as a Linux tool takes it (slashes already).
-int openInput(const char* path, Spelling spelling, int* fd, bool* regular);
+// folderFd, when given, receives the directory that holds what was opened
+// (an O_PATH descriptor for the caller to close; -1 for a standard stream).
+int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* folderFd = nullptr);
 
 // Opens again a file that openForReading opened before, without asking
 // again what kind of file it is (a template read once per user).
@@ -127,14 +129,26 @@ struct AccountChange {
   uint32_t uid;  // the user the run is now
 };
 
-// Run by root (effective user id 0), with fd the open "top10.cfg": when
-// the file belongs to another account, the run becomes that account (its
-// groups from the account database, then its group and user ids, real,
-// effective and saved) and makes sure it cannot become root again; a
-// root-owned file that another account may write is refused with 5, and so
-// is an owner without an account. Anyone else goes on unchanged. shown
-// names the file in the reason.
-int takeOnOwner(int fd, const char* shown, AccountChange* change);
+// Run by root (effective user id 0), with fd the open "top10.cfg" and
+// folderFd the directory that holds it (-1: the current one): the file is
+// trusted only as far as the directories through which it is reached (the
+// current one and folderFd) let no account but its owner and root replace
+// it (othersMayReplaceIn), or the run stops with 5, the reason naming the
+// directory, its owner and mode, and the mend. Then, when the file belongs
+// to another account, the run becomes that account (its groups from the
+// account database, then its group and user ids, real, effective and
+// saved) and makes sure it cannot become root again; a root-owned file
+// that another account may write is refused with 5, and so is an owner
+// without an account. Anyone else goes on unchanged. shown names the file
+// in the reason.
+int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change);
+
+// Run by root on a host tool's directory path (slashes): when it exists
+// and belongs to another account, the tool becomes that account as
+// takeOnOwner does, before it opens anything there; an existing directory
+// of root's that another account may write is refused with 5. A missing
+// one is left to the tool. Anyone else goes on unchanged.
+int takeOnDirectoryOwner(const char* path, AccountChange* change);
 
 // "name (uid N)", or "uid N" for an id without an account; quoted.
 void describeAccount(uint32_t uid, char* out, size_t room);

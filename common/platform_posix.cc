@@ -1,6 +1,8 @@
 // Reading on POSIX: names, the error table, opening and reading.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,39 +133,133 @@ void resolvePath(const PString& path, char* out) {
   }
 }
 
+bool isNullDevice(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+}
+
 namespace {
+
+// What an input may be: a text ("top10.cfg", a template) or a file of
+// records (a host file, "install.ans"), which must be a regular file.
+enum class InputKind { kText, kRecords };
 
 // A FIFO, socket or device that another account put in place of a file
 // could hold the run for ever or feed it without end: only the running
-// user's own and root's are read. 0, or 5 with the reason noted.
-int refuseOthersSpecialFile(const char* path, const WalkedTarget& t) {
-  const struct stat& st = t.st;
-  if (t.ownFd >= 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || st.st_uid == sys::geteuid() || st.st_uid == 0)
-    return 0;
+// user's own FIFOs and root's are read. A device, but /dev/null, is no
+// input or output of a run: /dev/tty is whoever started it. Judged on what
+// was seen (so that no such thing is even opened) and again on what was
+// opened. 0, or 5 with the reason noted.
+int refuseKind(const char* path, const struct stat& st, InputKind kind) {
+  const char* why = nullptr;
   char reason[160];
-  std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",
-                static_cast<unsigned>(st.st_uid));
-  diagnostic::note("open", path, 0, reason);
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode)) {
+    diagnostic::note("open", path, EISDIR);
+    return kAccessDenied;
+  }
+  if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !isNullDevice(st)) {
+    why = "a device, and of the devices only /dev/null is read or written by name";
+  } else if (st.st_uid != sys::geteuid() && st.st_uid != 0) {
+    std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",
+                  static_cast<unsigned>(st.st_uid));
+    why = reason;
+  } else if (kind == InputKind::kRecords) {
+    why = "not a regular file";
+  } else if (!S_ISFIFO(st.st_mode) && !isNullDevice(st)) {
+    why = "not a regular file, a FIFO or /dev/null";
+  }
+  if (!why) return 0;
+  diagnostic::note("open", path, 0, why);
   return kAccessDenied;
 }
 
-// Opens the host file, template or input at path by the link rule.
-int openByRule(const char* path, Spelling spelling, int flags, int* fd, struct stat* st) {
-  WalkedTarget t;
-  if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
-  int err = refuseOthersSpecialFile(path, t);
-  if (!err) err = openWalked(path, t, flags, fd, st);
-  sys::close(t.dirFd);
-  return err;
+// A FIFO opened without waiting has no writer yet, and a read would see
+// its end at once: the run waits for the writer's first bytes (or its
+// close), as a plain open would have waited for the writer itself.
+int waitForWriter(int fd, const char* path) {
+  struct pollfd p = {fd, POLLIN, 0};
+  while (sys::poll(&p, 1, -1) < 0) {
+    if (errno == EINTR && retryAfterInterrupt()) continue;
+    int err = errno;
+    diagnostic::note("open", path, err);
+    return errorForErrno(err, false);
+  }
+  return 0;
+}
+
+// Reads from here on wait for their bytes, as a file opened plainly does.
+int readsWait(int fd, const char* path) {
+  int flags = sys::fcntl(fd, F_GETFL, 0);
+  if (flags >= 0 && sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return 0;
+  int err = errno;
+  diagnostic::note("open", path, err);
+  return errorForErrno(err, false);
+}
+
+// Opens what the walk found, never waiting at the open; then the
+// descriptor's own fstat decides. A standard stream named by its
+// descriptor is taken as it is.
+int openFound(const char* path, const WalkedTarget& t, InputKind kind, int* fd, struct stat* st) {
+  if (t.ownFd < 0)
+    if (int err = refuseKind(path, t.st, kind)) return err;
+  int f = -1;
+  if (int err = openWalked(path, t, O_RDONLY | O_NONBLOCK, &f, st)) return err;
+  int err = t.ownFd < 0 ? refuseKind(path, *st, kind) : 0;
+  if (!err && t.ownFd >= 0 && kind == InputKind::kRecords && !S_ISREG(st->st_mode)) {
+    diagnostic::note("open", path, 0, "not a regular file");
+    err = kAccessDenied;
+  }
+  if (!err && kind == InputKind::kText && S_ISFIFO(st->st_mode)) err = waitForWriter(f, path);
+  if (!err && kind == InputKind::kText) err = readsWait(f, path);
+  if (err) {
+    sys::close(f);
+    return err;
+  }
+  *fd = f;
+  return 0;
+}
+
+// Opens the host file, template or input at path by the link rule; a name
+// replaced meanwhile is walked again. folderFd, when given, gets the
+// directory that holds it.
+int openByRule(const char* path, Spelling spelling, InputKind kind, int* fd, struct stat* st, int* folderFd) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    WalkedTarget t;
+    if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
+    int err = openFound(path, t, kind, fd, st);
+    if (!err && folderFd && t.ownFd < 0) {
+      *folderFd = t.dirFd;
+      t.dirFd = -1;
+    }
+    if (t.dirFd >= 0) sys::close(t.dirFd);
+    if (err != kNameChanged) return err;
+  }
+  return keptChanging("open", path);
 }
 
 }  // namespace
 
-int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st) {
-  return openByRule(path, spelling, O_RDONLY | O_NONBLOCK, fd, st);
+int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st, int* folderFd) {
+  // Never a wait: a FIFO is opened and said to be one.
+  WalkedTarget t;
+  if (folderFd) *folderFd = -1;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
+    int err = t.ownFd < 0 ? refuseKind(path, t.st, InputKind::kText) : 0;
+    if (!err) err = openWalked(path, t, O_RDONLY | O_NONBLOCK, fd, st);
+    if (!err && t.ownFd < 0 && (err = refuseKind(path, *st, InputKind::kText)) != 0) sys::close(*fd);
+    if (!err && folderFd && t.ownFd < 0) {
+      *folderFd = t.dirFd;
+      t.dirFd = -1;
+    }
+    if (t.dirFd >= 0) sys::close(t.dirFd);
+    if (err != kNameChanged) return err;
+  }
+  return keptChanging("open", path);
 }
 
-int openForReading(const PString& path, int* fd, bool* regular) {
+int openForReading(const PString& path, int* fd, bool* regular, int* folderFd) {
+  if (folderFd) *folderFd = -1;
   if (path.length == 0) {
     *fd = 0;
     struct stat st;
@@ -172,14 +268,18 @@ int openForReading(const PString& path, int* fd, bool* regular) {
   }
   char used[kLinuxPathMax];
   slashPath(path, used);
-  return openInput(used, Spelling::kHost, fd, regular);
+  return openInput(used, Spelling::kHost, fd, regular, folderFd);
 }
 
-int openInput(const char* path, Spelling spelling, int* fd, bool* regular) {
+int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* folderFd) {
+  if (folderFd) *folderFd = -1;
   int f = -1;
   struct stat st;
-  if (int err = openByRule(path, spelling, O_RDONLY, &f, &st)) return err;
-  if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
+  if (int err = openByRule(path, spelling, InputKind::kText, &f, &st, folderFd)) return err;
+  if (S_ISDIR(st.st_mode)) {
+    if (folderFd && *folderFd >= 0) sys::close(*folderFd);
+    return refuse(f, path, EISDIR, nullptr);
+  }
   diagnostic::nameFile(f, path);
   *fd = f;
   *regular = S_ISREG(st.st_mode);
@@ -195,7 +295,7 @@ int reopenForReading(const PString& path, int* fd) {
   slashPath(path, used);
   struct stat st;
   int f = -1;
-  if (int err = openByRule(used, Spelling::kHost, O_RDONLY, &f, &st)) return err;
+  if (int err = openByRule(used, Spelling::kHost, InputKind::kText, &f, &st, nullptr)) return err;
   diagnostic::nameFile(f, used);
   *fd = f;
   return 0;
@@ -204,13 +304,9 @@ int reopenForReading(const PString& path, int* fd) {
 int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd) {
   // Opened for reading only: nothing is ever written to these files, but
   // the programs' files must be files that could be opened for writing.
-  // O_NONBLOCK: a FIFO must not hold the run until a writer comes; it is
-  // refused below.
   int f = -1;
   struct stat st;
-  if (int err = openByRule(path, spelling, O_RDONLY | O_NONBLOCK, &f, &st)) return err;
-  if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
-  if (!S_ISREG(st.st_mode)) return refuse(f, path, 0, "not a regular file");
+  if (int err = openByRule(path, spelling, InputKind::kRecords, &f, &st, nullptr)) return err;
   if (needWrite) {
     if (noWriteBit(st)) return refuse(f, path, 0, "read-only: no write permission bit is set");
     // The file opened is asked, not its name; without /proc, the name.

@@ -67,8 +67,11 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
   const struct stat& st = t.st;
   if (S_ISDIR(st.st_mode)) return noteFailure(r, "create", EISDIR);
   if (S_ISREG(st.st_mode) && noWriteBit(st)) return refuseTarget(r, "read-only: no write permission bit is set");
-  // A FIFO planted by another account would hold every run; a device of
-  // another account's is no output of ours.
+  // A device is no output of a run, but /dev/null: /dev/tty is whoever
+  // started it.
+  if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !isNullDevice(st))
+    return refuseTarget(r, "a device, and of the devices only /dev/null is read or written by name");
+  // A FIFO planted by another account would hold every run.
   if (!S_ISREG(st.st_mode) && st.st_uid != sys::geteuid() && st.st_uid != 0) {
     char reason[160];
     std::snprintf(reason, sizeof reason, "not a regular file, and it belongs to uid %u, neither this user nor root",
@@ -100,17 +103,27 @@ int dropProgramRights(int fd, const struct stat& st) {
 
 // Opens the target itself. O_NOFOLLOW and the check of what was opened
 // keep a link or another file swapped in meanwhile from being written.
+// Only the open of a FIFO that the walk saw waits (for its reader): a FIFO
+// swapped in for a file fails the open at once (ENXIO) instead.
 int openInPlace(Replacement* r, const WalkedTarget& t) {
+  bool fifo = S_ISFIFO(t.st.st_mode);
   int f = openAt(r->dirFd, r->targetName,
-                 O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0));
+                 O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (S_ISREG(t.st.st_mode) ? O_TRUNC : 0) |
+                     (fifo ? 0 : O_NONBLOCK));
   if (f < 0) {
-    if (errno == ELOOP) return changedMeanwhile("create", r->shownPath, t);
+    if (errno == ELOOP || errno == ENOENT || (errno == ENXIO && !fifo)) return changedMeanwhile("create", r->shownPath, t);
     return noteFailure(r, "create", errno);
   }
   struct stat now;
   if (sys::fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {
     sys::close(f);
     return changedMeanwhile("create", r->shownPath, t);
+  }
+  int flags = sys::fcntl(f, F_GETFL, 0);
+  if (flags < 0 || sys::fcntl(f, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int err = errno;
+    sys::close(f);
+    return noteFailure(r, "create", err);
   }
   if (S_ISREG(now.st_mode))
     if (int err = dropProgramRights(f, now)) {
@@ -198,7 +211,8 @@ void clearReplacement(Replacement* r) {
 // can be made beside it.
 int beginNewFile(Replacement* r, const WalkedTarget& t) {
   if (t.exists) {
-    if (int e = openForAttributes(r->dirFd, r->targetName, &r->targetFd)) return noteFailure(r, "create", e);
+    if (int e = openForAttributes(r->dirFd, r->targetName, &r->targetFd))
+      return e == ELOOP || e == ENOENT ? changedMeanwhile("create", r->shownPath, t) : noteFailure(r, "create", e);
     struct stat now;
     if (sys::fstat(r->targetFd, &now) != 0) return noteFailure(r, "create", errno);
     if (now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) return changedMeanwhile("create", r->shownPath, t);
@@ -229,7 +243,9 @@ int beginReplace(const PString& path, Replacement* r) {
   return beginReplacePath(used, Spelling::kHost, r);
 }
 
-int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
+namespace {
+
+int beginReplaceOnce(const char* path, Spelling spelling, Replacement* r) {
   clearReplacement(r);
   std::snprintf(r->shownPath, sizeof r->shownPath, "%s", path);
   WalkedTarget t;
@@ -248,6 +264,17 @@ int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
   }
   if (r->inPlace) closeDescriptors(r);
   return 0;
+}
+
+}  // namespace
+
+int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
+  // A target that a writer replaces meanwhile is walked to again.
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int err = beginReplaceOnce(path, spelling, r);
+    if (err != kNameChanged) return err;
+  }
+  return keptChanging("create", path);
 }
 
 int makeDirectory(const char* path, Spelling spelling) {
@@ -337,12 +364,21 @@ int commitReplace(Replacement* r) {
   }
   // The file is in place; its data were synced before it got there.
   if (int e = closeNewFile(r)) err = e;
+  if (err) {
+    closeDescriptors(r);
+    return noteFailure(r, "write", err);
+  }
   // The new name is durable only once the directory is.
   int dir = openAt(r->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (!err && dir >= 0 && sys::fsync(dir) != 0 && errno != EINVAL) err = errno;
+  if (dir >= 0 && sys::fsync(dir) != 0 && errno != EINVAL) err = errno;
   if (dir >= 0) sys::close(dir);
   closeDescriptors(r);
-  return err ? noteFailure(r, "write", err) : 0;
+  if (!err) return 0;
+  char reason[300];
+  std::snprintf(reason, sizeof reason, "the new file is in place, but its directory could not be synced: %s",
+                std::strerror(err));
+  diagnostic::note("sync", r->shownPath, 0, reason);
+  return errorForErrno(err, true);
 }
 
 void abandonReplace(Replacement* r) {

@@ -67,6 +67,14 @@ bool caught(const EndingSignal& s) {
   return true;
 }
 
+// A signal that whoever started the program ignores (nohup's SIGHUP, the
+// SIGINT of a shell's background job) stays ignored, as a Unix program
+// leaves it.
+bool ignoredByCaller(int sig) {
+  struct sigaction old;
+  return sys::sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void raiseWithDefaultAction(int sig) {
@@ -87,8 +95,9 @@ void installSignalHandlers(BreakAction action) {
   // that a break interrupts a wait (a FIFO's open) and comes back as EINTR.
   sigfillset(&sa.sa_mask);
   for (const EndingSignal& s : kEndingSignals)
-    if (caught(s)) sys::sigaction(s.number, &sa, nullptr);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sys::sigaction(sig, &sa, nullptr);
+    if (caught(s) && !ignoredByCaller(s.number)) sys::sigaction(s.number, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (!ignoredByCaller(sig)) sys::sigaction(sig, &sa, nullptr);
   // Beyond the file size limit a write fails with EFBIG (disk full, 101)
   // instead of ending the program unannounced.
   sys::signal(SIGXFSZ, SIG_IGN);

@@ -57,16 +57,24 @@ struct WalkedTarget {
 // Sees each directory that a walk stands in (walked: its path as far as
 // the walk has come), the first and the last included.
 struct WalkObserver {
-  void (*directory)(void* user, const char* walked, const struct stat& st);
+  void (*directory)(void* user, const char* walked, int fd, const struct stat& st);
   void* user;
 };
 
-// Whether an account other than the running user may write in the
-// directory (or to the file) st: its owner is neither the running user nor
-// root, or its group or everyone may write it, or an ACL entry lets some
-// other user or group write it. The one test of the link rules, the sticky
-// rule and bulletin --check.
-bool othersMayWrite(const struct stat& st);
+// Whether an account other than account (or root) may write in the
+// directory (or to the file) st, seen through fd (-1 when none): its owner
+// is neither account nor root, or everyone may write it, or its group may
+// and the group holds another account or the bits are an ACL's mask (write
+// for some named entry). The one test of the link rules, the sticky rule,
+// bulletin --check and root's trust in "top10.cfg"; without account, the
+// running user.
+bool othersMayWrite(int fd, const struct stat& st, uid_t account);
+bool othersMayWrite(int fd, const struct stat& st);
+
+// Whether an account other than owner (or root) could rename or remove a
+// file of owner's in the directory dir (seen through dirFd): the directory
+// belongs to someone else, or othersMayWrite it and it is not sticky.
+bool othersMayReplaceIn(int dirFd, const struct stat& dir, uid_t owner);
 
 // Walks path (slashes) one component at a time from the current or the
 // root directory, holding each directory open. A symbolic link is followed
@@ -80,9 +88,22 @@ bool othersMayWrite(const struct stat& st);
 int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t,
                  const WalkObserver* observer = nullptr);
 
-// Notes that what the walk found at t was changed before it could be used
-// (a swap by another account): 5, naming the entry.
+// What a walk or an open returns when a name changed between its look and
+// its use (a writer's rename, or a swap by another account): the caller
+// walks again, up to kOpenAttempts times in all, and then gives up with
+// keptChanging. Never an error number of the programs.
+constexpr int kNameChanged = 1000;
+constexpr int kOpenAttempts = 8;
+
+// Notes that what the walk found at t was changed before it could be used:
+// kNameChanged, naming the entry.
 int changedMeanwhile(const char* operation, const char* path, const WalkedTarget& t);
+
+// Notes that the name at path kept changing: 5.
+int keptChanging(const char* operation, const char* path);
+
+// The one character device that is read and written by name: /dev/null.
+bool isNullDevice(const struct stat& st);
 
 // Opens what the walk found for reading: the entry itself (never a link
 // swapped in since, checked by fstat), or this process's own descriptor
@@ -96,7 +117,8 @@ namespace platform {
 // Opens an input as a run would (the link rule, another account's FIFO or
 // device refused) but never waits: O_NONBLOCK, for bulletin --check,
 // which then reads only a regular file.
-int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st);
+// folderFd, when given, receives the directory that holds it.
+int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st, int* folderFd = nullptr);
 
 // Named new files (named_temp_posix.cc): ".TARGET.xxxxxx" beside the target.
 // attempt tells apart the names tried within one clock tick.

@@ -62,7 +62,7 @@ void replaceDir(Walk& walk, int fd) {
 void entered(Walk& walk) {
   if (!walk.observer) return;
   struct stat st;
-  if (sys::fstat(walk.dir, &st) == 0) walk.observer->directory(walk.observer->user, walk.walked, st);
+  if (sys::fstat(walk.dir, &st) == 0) walk.observer->directory(walk.observer->user, walk.walked, walk.dir, st);
 }
 
 // dir, a slash when it needs one, and name, cut to the room.
@@ -112,7 +112,7 @@ int refuseLink(Walk& walk, const Pending& link) {
 // have made the second (see othersMayWrite).
 int refuseLinked(Walk& walk, const char* name, const struct stat& st, const char* what) {
   struct stat dir;
-  if (st.st_nlink < 2 || sys::fstat(walk.dir, &dir) != 0 || !othersMayWrite(dir)) return 0;
+  if (st.st_nlink < 2 || sys::fstat(walk.dir, &dir) != 0 || !othersMayWrite(walk.dir, dir)) return 0;
   char entry[kLinuxPathMax];
   joinPath(entry, sizeof entry, walk.walked, name);
   char shown[diagnostic::kReasonRoom / 2];
@@ -132,7 +132,8 @@ int swapped(Walk& walk, const char* name) {
   diagnostic::quote(entry, shown, sizeof shown);
   char reason[diagnostic::kReasonRoom];
   std::snprintf(reason, sizeof reason, "%s changed while the path was being followed", shown);
-  return refuse(walk, reason);
+  refuse(walk, reason);
+  return kNameChanged;
 }
 
 // The object just reached ends the text of the pending links whose tail
@@ -209,6 +210,14 @@ int followLink(Walk& walk, const char* name, const struct stat& seen, bool slash
   if (++walk.links > kMaxLinks) return fail(walk, ELOOP);
   size_t tail = std::strlen(walk.rest);
   int own = isOwnDescriptorDir(walk.dir) ? descriptorNamed(name) : -1;
+  // Only the standard streams are taken by name: any other descriptor was
+  // opened by whoever started the run (root's log, say), not for it.
+  if (own > 2) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason,
+                  "it names descriptor %d, and only the standard streams 0, 1 and 2 are taken by name", own);
+    return refuse(walk, reason);
+  }
   if (own >= 0) {
     if (tail == 0 && !slashAfter) {
       *descriptor = own;
@@ -328,15 +337,9 @@ int enterDirectory(Walk& walk, const char* name, const struct stat& st) {
 
 }  // namespace
 
-bool othersMayWrite(const struct stat& st) {
-  uid_t me = sys::geteuid();
-  // Under an ACL the group bits are its mask, which limits every named
-  // entry: an entry that grants write to anyone shows there too.
-  return (st.st_uid != me && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
+namespace {
 
-int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t,
-                 const WalkObserver* observer) {
+int walkOnce(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t, const WalkObserver* observer) {
   // The walk's own state, for this walk alone.
   Walk walk;
   t->dirFd = -1;
@@ -410,11 +413,32 @@ int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTar
   }
 }
 
+}  // namespace
+
+int walkToTarget(const char* path, Spelling spelling, WalkFor purpose, WalkedTarget* t,
+                 const WalkObserver* observer) {
+  // A name that a writer replaces by rename while the walk passes it is
+  // walked again; one that keeps changing is refused.
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int err = walkOnce(path, spelling, purpose, t, observer);
+    if (err != kNameChanged) return err;
+  }
+  return keptChanging(purpose == WalkFor::kOpen ? "open" : "create", path);
+}
+
 int changedMeanwhile(const char* operation, const char* path, const WalkedTarget& t) {
   char shown[diagnostic::kReasonRoom / 2];
   diagnostic::quote(t.name, shown, sizeof shown);
   char reason[diagnostic::kReasonRoom];
   std::snprintf(reason, sizeof reason, "%s changed while it was being opened", shown);
+  diagnostic::note(operation, path, 0, reason);
+  return kNameChanged;
+}
+
+int keptChanging(const char* operation, const char* path) {
+  char reason[200];
+  std::snprintf(reason, sizeof reason,
+                "the name kept changing while it was being opened (%d tries): another process replaces it", kOpenAttempts);
   diagnostic::note(operation, path, 0, reason);
   return kAccessDenied;
 }
@@ -426,7 +450,8 @@ int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, stru
   int f = openAt(t.dirFd, t.name, flags | follow | O_CLOEXEC | O_NOCTTY);
   if (f < 0) {
     int err = errno;
-    if (err == ELOOP) return changedMeanwhile("open", path, t);
+    // A link, or nothing, where the walk saw the entry: replaced meanwhile.
+    if ((err == ELOOP || err == ENOENT) && t.ownFd < 0) return changedMeanwhile("open", path, t);
     diagnostic::note("open", path, err);
     return err == ENOENT ? kFileNotFound : errorForErrno(err, false);
   }

@@ -59,6 +59,10 @@
   X(initgroups, int, (const char* user, gid_t group), (user, group))                                         \
   X(getpwuid_r, int, (uid_t uid, struct passwd* entry, char* buffer, size_t room, struct passwd** found),     \
     (uid, entry, buffer, room, found))                                                                       \
+  X(getgrgid_r, int, (gid_t gid, struct group* entry, char* buffer, size_t room, struct group** found),       \
+    (gid, entry, buffer, room, found))                                                                       \
+  X(getpwent_r, int, (struct passwd* entry, char* buffer, size_t room, struct passwd** found),                \
+    (entry, buffer, room, found))                                                                            \
   X(readlink, ssize_t, (const char* path, char* buffer, size_t room), (path, buffer, room))                   \
   X(getcwd, char*, (char* buffer, size_t room), (buffer, room))                                              \
   X(sync_file_range, int, (int fd, off64_t offset, off64_t count, unsigned flags), (fd, offset, count, flags)) \
@@ -79,7 +83,9 @@
   X(geteuid, uid_t, (), ())           \
   X(getuid, uid_t, (), ())            \
   X(getpid, pid_t, (), ())            \
-  X(umask, mode_t, (mode_t mask), (mask))
+  X(umask, mode_t, (mode_t mask), (mask))    \
+  X(setpwent, void, (), ())           \
+  X(endpwent, void, (), ())
 
 namespace platform::sys {
 

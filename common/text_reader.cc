@@ -19,10 +19,10 @@ void startText(TextReader& r, int fd, bool regular) {
   r.regular = regular;
 }
 
-Failure openText(TextReader& r, const PString& path) {
+Failure openText(TextReader& r, const PString& path, int* folderFd) {
   int fd = -1;
   bool regular = false;
-  if (int err = platform::openForReading(path, &fd, &regular)) return FAILURE_HERE(err);
+  if (int err = platform::openForReading(path, &fd, &regular, folderFd)) return FAILURE_HERE(err);
   startText(r, fd, regular);
   return kSucceeded;
 }

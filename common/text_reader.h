@@ -29,7 +29,9 @@ struct TextReader {
 void startText(TextReader& r, int fd, bool regular);
 
 // Opens for reading only.
-Failure openText(TextReader& r, const PString& path);
+// folderFd, when given, receives the directory that holds the file
+// (platform::openForReading).
+Failure openText(TextReader& r, const PString& path, int* folderFd = nullptr);
 
 // Opens the file that r read last again, at its first byte.
 Failure reopenText(TextReader& r, const PString& path);

@@ -218,8 +218,12 @@ TEST(BulletinRun, TemplatePathCutAt79Characters) {
 TEST(BulletinRun, FullDiskIsError101) {
   BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"\" templateDir=\"tpl\\\\\"\n");
   host.templateFile("t.ans", std::string(1000, 'x'));
-  RunResult r = host.run({"t.ans", "/dev/full"});
-  EXPECT_EQ(r.status, 101);
+  // A file size limit below the output's size: the write fails as on a full
+  // disk (a device such as /dev/full is no output of a run).
+  Launch full{bulletinProgram(), {"t.ans", "o.ans"}, host.dir.path};
+  full.fileSizeLimit = 500;
+  RunResult r = run(full);
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
   EXPECT_TRUE(isFailureLine(r.out, 101)) << r.out;
 }
 

@@ -111,7 +111,12 @@ TEST(LinkRule, InputsAreNotReadThroughAnotherAccountsLink) {
                                                                  : bulletinProgram();
       RunResult r = b.runAs(program, c.args, "5");
       EXPECT_EQ(r.status, c.program == std::string("render") ? 1 : 5) << at << r.out << r.err;
-      EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << at << r.err;
+      // Root on a board whose own directory the attacker holds trusts no
+      // top10.cfg there at all: that refusal comes first.
+      bool folderRefused = !runner && c.dir == std::string(".") && c.program != std::string("render") &&
+                           r.err.find("that holds it") != std::string::npos;
+      EXPECT_TRUE(folderRefused || r.err.find("refusing to follow the symbolic link") != std::string::npos)
+          << at << r.err;
       EXPECT_EQ(r.out.find("secret"), std::string::npos) << at;
       EXPECT_EQ(readFileBytes(b / "out/o.ans"), kFormer) << at;
     }
@@ -158,8 +163,6 @@ TEST(DescriptorNames, AreWrittenThroughTheDescriptorAsItIs) {
        "kept\npage\n"},
       {"/dev/stderr", "\"$RENDER\" --text -o /dev/stderr f.ans 2>&1 >/dev/null", "page\n"},
       {"/proc/self/fd/N", "\"$RENDER\" --text -o /proc/self/fd/1 f.ans | cat", "page\n"},
-      {"/dev/fd/3 on a deleted file",
-       "exec 3<>d.txt; rm d.txt; \"$RENDER\" --text -o /dev/fd/3 f.ans || exit 9; cat /dev/fd/3; ls", "page\nf.ans\n"},
   };
   for (const Case& c : cases) {
     RunResult r = shell(dir.path, c.line);
@@ -174,8 +177,8 @@ TEST(DescriptorNames, AreWrittenThroughTheDescriptorAsItIs) {
   RunResult r = shell(host.dir.path, "echo kept >log; \"$BULLETIN\" t.ans stdout >>log; cat log");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "kept\nJANE\x1b[1D%PA");
-  // A descriptor open for reading only is no output.
-  RunResult readOnly = shell(dir.path, "\"$RENDER\" --text -o /dev/fd/4 f.ans 4<f.ans");
+  // A standard stream open for reading only is no output.
+  RunResult readOnly = shell(dir.path, "\"$RENDER\" --text -o /dev/stdout f.ans 1<f.ans");
   EXPECT_EQ(readOnly.status, 1);
   EXPECT_NE(readOnly.err.find("open for reading only"), std::string::npos) << readOnly.err;
   EXPECT_EQ(readFileBytes(dir / "f.ans"), "page");

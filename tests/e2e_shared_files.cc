@@ -326,7 +326,9 @@ TEST(ReasonLine, ASwapDuringTheWalkIsAccessDeniedNamingTheEntry) {
     ASSERT_TRUE(r.status == 0 || r.status == 5) << "run " << run << ": " << r.status << " " << r.err;
     if (r.status == 5) {
       ++denied;
-      EXPECT_NE(r.err.find("changed while"), std::string::npos) << r.err;
+      // A swap is walked again; only a name that every try finds changed
+      // is refused.
+      EXPECT_NE(r.err.find("kept changing"), std::string::npos) << r.err;
     }
   }
   std::printf("%d of 300 runs met a swap\n", denied);
@@ -385,7 +387,7 @@ TEST(HostTools, DumphostNeitherWaitsNorReadsWithoutBound) {
     else ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
     RunResult r = runProgram("/usr/bin/timeout", {"-s", "KILL", "20", toolProgram("dumphost"), "h"}, dir.path);
     EXPECT_EQ(r.status, 1) << c.what << r.err;
-    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << c.what << r.err;
+    EXPECT_NE(r.err.find(c.fifo ? "not a regular file" : "a device"), std::string::npos) << c.what << r.err;
   }
 }
 

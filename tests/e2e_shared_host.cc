@@ -161,7 +161,7 @@ TEST(SharedHost, HostFilesThatAreNotRegularFilesAreRefusedAtOnce) {
       RunResult r = runLimited(host, args);
       EXPECT_EQ(r.status, 5) << c.what << " " << args[0] << r.out;
       EXPECT_TRUE(isFailureLine(r.out, 5)) << c.what << r.out;
-      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << c.what << r.err;
+      EXPECT_NE(r.err.find(c.fifo ? "not a regular file" : "a device"), std::string::npos) << c.what << r.err;
       EXPECT_EQ(host.output("o.ans"), kFormer) << c.what;
     }
   }

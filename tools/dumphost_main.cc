@@ -1,8 +1,11 @@
 // dumphost DIR: prints a host's files in the description that mkhost reads.
 #include <cstdio>
+#include <string>
 
 #include "common/diagnostic.h"
+#include "common/platform.h"
 #include "common/program_info.h"
+#include "common/quoted_text.h"
 #include "tools/dump_host.h"
 
 namespace {
@@ -21,6 +24,13 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "%s: wrong arguments\nTry '%s --help'.\n", diagnostic::programName(), diagnostic::programName());
     return 2;
+  }
+  // Root reads a board of an account's as that account.
+  platform::AccountChange change;
+  if (int err = platform::takeOnDirectoryOwner(argv[1], &change)) {
+    std::string line = diagnostic::notedLine();
+    platform::writeStandardError(line.data(), line.size());
+    return err;
   }
   return hosttext::dumpHost(argv[1]);
 }

@@ -79,6 +79,13 @@ int main(int argc, char** argv) {
     writeNotedReason();
     return 1;
   }
+  // Root writes a board of an account's as that account: the description
+  // cannot choose where root writes.
+  platform::AccountChange change;
+  if (int err = platform::takeOnDirectoryOwner(dir, &change)) {
+    writeNotedReason();
+    return err;
+  }
   HostDescription host;
   std::string error;
   if (!parseHost(text, host, error, true) || (!partial && !wholeForBulletin(host, error)) ||
