@@ -209,8 +209,9 @@ int openFound(const char* path, const WalkedTarget& t, InputKind kind, int* fd, 
     diagnostic::note("open", path, 0, "not a regular file");
     err = kAccessDenied;
   }
-  if (!err && kind == InputKind::kText && S_ISFIFO(st->st_mode)) err = waitForWriter(f, path);
-  if (!err && kind == InputKind::kText) err = readsWait(f, path);
+  // A standard stream keeps its own flags: it is shared with the caller.
+  if (!err && t.ownFd < 0 && kind == InputKind::kText && S_ISFIFO(st->st_mode)) err = waitForWriter(f, path);
+  if (!err && t.ownFd < 0 && kind == InputKind::kText) err = readsWait(f, path);
   if (err) {
     sys::close(f);
     return err;

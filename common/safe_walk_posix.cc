@@ -444,10 +444,11 @@ int keptChanging(const char* operation, const char* path) {
 }
 
 int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, struct stat* st) {
-  // The kernel's own link of a descriptor is followed; any other entry is
-  // opened only if it is still what the walk saw.
-  int follow = t.ownFd >= 0 ? 0 : O_NOFOLLOW;
-  int f = openAt(t.dirFd, t.name, flags | follow | O_CLOEXEC | O_NOCTTY);
+  // A standard stream named by its descriptor is that descriptor, as it
+  // is (a pipe or a terminal of the caller's that the run may not reopen);
+  // any other entry is opened only if it is still what the walk saw.
+  int f = t.ownFd >= 0 ? sys::fcntl(t.ownFd, F_DUPFD_CLOEXEC, 3)
+                       : openAt(t.dirFd, t.name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (f < 0) {
     int err = errno;
     // A link, or nothing, where the walk saw the entry: replaced meanwhile.

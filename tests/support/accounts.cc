@@ -11,7 +11,9 @@
 
 namespace {
 
-char accountName[32];
+// The test accounts: [0] the second, [1] the third.
+constexpr int kAccounts = 2;
+char accountNames[kAccounts][40];
 // useradd and userdel take a lock on /etc/passwd: tests that run at the
 // same time wait for each other.
 bool runWithRetries(const std::string& command) {
@@ -21,41 +23,53 @@ bool runWithRetries(const std::string& command) {
   }
   return false;
 }
-// The account, its group and its shadow entry go when the test process
-// ends: nothing of the test stays on the machine.
-void removeAccount() {
-  if (accountName[0]) runWithRetries(std::string("userdel ") + accountName + " >/dev/null 2>&1");
+// The accounts, their groups and their shadow entries go when the test
+// process ends: nothing of the test stays on the machine.
+void removeAccounts() {
+  for (char* name : accountNames)
+    if (name[0]) runWithRetries(std::string("userdel ") + name + " >/dev/null 2>&1");
 }
 
-}  // namespace
-const Identity* otherAccount(std::string* why) {
-  static Identity other;
-  static bool made = false;
-  if (made) return &other;
+const Identity* testAccount(int k, std::string* why) {
+  static Identity made[kAccounts];
+  static bool exists[kAccounts];
+  static bool removalSet = false;
+  if (exists[k]) return &made[k];
   if (geteuid() != 0) {
-    *why = "needs root to create and become a second, unprivileged account";
+    *why = "needs root to create and become another, unprivileged account";
     return nullptr;
   }
   // A system account of this process alone, without a home: the files it
   // makes live in the test's temporary directories.
-  std::snprintf(accountName, sizeof accountName, "bbs-test-%d", static_cast<int>(getpid()));
-  if (!runWithRetries(std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + accountName +
+  char* name = accountNames[k];
+  std::snprintf(name, sizeof accountNames[k], k == 0 ? "bbs-test-%d" : "bbs-test-%d-%d", static_cast<int>(getpid()),
+                k + 2);
+  if (!runWithRetries(std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + name +
                       " >/dev/null 2>&1")) {
-    *why = std::string("useradd could not create the account ") + accountName;
-    accountName[0] = '\0';
+    *why = std::string("useradd could not create the account ") + name;
+    name[0] = '\0';
     return nullptr;
   }
-  std::atexit(removeAccount);
-  passwd* pw = getpwnam(accountName);
+  if (!removalSet) std::atexit(removeAccounts);
+  removalSet = true;
+  passwd* pw = getpwnam(name);
   if (!pw) {
-    *why = std::string("no account ") + accountName;
+    *why = std::string("no account ") + name;
     return nullptr;
   }
-  other.uid = pw->pw_uid;
-  other.gid = pw->pw_gid;
-  other.groups = {pw->pw_gid};
-  made = true;
-  return &other;
+  made[k].uid = pw->pw_uid;
+  made[k].gid = pw->pw_gid;
+  made[k].groups = {pw->pw_gid};
+  exists[k] = true;
+  return &made[k];
+}
+
+}  // namespace
+const Identity* otherAccount(std::string* why) { return testAccount(0, why); }
+const Identity* thirdAccount(std::string* why) { return testAccount(1, why); }
+std::string accountName(const Identity& who) {
+  passwd* pw = getpwuid(who.uid);
+  return pw ? pw->pw_name : std::to_string(who.uid);
 }
 bool testsMustRun() {
   const char* ci = std::getenv("CI");

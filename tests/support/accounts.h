@@ -26,6 +26,13 @@ bool testsMustRun();
 // nullptr (with the reason) where that cannot be done.
 const Identity* otherAccount(std::string* why);
 
+// A third such account, for the tests where two accounts besides root
+// meet (one's file in the other's board).
+const Identity* thirdAccount(std::string* why);
+
+// The account's name in the account database.
+std::string accountName(const Identity& who);
+
 // Who the shared-host tests run the programs as: root itself (nullptr)
 // and the second account; empty, with the reason, when not root.
 std::vector<const Identity*> rootAndSecondAccount(std::string* why);

@@ -1,0 +1,335 @@
+// Root trusts "top10.cfg" only as far as the directories through which it
+// is reached; no open of an input waits on a name; no device but /dev/null
+// and no descriptor but the standard streams is taken by name; the host
+// tools as root act as the owner of their directory; and a signal that the
+// caller ignored stays ignored. Each test creates the accounts it needs
+// when it runs as root, and removes them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "tests/support/support.h"
+
+namespace {
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+// Who owns what in a case: root, the second account or the third.
+enum class Who { kRoot, kSecond, kThird };
+
+struct Accounts {
+  const Identity* second;
+  const Identity* third;
+  unsigned uid(Who w) const { return w == Who::kRoot ? 0 : w == Who::kSecond ? second->uid : third->uid; }
+  unsigned gid(Who w) const { return w == Who::kRoot ? 0 : w == Who::kSecond ? second->gid : third->gid; }
+};
+
+#define NEED_TWO_ACCOUNTS(var)                                       \
+  std::string why_;                                                  \
+  Accounts var{otherAccount(&why_), nullptr};                        \
+  if (var.second) var.third = thirdAccount(&why_);                   \
+  if (!var.second || !var.third) SKIP_OR_FAIL("accounts: " + why_)
+
+TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
+  NEED_TWO_ACCOUNTS(a);
+  struct Case {
+    const char* what;
+    Who folder;      // the board's owner, and so its directory's
+    unsigned mode;   // the directory's mode
+    Who file;        // top10.cfg's owner
+    Who group;       // the directory's group
+    int status;
+    Who runsAs;      // the owner of what a run writes
+  } cases[] = {
+      {"the account's own file in its own 0755 directory", Who::kSecond, 0755, Who::kSecond, Who::kSecond, 0,
+       Who::kSecond},
+      {"the account's own file, its private group may write", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
+       Who::kSecond},
+      {"the account's own file, another account's group may write", Who::kSecond, 0775, Who::kSecond, Who::kThird, 5,
+       Who::kRoot},
+      {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot},
+      {"the account's own file, everyone may write a sticky directory", Who::kSecond, 01777, Who::kSecond,
+       Who::kSecond, 0, Who::kSecond},
+      {"root's own file in the account's 0755 directory", Who::kSecond, 0755, Who::kRoot, Who::kSecond, 5, Who::kRoot},
+      {"the second account's file in a board of the third", Who::kThird, 0755, Who::kSecond, Who::kThird, 5,
+       Who::kRoot},
+      {"root's own file in root's 0755 directory", Who::kRoot, 0755, Who::kRoot, Who::kRoot, 0, Who::kRoot},
+      {"root's own file in root's directory that everyone may write", Who::kRoot, 0777, Who::kRoot, Who::kRoot, 5,
+       Who::kRoot},
+      {"root's own file in root's sticky directory", Who::kRoot, 01777, Who::kRoot, Who::kRoot, 0, Who::kRoot},
+      {"root's own file, the account's group may write root's directory", Who::kRoot, 0775, Who::kRoot, Who::kSecond,
+       5, Who::kRoot},
+  };
+  for (const Case& c : cases) {
+    OwnedBoard b(a.uid(c.folder), a.gid(c.folder), BoardOutput::kNone);
+    ASSERT_EQ(chown((b / "top10.cfg").c_str(), a.uid(c.file), a.gid(c.file)), 0);
+    ASSERT_EQ(chown(b.host.dir.path.c_str(), a.uid(c.folder), a.gid(c.group)), 0);
+    ASSERT_EQ(chmod(b.host.dir.path.c_str(), c.mode), 0);
+    RunResult r = b.run({"t.ans", "new.ans"});
+    EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(statOf(b / "out/new.ans").st_uid, a.uid(c.runsAs)) << c.what;
+    } else {
+      EXPECT_TRUE(isFailureLine(r.out, 5)) << c.what << r.out;
+      EXPECT_NE(r.err.find("the directory " + b.host.dir.path + " that holds it"), std::string::npos) << c.what << r.err;
+      EXPECT_FALSE(fileExists(b / "out/new.ans")) << c.what;
+    }
+    // --check says the same, and so do the other programs that read it.
+    RunResult check = b.run({"--check"});
+    EXPECT_EQ(check.status, c.status ? 1 : 0) << c.what << check.out;
+    if (c.status) {
+      EXPECT_NE(check.out.find("that holds it"), std::string::npos) << c.what << check.out;
+      RunResult setup = b.runAs(setupProgram(), {}, "5");
+      EXPECT_EQ(setup.status, 5) << c.what << setup.out << setup.err;
+      RunResult preview = b.run({"--preview", "t.ans"});
+      EXPECT_EQ(preview.status, 5) << c.what << preview.err;
+    }
+  }
+}
+
+TEST(FolderTrust, TheFolderOfTheFileALinkLeadsToIsJudgedToo) {
+  NEED_TWO_ACCOUNTS(a);
+  struct Case {
+    const char* what;
+    Who file;  // the owner of the file the link leads to, in the account's 0755 directory
+    int status;
+  } cases[] = {
+      {"root's file in the account's directory", Who::kRoot, 5},
+      {"the account's own file there", Who::kSecond, 0},
+  };
+  for (const Case& c : cases) {
+    OwnedBoard b(0, 0, BoardOutput::kNone);
+    std::string elsewhere = b / "elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(rename((b / "top10.cfg").c_str(), (elsewhere + "/top10.cfg").c_str()), 0);
+    ASSERT_EQ(chown((elsewhere + "/top10.cfg").c_str(), a.uid(c.file), a.gid(c.file)), 0);
+    ASSERT_EQ(chown(elsewhere.c_str(), a.second->uid, a.second->gid), 0);
+    // The board's own link, root's, in root's directory.
+    ASSERT_EQ(symlink("elsewhere/top10.cfg", (b / "top10.cfg").c_str()), 0);
+    // The host's paths are relative: the account's run reads and writes the board's.
+    chownTree(b / "out", a.second->uid, a.second->gid);
+    chownTree(b / "data", a.second->uid, a.second->gid);
+    RunResult r = b.run({"t.ans", "new.ans"});
+    EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
+    if (c.status) {
+      EXPECT_NE(r.err.find("the directory " + elsewhere + " that holds it"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(statOf(b / "out/new.ans").st_uid, a.second->uid) << c.what;
+    }
+  }
+}
+
+TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
+  NEED_SECOND_ACCOUNT(board);
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  // The description lies where only root may read it: it is read first.
+  std::string description = dir / "private/host.txt";
+  mkdir((dir / "private").c_str(), 0700);
+  writeFileBytes(description, standardHost() + "config systemDir=\"\" extraValue=\"\" outputDir=\"out\\\\\" "
+                                               "templateDir=\"tpl\\\\\"\n");
+  // An existing directory of the account's: every file is the account's.
+  std::string accounts = dir / "accounts";
+  mkdir(accounts.c_str(), 0755);
+  chown(accounts.c_str(), board->uid, board->gid);
+  RunResult r = runProgram(toolProgram("mkhost"), {description, accounts}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* made : {"top10.cfg", "data", "data/Users.dat", "data/laston.dat", "data/history.dat"})
+    EXPECT_EQ(statOf(accounts + "/" + made).st_uid, board->uid) << made;
+  // dumphost reads it as the account: a host file that only root may read fails.
+  r = runProgram(toolProgram("dumphost"), {accounts}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  chown((accounts + "/data/Users.dat").c_str(), 0, 0);
+  chmod((accounts + "/data/Users.dat").c_str(), 0600);
+  r = runProgram(toolProgram("dumphost"), {accounts}, dir.path);
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  // A directory of root's that another account may write: refused.
+  std::string shared = dir / "shared";
+  mkdir(shared.c_str(), 0777);
+  chmod(shared.c_str(), 0777);
+  r = runProgram(toolProgram("mkhost"), {description, shared}, dir.path);
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.err.find("another account may write it (mode 0777)"), std::string::npos) << r.err;
+  EXPECT_EQ(listDirectory(shared), std::vector<std::string>{});
+  r = runProgram(toolProgram("dumphost"), {shared}, dir.path);
+  EXPECT_EQ(r.status, 5) << r.err;
+  // A directory that mkhost makes is the running user's.
+  r = runProgram(toolProgram("mkhost"), {description, dir / "new"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(statOf(dir / "new/top10.cfg").st_uid, 0u);
+}
+
+// Exchanges two names as fast as it can until it is destroyed.
+struct Exchanger {
+  pid_t pid;
+  Exchanger(const std::string& a, const std::string& b) : pid(fork()) {
+    if (pid == 0) {
+      for (;;) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+  }
+  ~Exchanger() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+TEST(NoOpenWaits, AFifoSwappedForAnInputHoldsNoRun) {
+  NEED_SECOND_ACCOUNT(board);
+  struct Case {
+    const char* what;
+    const char* name;  // what the FIFO is swapped with
+  } cases[] = {{"top10.cfg", "top10.cfg"}, {"a template", "tpl/t.ans"}, {"a host file", "data/laston.dat"}};
+  for (const Case& c : cases) {
+    // Root's board, whose run stays root, with a template folder that the
+    // account shares.
+    OwnedBoard b(0, 0, BoardOutput::kNone);
+    // The account's FIFO, which no one writes: a run that opened it plainly would wait for ever.
+    std::string fifo = b / "tpl/x.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(chown(fifo.c_str(), board->uid, board->gid), 0);
+    Exchanger swapping(fifo, b / c.name);
+    int held = 0;
+    for (int run = 0; run < 40; ++run) {
+      Launch l{bulletinProgram(), {"t.ans", "o.ans"}, b.host.dir.path};
+      l.timeLimitMs = 10000;
+      RunResult r = ::run(l);
+      if (r.status == 128 + SIGKILL) {
+        ++held;
+      } else {
+        EXPECT_TRUE(r.status == 0 || r.status == 5 || r.status == 2) << c.what << " " << r.status << r.err;
+      }
+    }
+    EXPECT_EQ(held, 0) << c.what;
+  }
+}
+
+TEST(NoOpenWaits, TheRunnersOwnFifoTemplateIsWaitedFor) {
+  FOR_EACH_RUNNER(who) {
+    OwnedBoard b(who, BoardOutput::kNone);
+    std::string fifo = b / "tpl/t.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    if (who) {
+      ASSERT_EQ(chown(fifo.c_str(), who->uid, who->gid), 0);
+    }
+    Launch l{bulletinProgram(), {"t.fifo", "o.ans"}, b.host.dir.path};
+    l.user = who;
+    pid_t pid = start(l, true);
+    // The writer comes two seconds after the run started.
+    sleep(2);
+    int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0) << nameOf(who) << ": the run is not waiting on its template";
+    ASSERT_EQ(write(w, "%N1", 3), 3);
+    close(w);
+    EXPECT_EQ(waitStatus(pid), 0) << nameOf(who);
+    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "JANE\x1b[1D%PA") << nameOf(who);
+  }
+}
+
+TEST(DevicesAndDescriptors, OnlyDevNullAndTheStandardStreamsAreTakenByName) {
+  FOR_EACH_RUNNER(who) {
+    struct Case {
+      const char* what;
+      const char* outputDir;
+      const char* templateDir;
+      const char* templateName;
+      const char* outputName;
+      int status;
+      const char* output;  // what out/o.ans or standard output holds after a run that ends with 0
+    } cases[] = {
+        {"/dev/tty as the output", "/dev/", "tpl\\", "t.ans", "tty", 5, nullptr},
+        {"/dev/zero as the output", "/dev/", "tpl\\", "t.ans", "zero", 5, nullptr},
+        {"/dev/null as the output", "/dev/", "tpl\\", "t.ans", "null", 0, ""},
+        {"/dev/stdout as the output", "/dev/", "tpl\\", "t.ans", "stdout", 0, "JANE\x1b[1D%PA"},
+        {"/dev/tty as the template", "out\\", "/dev/", "tty", "o.ans", 5, nullptr},
+        {"/dev/zero as the template", "out\\", "/dev/", "zero", "o.ans", 5, nullptr},
+        {"/dev/null as the template", "out\\", "/dev/", "null", "o.ans", 0, "%PA"},
+        {"/dev/stdin as the template", "out\\", "/dev/", "stdin", "o.ans", 0, "JANE\x1b[1D%PA"},
+        {"descriptor 3 as the output", "/proc/self/fd/", "tpl\\", "t.ans", "3", 5, nullptr},
+        {"descriptor 3 as the output, through /dev/fd", "/dev/fd/", "tpl\\", "t.ans", "3", 5, nullptr},
+        {"descriptor 3 as the template", "out\\", "/proc/self/fd/", "3", "o.ans", 5, nullptr},
+        {"descriptor 1 as the output", "/proc/self/fd/", "tpl\\", "t.ans", "1", 0, "JANE\x1b[1D%PA"},
+    };
+    for (const Case& c : cases) {
+      OwnedBoard b(who, BoardOutput::kNone);
+      std::string at = std::string(nameOf(who)) + ", " + c.what;
+      writeFileBytes(b / "top10.cfg", std::string("\r\nx\r\n") + c.outputDir + "\r\n" + c.templateDir + "\r\n");
+      // Descriptor 3 is the starter's own log, which the run must not reach.
+      std::string log = b / "log";
+      writeFileBytes(log, "root's log\n");
+      chmod(log.c_str(), 0600);
+      if (who) chown((b / "top10.cfg").c_str(), who->uid, who->gid);
+      Launch l{"/bin/sh", {"-c", "exec 3>>\"$0\"; exec \"$@\"", log, bulletinProgram(), c.templateName,
+                           c.outputName},
+               b.host.dir.path, "%N1"};
+      // The shell opens the log as root and then becomes the runner, as a
+      // cron line with a redirection would.
+      if (who) l.args[1] = "exec 3>>\"$0\"; exec setpriv --reuid=" + std::to_string(who->uid) +
+                           " --regid=" + std::to_string(who->gid) + " --clear-groups \"$@\"";
+      RunResult r = run(l);
+      EXPECT_EQ(r.status, c.status) << at << r.out << r.err;
+      EXPECT_EQ(readFileBytes(log), "root's log\n") << at;
+      if (c.status) {
+        EXPECT_TRUE(r.err.find("only /dev/null") != std::string::npos ||
+                    r.err.find("only the standard streams") != std::string::npos)
+            << at << r.err;
+      } else if (std::string(c.outputDir) == "out\\") {
+        EXPECT_EQ(readFileBytes(b / "out/o.ans"), c.output) << at;
+      } else {
+        EXPECT_EQ(r.out, c.output) << at;
+      }
+    }
+  }
+}
+
+TEST(IgnoredSignals, StayIgnored) {
+  BulletinHost host(standardHost());
+  std::string fifo = host.dir / "tpl/t.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    const char* ignored;  // the shell's trap
+    int sig;
+    int status;
+  } cases[] = {
+      {"SIGHUP under nohup", "HUP", SIGHUP, 0},
+      {"SIGINT in a background job", "INT", SIGINT, 0},
+      {"SIGTERM, ignored", "TERM", SIGTERM, 0},
+      {"SIGHUP, not ignored", "", SIGHUP, 128 + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    Launch l{"/bin/sh",
+             {"-c", std::string("trap '' ") + c.ignored + "; exec \"$@\"", "sh", bulletinProgram(), "t.fifo", "o.ans"},
+             host.dir.path};
+    if (!*c.ignored) l.args[1] = "exec \"$@\"";
+    pid_t pid = start(l, true);
+    // Once the run waits on its template, the signal comes, then the writer.
+    int w = -1;
+    for (int i = 0; i < 1000 && w < 0; ++i) {
+      w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w < 0) usleep(10000);
+    }
+    ASSERT_GE(w, 0) << c.what;
+    kill(pid, c.sig);
+    usleep(200000);
+    // A run that the signal ended reads no more: no SIGPIPE for the test.
+    sighandler_t before = signal(SIGPIPE, SIG_IGN);
+    (void)!write(w, "%N1", 3);
+    close(w);
+    signal(SIGPIPE, before);
+    EXPECT_EQ(waitStatus(pid), c.status) << c.what;
+  }
+}
+
+}  // namespace

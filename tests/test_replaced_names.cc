@@ -1,0 +1,142 @@
+// A name that a writer replaces by rename between the walk's look and its
+// open is walked again; one that keeps changing is refused; and a
+// replacement whose only failure is the sync of its directory says that
+// the new file is in place. The change is made through the system-call
+// table at the look itself, so nothing depends on timing.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "common/diagnostic.h"
+#include "common/failure.h"
+#include "common/platform.h"
+#include "common/quoted_text.h"
+#include "common/system_calls.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// What the writer does at a look of the watched name: replace it by rename
+// with a new file that holds `next`, `times` times in all.
+struct Writer {
+  const char* watched;
+  std::string next;
+  int times;
+  int done;
+};
+Writer writer;
+
+void replaceWatched() {
+  std::string temp = std::string(writer.watched) + ".new";
+  writeFileBytes(temp, writer.next + std::to_string(writer.done));
+  std::rename(temp.c_str(), writer.watched);
+  ++writer.done;
+}
+
+int lookThenReplace(int dir, const char* path, struct stat* st, int flags) {
+  int result = ::fstatat(dir, path, st, flags);
+  if (std::string(path) == writer.watched && writer.done < writer.times) replaceWatched();
+  return result;
+}
+
+struct ReplacedAtTheLook {
+  ReplacedAtTheLook(const char* name, int times) {
+    writer = Writer{name, "new ", times, 0};
+    platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenReplace));
+  }
+  ~ReplacedAtTheLook() { platform::sys::setCall("fstatat", nullptr); }
+};
+
+std::string readAll(int fd) {
+  std::string text;
+  char block[256];
+  for (;;) {
+    size_t got = 0;
+    if (platform::readOnce(fd, block, sizeof block, &got) != 0 || got == 0) break;
+    text.append(block, got);
+  }
+  return text;
+}
+
+TEST(ReplacedName, AnInputReplacedAtItsOpenIsOpenedAgain) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("t.ans", "old");
+  struct Case {
+    const char* what;
+    int times;       // how many of the looks meet a replacement
+    int status;
+    const char* read;  // what the run reads, when it opens
+  } cases[] = {
+      {"once", 1, 0, "new 0"},
+      {"seven times", 7, 0, "new 6"},
+      {"at every try", 100, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    ReplacedAtTheLook replaced("t.ans", c.times);
+    int fd = -1;
+    bool regular = false;
+    int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
+    ASSERT_EQ(status, c.status) << c.what;
+    if (c.read) {
+      EXPECT_EQ(readAll(fd), c.read) << c.what;
+      platform::closeFile(fd);
+    } else {
+      EXPECT_NE(diagnostic::notedReason().find("kept changing"), std::string::npos) << c.what << diagnostic::notedReason();
+    }
+  }
+}
+
+TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("o.ans", "former");
+  for (int times : {1, 100}) {
+    ReplacedAtTheLook replaced("o.ans", times);
+    platform::Replacement r{};
+    int status = platform::beginReplace(makeString("o.ans"), &r);
+    if (times == 1) {
+      ASSERT_EQ(status, 0) << diagnostic::notedReason();
+      ASSERT_EQ(platform::writeBytes(r.fd, "written", 7), 0);
+      ASSERT_EQ(platform::commitReplace(&r), 0) << diagnostic::notedReason();
+      EXPECT_EQ(readFileBytes("o.ans"), "written");
+    } else {
+      EXPECT_EQ(status, 5);
+      EXPECT_NE(diagnostic::notedReason().find("kept changing"), std::string::npos) << diagnostic::notedReason();
+    }
+  }
+}
+
+int fsyncFailingOnDirectories(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+TEST(ReplacedName, AFailedSyncOfTheDirectorySaysTheFileIsInPlace) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("o.ans", "former");
+  platform::Replacement r{};
+  ASSERT_EQ(platform::beginReplace(makeString("o.ans"), &r), 0);
+  ASSERT_EQ(platform::writeBytes(r.fd, "written", 7), 0);
+  platform::sys::setCall("fsync", reinterpret_cast<void*>(&fsyncFailingOnDirectories));
+  int status = platform::commitReplace(&r);
+  platform::sys::setCall("fsync", nullptr);
+  EXPECT_EQ(status, 160);  // EIO while writing
+  EXPECT_EQ(readFileBytes("o.ans"), "written");
+  std::string reason = diagnostic::notedReason();
+  EXPECT_NE(reason.find("the new file is in place, but its directory could not be synced: Input/output error"),
+            std::string::npos)
+      << reason;
+}
+
+}  // namespace
