@@ -443,6 +443,11 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
          mkfifo((h.dir / "top10.cfg").c_str(), 0600);
        },
        {}, 0, "check: warning: the configuration file top10.cfg is a FIFO: a run would wait for its writer"},
+      {"an empty output line",
+       [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\r\n\r\ntpl\\\r\n"); }, {}, 0,
+       "check: warning: the output directory is empty: outputs go to the current directory"},
+      // "/us" with fewer than three names after it is a name like any other.
+      {"/us and two names", [](const BulletinHost&) {}, {"/us", "t.ans", "t.ans"}, 1, "check: cannot open tpl//us"},
       // What top10.cfg names is printed as the reason line prints a name.
       {"an output directory that would drive a terminal",
        [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\n\r\nout\x1b]0;owned\a\x1b[2J\\\r\ntpl\\\r\n"); },

@@ -49,6 +49,9 @@ int waitAtMost(pid_t pid, int seconds) {
 TEST(RootOnAnAccountsBoard, TheRunBecomesTheAccountThatOwnsTopTenConfig) {
   NEED_SECOND_ACCOUNT(board);
   OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
+  // The file's group is not the account's: the run's group comes from the
+  // account database, not from the file.
+  ASSERT_EQ(chown((b / "top10.cfg").c_str(), board->uid, 0), 0);
   RunResult r = b.run({"t.ans", "new.ans"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   r = b.run({"/us", "h.ans", "b.ans", "f.ans", "list.ans"});
@@ -61,16 +64,23 @@ TEST(RootOnAnAccountsBoard, TheRunBecomesTheAccountThatOwnsTopTenConfig) {
 
 TEST(RootOnAnAccountsBoard, APathOnlyRootMayWriteIsRefused) {
   NEED_SECOND_ACCOUNT(board);
-  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
-  // Root's own directory, where the board's account may not add a file.
-  TempDir rootOnly;
-  chmod(rootOnly.path.c_str(), 0755);
-  writeFileBytes(b / "top10.cfg", "\r\nx\r\n" + rootOnly.path + "/\r\ntpl\\\r\n");
-  chown((b / "top10.cfg").c_str(), board->uid, board->gid);
-  RunResult r = b.run({"t.ans", "pwn"});
-  EXPECT_EQ(r.status, 5) << r.out << r.err;
-  EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
-  EXPECT_EQ(listDirectory(rootOnly.path), std::vector<std::string>{});
+  // Root's own directory, where the board's account may not add a file:
+  // 0755, and 0770 for root's group, which root's run had among its groups
+  // and the account's run must not keep.
+  for (unsigned mode : {0755u, 0770u}) {
+    OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
+    TempDir rootOnly;
+    ASSERT_EQ(chown(rootOnly.path.c_str(), 0, 0), 0);
+    chmod(rootOnly.path.c_str(), mode);
+    writeFileBytes(b / "top10.cfg", "\r\nx\r\n" + rootOnly.path + "/\r\ntpl\\\r\n");
+    chown((b / "top10.cfg").c_str(), board->uid, board->gid);
+    // The run starts with root's group among its supplementary groups.
+    Launch l{"/usr/bin/setpriv", {"--groups=0", bulletinProgram(), "t.ans", "pwn"}, b.host.dir.path};
+    RunResult r = run(l);
+    EXPECT_EQ(r.status, 5) << mode << r.out << r.err;
+    EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
+    EXPECT_EQ(listDirectory(rootOnly.path), std::vector<std::string>{}) << mode;
+  }
 }
 
 TEST(RootOnAnAccountsBoard, ARunHeldOnTheAccountsFifoIsTheAccountsRun) {
@@ -153,7 +163,8 @@ TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
   OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
   RunResult r = b.run({"--check", "t.ans"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("as root, a run takes on the account of top10.cfg's owner, bbs-test-"), std::string::npos)
+  // A note, neither a warning nor a failure.
+  EXPECT_NE(r.out.find("check: as root, a run takes on the account of top10.cfg's owner, bbs-test-"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("0 failures, 0 warnings"), std::string::npos) << r.out;
   // An output directory that root could write but the account cannot.

@@ -91,6 +91,25 @@ TEST(HostText, ToolsWriteAndDumpAHost) {
             "history counterA=0 counterC=0 counterN=0 counterP=9 counterE=0 counterF=0 counterU=0 counterD=0\n");
 }
 
+// Each escape of the description is its own byte in the record, and the
+// dump writes every byte that is not printable ASCII as \xHH, so that
+// the two sides cannot share one fault unseen.
+TEST(HostText, EscapesAreTheirBytesAndTheDumpHidesEveryControlByte) {
+  TempDir dir;
+  writeFileBytes(dir / "host.txt", "user name=\"A\\eB\\x7FC\\x9BD\\xFFE\\x01\"\ncaller\nhistory\n");
+  RunResult made = runProgram(TOOLS_DIR "/mkhost", {"--partial", "host.txt", "h"}, dir.path);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string wanted = "A\x1b" "B\x7f" "C\x9b" "D\xff" "E\x01";
+  std::string users = readFileBytes(dir / "h/data/Users.dat");
+  // The name is a length byte and its characters.
+  EXPECT_NE(users.find(std::string(1, static_cast<char>(wanted.size())) + wanted), std::string::npos);
+  RunResult dumped = runProgram(TOOLS_DIR "/dumphost", {"h"}, dir.path);
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  EXPECT_NE(dumped.out.find("name=\"A\\x1BB\\x7FC\\x9BD\\xFFE\\x01\""), std::string::npos) << dumped.out;
+  for (char c : dumped.out)
+    EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << "a raw byte " << static_cast<int>(static_cast<unsigned char>(c));
+}
+
 }  // namespace
 
 namespace {
