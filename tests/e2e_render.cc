@@ -487,6 +487,20 @@ TEST(Render, SauceFieldsPaddedWithNulsAndAQuoteInTheAuthor) {
   EXPECT_NE(renderIn(dir, {"--html", "titled.ans"}).out.find("<title>Dawn</title>"), std::string::npos);
 }
 
+// A title of all its 35 characters and an author of all its 20 are shown
+// whole, up to the last character: the field after each is not part of it.
+TEST(Render, SauceFieldsAtTheirFullRoom) {
+  TempDir dir;
+  const std::string title = "A title of thirty-five characters.Z", author = "An author of twenty!";
+  ASSERT_EQ(title.size(), 35u);
+  ASSERT_EQ(author.size(), 20u);
+  writeFileBytes(dir / "full.ans", "X\x1A" + sauce(title, author, false));
+  RunResult page = renderIn(dir, {"--html", "full.ans"});
+  EXPECT_NE(page.out.find("<title>" + title + "</title>"), std::string::npos) << page.out.substr(0, 400);
+  EXPECT_NE(page.out.find("<meta name=\"author\" content=\"" + author + "\">"), std::string::npos)
+      << page.out.substr(0, 400);
+}
+
 }  // namespace
 
 namespace {

@@ -178,6 +178,10 @@ TEST(RenderHeight, NothingPastTheLimitIsDrawnOntoTheLastRow) {
     EXPECT_EQ(rows.front(), c.first) << c.what;
     EXPECT_EQ(rows.back(), c.last) << c.what;
     EXPECT_EQ(r.err, c.note) << c.what;
+    // What slid off the top comes back nowhere further down.
+    if (c.bytes.rfind("top", 0) == 0) {
+      for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].find("top"), std::string::npos) << c.what << ", row " << k;
+    }
   }
 }
 

@@ -226,6 +226,21 @@ TEST(RenderPng, ScaleAndNinePixelColumns) {
                        std::string(8, '\0') + '\0' + '\x04' + std::string(22, '\0');
   EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + record).out).width, 720u);
   EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + record, {"--letter-spacing", "8"}).out).width, 640u);
+  // At both ends of C0h-DFh and just outside them, at scale 1 and 2, the
+  // ninth column is the eighth once more inside the range and blank outside.
+  for (int scale : {1, 2}) {
+    for (int ch : {0xBF, 0xC0, 0xDB, 0xDF, 0xE0, 0xB2}) {
+      std::string one = "\x1b[1;37m" + std::string(1, static_cast<char>(ch));
+      Picture p = decode(renderPng(dir, one, {"--letter-spacing", "9", "--scale", std::to_string(scale)}).out);
+      ASSERT_TRUE(p.read);
+      bool continues = ch >= 0xC0 && ch <= 0xDF;
+      unsigned s = static_cast<unsigned>(scale);
+      for (unsigned y = 0; y < 16 * s; ++y)
+        for (unsigned x = 0; x < s; ++x)
+          EXPECT_EQ(p.at(8 * s + x, y), continues ? p.at(7 * s + x, y) : 0x000000u)
+              << std::hex << ch << std::dec << " at scale " << scale << ", " << x << "," << y;
+    }
+  }
   EXPECT_EQ(renderPng(dir, art, {"--scale", "5"}).status, 2);
   EXPECT_EQ(renderPng(dir, art, {"--letter-spacing", "10"}).status, 2);
 }
