@@ -59,29 +59,34 @@ void addDigit(ParamSlot& slot, uint8_t digit) {
   slot.value = static_cast<int16_t>(v > kParamValueMax ? kParamValueMax : v);
 }
 
+void lineDown(Renderer& r, int x) {
+  Screen& s = *r.screen;
+  int y = s.cursorRow;
+  if (y < rowLimit(s)) {
+    ++y;
+  } else if (r.scrollAtEnd) {
+    scrollUp(s);
+  } else {
+    return;  // at the end of the last row the cursor stays
+  }
+  moveCursor(s, x, y);
+}
+
 void putChar(Renderer& r, uint8_t c) {
   Screen& s = *r.screen;
   int x = s.cursorColumn, y = s.cursorRow;
   if (c == '\r') return;
   if (c == '\n') {
-    x = s.columns;
-  } else {
-    putCell(s, x, y, c, s.attribute);
-    y = s.cursorRow;  // a canvas may have slid to take the row
-    if (r.wrapOff && x >= s.columns) return;  // the last column is written over
+    lineDown(r, 1);
+    return;
   }
-  ++x;
-  if (x > s.columns) {
-    x = 1;
-    if (y < rowLimit(s)) {
-      ++y;
-    } else if (r.scrollAtEnd) {
-      scrollUp(s);
-    } else {
-      return;  // at the end of the last row the cursor stays
-    }
+  putCell(s, x, y, c, s.attribute);
+  if (r.wrapOff && x >= s.columns) return;  // the last column is written over
+  if (x < s.columns) {
+    moveCursor(s, x + 1, s.cursorRow);  // a canvas may have slid to take the row
+    return;
   }
-  moveCursor(s, x, y);
+  lineDown(r, 1);
 }
 
 }  // namespace detail

@@ -303,6 +303,10 @@ void actAsCaller(Renderer& r, int c) {
       case '\b':
         if (s.cursorColumn > 1) moveCursor(s, s.cursorColumn - 1, s.cursorRow);
         return;
+      // A terminal's line ends: CR to the first column, LF down in the same
+      // one (so CR LF starts the next line).
+      case '\r': moveCursor(s, 1, s.cursorRow); return;
+      case '\n': lineDown(r, s.cursorColumn); return;
       case 0x07:
       case 0x00: return;
       default: putChar(r, static_cast<uint8_t>(c)); return;

@@ -18,9 +18,13 @@ void addDigit(ParamSlot& slot, uint8_t digit);
 // One character at the cursor; LF goes to the start of the next row.
 void putChar(Renderer& r, uint8_t c);
 
+// Down one row to column x, scrolling or growing as a line end does; at
+// the end of the last row of a screen that does not scroll, nowhere.
+void lineDown(Renderer& r, int x);
+
 // A caller's terminal's handling of c, a byte that is no host code: a
-// control it acts on or drops (ESC and its sequence, TAB, BS, BEL, NUL),
-// or a character it draws.
+// control it acts on or drops (ESC and its sequence, TAB, BS, CR, LF, BEL,
+// NUL), or a character it draws.
 void actAsCaller(Renderer& r, int c);
 
 // A caller's terminal starts in light grey on black, wrapping.

@@ -27,9 +27,17 @@ int lastShownColumn(Row row) {
   return last;
 }
 
-void appendTextRow(std::string& out, Row row) {
+// A cell drawn in its own background's colour (as SGR 8 conceals text)
+// shows nothing but that background: the forms that have no colours of
+// their own, or may lose them, write it as a blank.
+uint8_t visibleCharacter(const console::Cell& c, bool ice) {
+  int background = ((c.attribute >> 4) & 7) + (ice && (c.attribute & 0x80) ? 8 : 0);
+  return (c.attribute & 0x0F) == background ? ' ' : c.character;
+}
+
+void appendTextRow(std::string& out, Row row, bool ice) {
   std::string line;
-  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, shownCell(row, x).character);
+  for (int x = 1; x <= kRenderColumns; ++x) appendGlyph(line, visibleCharacter(shownCell(row, x), ice));
   size_t end = line.find_last_not_of(' ');
   out.append(line, 0, end == std::string::npos ? 0 : end + 1);
   out += '\n';
@@ -53,7 +61,8 @@ void appendTerminalRow(std::string& out, Row row, const OutputStyle& style) {
       shown = c.attribute;
     }
     uint8_t glyph[4];
-    out.append(reinterpret_cast<const char*>(glyph), console::terminalGlyph(c.character, style.utf8, glyph));
+    out.append(reinterpret_cast<const char*>(glyph),
+               console::terminalGlyph(visibleCharacter(c, style.ice), style.utf8, glyph));
   }
   if (style.colour) out += "\x1b[0m";
   out += '\n';
@@ -161,7 +170,7 @@ int writeScreen(const ShownRows& shown, OutputForm form, const std::string& titl
   for (int k = 1; k <= total; ++k) {
     Row row = shownRow(shown, k);
     switch (form) {
-      case OutputForm::kText: appendTextRow(out, row); break;
+      case OutputForm::kText: appendTextRow(out, row, style.ice); break;
       case OutputForm::kTerminal: appendTerminalRow(out, row, style); break;
       case OutputForm::kHtml:
       case OutputForm::kFragment: appendHtmlRow(out, row, style.ice); break;

@@ -318,6 +318,23 @@ RunResult renderIn(const TempDir& dir, const std::vector<std::string>& args,
   return runProgram(renderProgram(), args, dir.path, "", environment);
 }
 
+// Concealed text (SGR 8, or any cell in its own background's colour) is a
+// blank in the text and terminal forms, as on a caller's screen; the page
+// hides it by its colour.
+TEST(Render, ConcealedTextIsHiddenInEveryForm) {
+  TempDir dir;
+  writeFileBytes(dir / "c.ans", "A\x1b[8mHID\x1b[28mB\x1b[34;44mSAME\x1b[0mC");
+  EXPECT_EQ(renderIn(dir, {"--text", "c.ans"}).out, "A   B    C\n");
+  EXPECT_EQ(renderIn(dir, {"--terminal", "c.ans"}, {"LANG=C.UTF-8", "LC_ALL="}).out,
+            "\x1b[0;37;40mA\x1b[0;30;40m   \x1b[0;37;40mB\x1b[0;34;44m    \x1b[0;37;40mC\x1b[0m\n");
+  RunResult page = renderIn(dir, {"--html", "c.ans"});
+  EXPECT_NE(page.out.find("<span class=\"f0 b0\">HID</span>"), std::string::npos) << page.out;
+  // Under iCE colours the blink bit is the background's brightness.
+  writeFileBytes(dir / "ice.ans", "\x1b[1;34;5;44mX\x1b[0;34;5;44mY");
+  EXPECT_EQ(renderIn(dir, {"--text", "--ice", "ice.ans"}).out, " Y\n");
+  EXPECT_EQ(renderIn(dir, {"--text", "ice.ans"}).out, "X\n");
+}
+
 TEST(Render, TheHostsCodesAndTheEndOfTheFile) {
   struct Case {
     const char* what;

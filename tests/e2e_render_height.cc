@@ -86,8 +86,8 @@ TEST(RenderHeight, CanvasAndCallersTerminal) {
       {"a cursor move alone adds no row", {}, "a\r\n\x1b[20B\x1b[5C", "a\n"},
       {"a line clear adds its row", {}, "a\x1b[3;1H\x1b[K", "a\n\n\n"},
       {"a clear draws the rows reached so far", {}, "a\r\nb\r\nc\x1b[2Jx", "x\n\n\n"},
-      {"a line feed or a wrap goes on to the next row", {}, std::string(81, 'w') + "\nv",
-       std::string(80, 'w') + "\nw\nv\n"},
+      {"a wrap goes on to the next row, a line feed down in the same column", {}, std::string(81, 'w') + "\nv",
+       std::string(80, 'w') + "\nw\n v\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -197,6 +197,8 @@ std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows,
   drawBytes(renderer, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
             DrawOptions{false, false, true, dialect});
   std::string out;
+  bool ice = bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 7, "SAUCE00") == 0 &&
+             (bytes[bytes.size() - 128 + 105] & 1);
   int history = screenOnly ? 0 : screen.historyRows;
   int last = screenOnly ? screen.rows : screen.lowestDrawnRow < screen.rows ? screen.lowestDrawnRow : screen.rows;
   for (int k = 1; k <= history + last; ++k) {
@@ -204,7 +206,12 @@ std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows,
     std::string line;
     for (int x = 1; x <= 80; ++x) {
       uint8_t glyph[4];
-      line.append(reinterpret_cast<char*>(glyph), encodeGlyph(row[x].written ? row[x].character : ' ', glyph));
+      // A cell in its own background's colour shows as a blank; a SAUCE
+      // record's iCE flag makes the blink bit a bright background.
+      uint8_t a = row[x].attribute;
+      bool hidden = (a & 0x0F) == ((a >> 4) & 7) + (ice && (a & 0x80) ? 8 : 0);
+      line.append(reinterpret_cast<char*>(glyph),
+                  encodeGlyph(row[x].written && !hidden ? row[x].character : ' ', glyph));
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";

@@ -59,7 +59,7 @@ const Case kCases[] = {
      {"\x1b" "8X", "", "    \x1b" "7"}},
     // Moves: an empty or 0 parameter is 1; past an edge is the edge.
     {"0A moves one up", "\n\n\nx" + E + "0A", {"", "", "", "x"}, 2, 3, 0x07, {}},
-    {"0;0H is home", "xx\nyy" + E + "0;0HZ", {"Zx", "yy"}, 2, 1, 0x07, {"xx", "yyZ"}},
+    {"0;0H is home", "xx\r\nyy" + E + "0;0HZ", {"Zx", "yy"}, 2, 1, 0x07, {"xx", "yyZ"}},
     {"3;0H is row 3, column 1", E + "3;0HZ", {"", "", "Z"}, 2, 3, 0x07, {"Z"}},
     {"3;H too", E + "3;HZ", {"", "", "Z"}, 2, 3, 0x07, {"Z"}},
     {"a position past the edges", E + "99;99H", {}, 80, 5, 0x07, {}},
@@ -125,8 +125,18 @@ const Case kCases[] = {
     {"D, 0D and 999D", E + "1;20HA" + E + "DB" + E + "0DC" + E + "999DD", {"D" + std::string(18, ' ') + "C"}, 2, 1,
      0x07, {}},
     // The other ways a music string ends.
-    {"music to an LF", "a" + E + "MC D\nb", {"a", "b"}, 2, 2, 0x07, {}},
+    {"music to an LF", "a" + E + "MC D\nb", {"a", " b"}, 3, 2, 0x07, {}},
     {"music to an ESC", "a" + E + "MC D" + E + "31mb", {"ab"}, 3, 1, 0x04, {}},
+    // Line ends as a terminal has them: CR alone to the first column of its
+    // row, LF alone down in the same column, CR LF to the next line.
+    {"CR alone goes back to the first column", "abc\rX", {"Xbc"}, 2, 1, 0x07, {"abcX"}},
+    {"LF alone goes down in the same column", "abc\ndef", {"abc", "   def"}, 7, 2, 0x07, {"abc", "def"}},
+    {"CR LF starts the next line", "abc\r\ndef", {"abc", "def"}, 4, 2, 0x07, {}},
+    {"LF CR too", "abc\n\rdef", {"abc", "def"}, 4, 2, 0x07, {}},
+    {"LF on the last row of a screen that does not scroll stays", "\n\n\n\nab\ncd" + E + "31m",
+     {"", "", "", "", "abcd"}, 5, 5, 0x04, {}},
+    {"CR after the wrap stays on the new row", std::string(80, 'a') + "\rX", {std::string(80, 'a'), "X"}, 2, 2, 0x07,
+     {}},
     // Controls.
     {"TAB to the next stop", "a\tb\tc", {"a       b       c"}, 18, 1, 0x07, {"a\tb\tc"}},
     {"TAB at the end stays at the last column", E + "79GT\tX", {std::string(78, ' ') + "TX"}, 1, 2, 0x07, {}},
