@@ -173,6 +173,7 @@ struct TemplateFacts {
   bool read;
   int lineFeeds;
   int64_t lineArtAt;  // the first UTF-8 box-drawing, block or shade character, or -1
+  int64_t loneLineFeedLine;  // the first line that ends in LF alone, from 1; or -1
 };
 
 // E2 94 80 to E2 96 A3: what a UTF-8 editor writes for CP437's line art.
@@ -183,7 +184,7 @@ bool isUtf8LineArt(uint8_t first, uint8_t second, uint8_t third) {
 }
 
 TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name, TextReader& in) {
-  TemplateFacts facts{false, 0, -1};
+  TemplateFacts facts{false, 0, -1, -1};
   int fd = -1;
   std::string path = slashed(composePath(config.templateDir, view(makeString(name))));
   if (!probe(f, path, "the template", &fd)) return facts;
@@ -191,6 +192,7 @@ TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name,
   uint8_t before[2] = {0, 0};  // the two bytes before
   for (int64_t offset = 0; !atTextEnd(in); ++offset) {
     uint8_t b = readByte(in);
+    if (b == '\n' && before[1] != '\r' && facts.loneLineFeedLine < 0) facts.loneLineFeedLine = facts.lineFeeds + 1;
     if (b == '\n') ++facts.lineFeeds;
     if (facts.lineArtAt < 0 && isUtf8LineArt(before[0], before[1], b)) facts.lineArtAt = offset - 2;
     before[0] = before[1];
@@ -207,6 +209,12 @@ TemplateFacts checkTemplate(Findings& f, const Config& config, const char* name,
                                   std::to_string(facts.lineArtAt) +
                                   "), which callers see as three CP437 characters: convert it with "
                                   "iconv -f UTF-8 -t CP437");
+  // A caller's terminal moves down in the same column at an LF alone.
+  if (facts.loneLineFeedLine > 0)
+    say(f, Finding::kWarning, "the template " + diagnostic::quotedText(path) + " ends line " +
+                                  std::to_string(facts.loneLineFeedLine) +
+                                  " in LF alone: a caller's terminal goes down in the same column there, so the "
+                                  "lines after it come out as a staircase; save it with CR LF line ends");
   facts.read = true;
   return facts;
 }

@@ -443,6 +443,10 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
          mkfifo((h.dir / "top10.cfg").c_str(), 0600);
        },
        {}, 0, "check: warning: the configuration file top10.cfg is a FIFO: a run would wait for its writer"},
+      {"a template whose third line ends in LF alone",
+       [](const BulletinHost& h) { h.templateFile("lf.ans", "one\r\ntwo\r\nthree\nfour\nfive"); }, {"lf.ans"}, 0,
+       "check: warning: the template tpl/lf.ans ends line 3 in LF alone: a caller's terminal goes down in the same "
+       "column there"},
       {"an empty output line",
        [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\r\n\r\ntpl\\\r\n"); }, {}, 0,
        "check: warning: the output directory is empty: outputs go to the current directory"},
