@@ -27,6 +27,21 @@ alt "ansilove -q -o $work/ansilove.png $work/picture.ans" "$r --png -o $work/pic
 alt "aha -f $work/page.ans > $work/aha.html" "$r --as setup --html -o $work/page-setup.html $work/page.ans" > "$work/html-setup.json"
 alt "ansilove -q -o $work/ansilove.png $work/picture.ans" "$r --as setup --png -o $work/picture-setup.png $work/picture.ans" > "$work/png-setup.json"
 alt "ansilove -q -o $work/clears-ansilove.png $work/clears.ans" "$r --png -o $work/clears.png $work/clears.ans" > "$work/clears.json"
+# The picture's floor: libpng alone, encoding the same pixels from memory
+# at the same settings (bench/png_floor, which reads them from a file
+# first), on 100,000 rows of coloured text and on one 80 x 25 screen; at
+# least 20 rounds, each a whole process.
+[ -f "$work/coloured.ans" ] || python3 bench/make_art.py 100000 > "$work/coloured.ans"
+[ -f "$work/screen.ans" ] || python3 bench/make_art.py 25 > "$work/screen.ans"
+floorRuns=$(( runs > 20 ? runs : 21 ))
+for name in coloured screen; do
+  "$r" --png -o "$work/$name.png" "$work/$name.ans"
+  read -r w h < <(python3 bench/png_pixels.py "$work/$name.png" "$work/$name.raw")
+  "$b/png_floor" "$work/$name.raw" "$w" "$h" "$work/$name-floor.png"
+  cmp -s "$work/$name.png" "$work/$name-floor.png" || { echo "bench/render.sh: the floor's $name.png differs" >&2; exit 1; }
+  python3 bench/alternate.py "$floorRuns" "$b/png_floor $work/$name.raw $w $h $work/$name-floor.png" \
+    "$r --png -o $work/$name.png $work/$name.ans" > "$work/floor-$name.json"
+done
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 m_html=$(peak "$r" --html -o "$work/page.html" "$work/page.ans")
 m_aha=$(peak aha -f "$work/page.ans")
@@ -52,6 +67,9 @@ print(f"| picture (`--png`) | {p['b']*1000:.0f} ms | `ansilove`: {p['a']*1000:.0
 print(f"| web page, `--as setup` | {hs['b']*1000:.0f} ms | `aha`: {hs['a']*1000:.0f} ms | {hs['ratio']:.2f} | at most the peer's time: {ok(hs['ratio'] <= 1)} |")
 print(f"| picture, `--as setup` | {ps['b']*1000:.0f} ms | `ansilove`: {ps['a']*1000:.0f} ms | {ps['ratio']:.2f} | at most the peer's time: {ok(ps['ratio'] <= 1)} |")
 print(f"| 100,000 clears after a move far down (`--png`) | {c['b']*1000:.0f} ms | `ansilove`: {c['a']*1000:.0f} ms | {c['ratio']:.2f} | well under a second: {ok(c['b'] < 0.5)} |")
+fc, fs = (json.load(open(f"{work}/floor-{n}.json")) for n in ("coloured", "screen"))
+print(f"| picture of 100,000 rows of coloured text, against libpng alone on its pixels | {fc['b']*1000:.0f} ms | `png_floor`: {fc['a']*1000:.0f} ms | {fc['ratio']:.2f} | at most 1.2 times the floor: {ok(fc['ratio'] <= 1.2)} |")
+print(f"| picture of one 80 x 25 screen, against libpng alone | {fs['b']*1000:.1f} ms | `png_floor`: {fs['a']*1000:.1f} ms | {fs['ratio']:.2f} | at most 1.3 times the floor: {ok(fs['ratio'] <= 1.3)} |")
 print("\n| peak memory (max RSS) | bulletin-render | peer |\n|---|---:|---:|")
 print(f"| web page of 99,000 rows | {int(mh)} KiB | `aha`: {int(ma)} KiB |")
 print(f"| picture of 4,000 rows | {int(mp)} KiB | `ansilove`: {int(ml)} KiB |")

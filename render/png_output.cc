@@ -49,9 +49,28 @@ png_color paletteColour(int i) {
 constexpr int kWidestCell = kGlyphWidth + 1;
 constexpr int kWidestLine = kRenderColumns * kWidestCell * kMostScale;
 
+// For each glyph row (eight pixels, the leftmost in bit 7), its pixels at
+// one scale as byte masks: 0xFF where the glyph is, 0 where the ground is,
+// eight bytes a word. A cell's pixels are then a few word operations, not
+// a loop over its pixels.
+struct PixelMasks {
+  uint64_t word[256][kMostScale];
+};
+
+void makeMasks(PixelMasks& m, int scale) {
+  for (int bits = 0; bits < 256; ++bits) {
+    uint8_t bytes[kGlyphWidth * kMostScale];
+    for (int px = 0; px < kGlyphWidth * scale; ++px) bytes[px] = (bits & (0x80 >> (px / scale))) ? 0xFF : 0;
+    for (int w = 0; w < scale; ++w) std::memcpy(&m.word[bits][w], bytes + 8 * w, 8);
+  }
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
 // One line of pixels of one row of cells, a palette index a pixel.
-int pixelLine(const console::Cell* row, const PsfFont& font, PictureStyle style, int line, uint8_t* out) {
-  int n = 0;
+int pixelLine(const console::Cell* row, const PsfFont& font, const PixelMasks& masks, PictureStyle style, int line,
+              uint8_t* out) {
+  uint8_t* p = out;
   for (int x = 1; x <= kRenderColumns; ++x) {
     const console::Cell& c = console::shownCell(row[x]);
     uint8_t character = c.character;
@@ -59,19 +78,28 @@ int pixelLine(const console::Cell* row, const PsfFont& font, PictureStyle style,
     uint8_t fg = attribute & 0x0F;
     uint8_t bg = static_cast<uint8_t>(((attribute >> 4) & 7) + (style.ice && (attribute & 0x80) ? 8 : 0));
     uint8_t bits = font.present[character] ? font.glyph[character][line] : 0;
-    for (int px = 0; px < kGlyphWidth; ++px)
-      for (int k = 0; k < style.scale; ++k) out[n++] = (bits & (0x80 >> px)) ? fg : bg;
+    const uint64_t fgWord = fg * kEveryByte, bgWord = bg * kEveryByte;
+    for (int w = 0; w < style.scale; ++w) {
+      uint64_t mask = masks.word[bits][w];
+      uint64_t pixels = (fgWord & mask) | (bgWord & ~mask);
+      std::memcpy(p, &pixels, 8);
+      p += 8;
+    }
     if (style.nineColumns) {
       bool continues = character >= 0xC0 && character <= 0xDF && (bits & 1);
-      for (int k = 0; k < style.scale; ++k) out[n++] = continues ? fg : bg;
+      uint64_t ninth = (continues ? fg : bg) * kEveryByte;
+      std::memcpy(p, &ninth, 8);  // the room of a word; only scale bytes count
+      p += style.scale;
     }
   }
-  return n;
+  return static_cast<int>(p - out);
 }
 
 // Two 4-bit palette indices a byte, as the picture stores them.
 void packLine(const uint8_t* pixels, int width, png_byte* out) {
-  for (int i = 0; i < width; i += 2) out[i / 2] = static_cast<png_byte>(pixels[i] << 4 | (i + 1 < width ? pixels[i + 1] : 0));
+  int pairs = width / 2;
+  for (int i = 0; i < pairs; ++i) out[i] = static_cast<png_byte>(pixels[2 * i] << 4 | pixels[2 * i + 1]);
+  if (width & 1) out[pairs] = static_cast<png_byte>(pixels[width - 1] << 4);
 }
 
 }  // namespace
@@ -91,8 +119,11 @@ int writePng(const ShownRows& shown, const PsfFont& font, PictureStyle style, Ou
   if (style.scale < 1) style.scale = 1;
   if (style.scale > kMostScale) style.scale = kMostScale;
   const int width = kRenderColumns * (style.nineColumns ? kWidestCell : kGlyphWidth) * style.scale;
-  uint8_t pixels[kWidestLine];
+  // A word of slack: a cell's ninth column is written a word at a time.
+  uint8_t pixels[kWidestLine + 8];
   png_byte line[kWidestLine / 2];
+  PixelMasks masks;  // for this picture's scale alone
+  makeMasks(masks, style.scale);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     if (w.error) return w.error;
@@ -118,7 +149,7 @@ int writePng(const ShownRows& shown, const PsfFont& font, PictureStyle style, Ou
   for (int k = 1; k <= cellRows; ++k) {
     const console::Cell* row = total > 0 ? shownRow(shown, k) : kNothing;
     for (int y = 0; y < kGlyphHeight; ++y) {
-      packLine(pixels, pixelLine(row, font, style, y, pixels), line);
+      packLine(pixels, pixelLine(row, font, masks, style, y, pixels), line);
       for (int copy = 0; copy < style.scale; ++copy) png_write_row(png, line);
     }
   }
