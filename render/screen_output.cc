@@ -116,8 +116,12 @@ void appendEscapedText(std::string& out, const std::string& text) {
 std::string cssRules(const std::string& scope) {
   std::string pre = scope.empty() ? "pre" : scope;
   std::string in = scope.empty() ? "" : scope + " ";
+  // 80 columns of a monospace font are 48.2 em wide (DejaVu's advance is
+  // 0.602 em): on a screen narrower than that at 16 px, such as a phone's,
+  // the text is made smaller so that every row fits on one line.
   std::string css = pre +
-                    " { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px; "
+                    " { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; "
+                    "font-size: min(16px, calc((100vw - 32px) / 49)); "
                     "line-height: 1.15; width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
   for (int i = 0; i < 16; ++i) css += in + ".f" + std::to_string(i) + " { color: " + console::kPcColourRgb[i] + "; }\n";
   for (int i = 0; i < 16; ++i)

@@ -184,8 +184,9 @@ std::string findChromium() {
 
 // The DOM of page (in dir) as headless Chromium has it after loading it;
 // false when the browser failed.
-bool domOf(const std::string& chromium, const std::string& dir, const std::string& page, std::string* dom) {
-  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
+bool domOf(const std::string& chromium, const std::string& dir, const std::string& page, std::string* dom,
+           const std::string& options = "") {
+  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " + options + " " +
                         "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
                         (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + dir +
                         "/browser' --dump-dom 'file://" + dir + "/" + page + "' > '" + dir + "/dom.html' 2>/dev/null";
@@ -243,6 +244,48 @@ document.getElementById("probe").textContent =
   // white on black; row 14 column 55 "P": bright cyan (a pipe code).
   EXPECT_EQ(cells, "E rgb(255, 255, 255) rgb(0, 0, 170)|C rgb(255, 255, 255) rgb(0, 0, 0)|"
                    "P rgb(85, 255, 255) rgb(0, 0, 0)@@");
+}
+
+// The page fits any screen: at a phone's 390 pixels all 80 columns show,
+// each row on one line; at 1280 the text is 16 px as it always was.
+TEST(Render, ThePageFitsAPhoneAndADesktop) {
+  std::string chromium = findChromium();
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
+  TempDir dir;
+  std::string art;
+  for (int row = 0; row < 5; ++row) art += "\x1b[1;3" + std::to_string(row + 1) + "m" + std::string(80, 'W');
+  writeFileBytes(dir / "art.ans", art);
+  RunResult page = runProgram(renderProgram(), {"--html", "art.ans"}, dir.path);
+  ASSERT_EQ(page.status, 0) << page.err;
+  std::string probe = R"(<pre id="probe"></pre><script>
+const pre = document.querySelector("pre");
+const box = pre.getBoundingClientRect();
+const line = parseFloat(getComputedStyle(pre).lineHeight);
+document.getElementById("probe").textContent = "@@" + [box.right <= window.innerWidth,
+  document.documentElement.scrollWidth <= window.innerWidth, Math.round(box.height / line),
+  getComputedStyle(pre).fontSize, window.innerWidth].join(" ") + "@@";
+</script>)";
+  std::string copy = page.out;
+  copy.replace(copy.find("</body>"), 0, probe);
+  writeFileBytes(dir / "probe.html", copy);
+  struct Case {
+    const char* size;
+    bool desktop;
+  } cases[] = {{"390,844", false}, {"1280,800", true}};
+  for (const Case& c : cases) {
+    std::string dom;
+    ASSERT_TRUE(domOf(chromium, dir.path, "probe.html", &dom, std::string("--window-size=") + c.size));
+    size_t at = dom.find("@@");
+    ASSERT_NE(at, std::string::npos) << dom.substr(0, 300);
+    std::string shown = dom.substr(at + 2, dom.find("@@", at + 2) - at - 2);
+    // The right edge within the viewport, nothing to scroll sideways, five rows.
+    EXPECT_EQ(shown.rfind("true true 5 ", 0), 0u) << c.size << ": " << shown;
+    if (c.desktop) {
+      EXPECT_NE(shown.find(" 16px "), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown.find(" 16px "), std::string::npos) << shown;
+    }
+  }
 }
 
 }  // namespace
