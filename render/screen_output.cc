@@ -83,10 +83,25 @@ void appendEscaped(std::string& out, uint8_t character) {
   else appendGlyph(out, character);
 }
 
-std::string cssClasses(uint8_t attribute, bool ice) {
+// The class that paints a full or half block (DBh to DFh) as its cell's
+// background, or null; a blinking one stays a glyph, which the blink hides.
+const char* blockClass(const console::Cell& c, bool ice) {
+  if ((c.attribute & 0x80) && !ice) return nullptr;
+  switch (c.character) {
+    case 0xDB: return "q";
+    case 0xDC: return "ql";
+    case 0xDD: return "qa";
+    case 0xDE: return "qz";
+    case 0xDF: return "qu";
+    default: return nullptr;
+  }
+}
+
+std::string cssClasses(uint8_t attribute, bool ice, const char* block) {
   int background = ((attribute >> 4) & 7) + (ice && (attribute & 0x80) ? 8 : 0);
   std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string(background);
   if ((attribute & 0x80) && !ice) classes += " k";
+  if (block) classes += std::string(" ") + block;
   return classes;
 }
 
@@ -95,8 +110,10 @@ void appendHtmlRow(std::string& out, Row row, bool ice) {
   int x = 1;
   while (x <= last) {
     uint8_t attribute = shownCell(row, x).attribute;
-    out += "<span class=\"" + cssClasses(attribute, ice) + "\">";
-    for (; x <= last && shownCell(row, x).attribute == attribute; ++x) appendEscaped(out, shownCell(row, x).character);
+    const char* block = blockClass(shownCell(row, x), ice);
+    out += "<span class=\"" + cssClasses(attribute, ice, block) + "\">";
+    for (; x <= last && shownCell(row, x).attribute == attribute && blockClass(shownCell(row, x), ice) == block; ++x)
+      appendEscaped(out, shownCell(row, x).character);
     out += "</span>";
   }
   out += '\n';
@@ -123,9 +140,23 @@ std::string cssRules(const std::string& scope) {
                     " { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; "
                     "font-size: min(16px, calc((100vw - 32px) / 49)); "
                     "line-height: 1.15; width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
-  for (int i = 0; i < 16; ++i) css += in + ".f" + std::to_string(i) + " { color: " + console::kPcColourRgb[i] + "; }\n";
-  for (int i = 0; i < 16; ++i)
-    css += in + ".b" + std::to_string(i) + " { background: " + console::kPcColourRgb[i] + "; }\n";
+  for (int i = 0; i < 16; ++i) {
+    std::string rgb = console::kPcColourRgb[i];
+    css += in + ".f" + std::to_string(i) + " { color: " + rgb + "; --f: " + rgb + "; }\n";
+  }
+  for (int i = 0; i < 16; ++i) {
+    std::string rgb = console::kPcColourRgb[i];
+    css += in + ".b" + std::to_string(i) + " { background: " + rgb + "; --b: " + rgb + "; }\n";
+  }
+  // Full and half blocks are painted as their cell's background, not drawn
+  // as glyphs, so that neighbours join without a seam wherever a font's
+  // advance falls; the glyph stays, unseen, for the page's text.
+  css += in + ".q, " + in + ".qu, " + in + ".ql, " + in + ".qa, " + in + ".qz { color: transparent; }\n";
+  css += in + ".q { background: var(--f); }\n";
+  css += in + ".qu { background: linear-gradient(var(--f) 50%, var(--b) 50%); }\n";
+  css += in + ".ql { background: linear-gradient(var(--b) 50%, var(--f) 50%); }\n";
+  css += in + ".qa { background: linear-gradient(to right, var(--f) 50%, var(--b) 50%) 0 0 / 1ch 100%; }\n";
+  css += in + ".qz { background: linear-gradient(to right, var(--b) 50%, var(--f) 50%) 0 0 / 1ch 100%; }\n";
   css += in + ".k { animation: blink 1s step-end infinite; }\n@keyframes blink { 50% { color: transparent; } }\n";
   return css;
 }

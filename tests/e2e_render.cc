@@ -165,31 +165,12 @@ TEST(Render, WritesThroughANewFileWithDashO) {
                              "/nodir/page.html): No such file or directory\n");
 }
 
-std::string findChromium() {
-  for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-    std::string found;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-      size_t end = dirs.find(':', start);
-      std::string candidate = dirs.substr(start, end - start) + "/" + name;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
-  return "";
-}
-
 // The DOM of page (in dir) as headless Chromium has it after loading it;
 // false when the browser failed.
 bool domOf(const std::string& chromium, const std::string& dir, const std::string& page, std::string* dom,
            const std::string& options = "") {
-  std::string command = "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " + options + " " +
-                        "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
-                        (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + dir +
-                        "/browser' --dump-dom 'file://" + dir + "/" + page + "' > '" + dir + "/dom.html' 2>/dev/null";
+  std::string command = chromiumCommand(chromium, dir) + " " + options + " --dump-dom 'file://" + dir + "/" + page +
+                        "' > '" + dir + "/dom.html' 2>/dev/null";
   if (std::system(("timeout 120 sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str()) != 0)
     return false;
   *dom = readFileBytes(dir + "/dom.html");

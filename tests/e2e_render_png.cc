@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/support.h"
@@ -243,6 +244,61 @@ TEST(RenderPng, ScaleAndNinePixelColumns) {
   }
   EXPECT_EQ(renderPng(dir, art, {"--scale", "5"}).status, 2);
   EXPECT_EQ(renderPng(dir, art, {"--letter-spacing", "10"}).status, 2);
+}
+
+// Full and half blocks in the page join their neighbours without a seam in
+// Chromium at 100%: inside a run of 40 red full blocks every pixel is red,
+// and inside a run of 40 red upper-half blocks on blue the upper half is red
+// and the lower half blue (the pixel rows where they meet may blend).
+TEST(RenderPage, BlocksJoinWithoutSeams) {
+  std::string chromium = findChromium();
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
+  const uint32_t red = 0xAA0000, blue = 0x0000AA;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool halves;  // red above blue; else red all through
+  } cases[] = {
+      {"40 red full blocks", "\x1b[31m" + std::string(40, '\xDB'), false},
+      {"40 red upper-half blocks on blue", "\x1b[31;44m" + std::string(40, '\xDF'), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFileBytes(dir / "f.ans", c.bytes);
+    RunResult page = runProgram(renderProgram(), {"--html", "-o", "page.html", "f.ans"}, dir.path);
+    ASSERT_EQ(page.status, 0) << page.err;
+    std::string command = chromiumCommand(chromium, dir.path) + " --window-size=800,300 --hide-scrollbars " +
+                          "--screenshot='" + dir.path + "/shot.png' 'file://" + dir.path + "/page.html' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(("timeout 120 " + command).c_str()), 0) << c.what;
+    Picture shot = decode(readFileBytes(dir / "shot.png"));
+    ASSERT_TRUE(shot.read) << c.what;
+    // The run's box: where its colours stand.
+    unsigned x0 = shot.width, x1 = 0, y0 = shot.height, y1 = 0;
+    for (unsigned y = 0; y < shot.height; ++y)
+      for (unsigned x = 0; x < shot.width; ++x)
+        if (shot.at(x, y) == red || shot.at(x, y) == blue) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(x1, x0 + 300) << c.what << ": 40 cells";
+    ASSERT_GT(y1, y0 + 8) << c.what;
+    // Inside the box (its edge pixels may blend) each pixel row is one
+    // colour from end to end: red, then (for the halves) blue, and where
+    // the two meet one row may blend.
+    bool blueSeen = false;
+    int blended = 0;
+    for (unsigned y = y0 + 1; y < y1; ++y) {
+      uint32_t first = shot.at(x0 + 2, y);
+      if (first != red && first != blue) {
+        ++blended;
+        continue;
+      }
+      if (first == blue) blueSeen = true;
+      EXPECT_FALSE(first == red && blueSeen) << c.what << ": red below blue at row " << y;
+      for (unsigned x = x0 + 2; x + 2 <= x1; ++x) ASSERT_EQ(shot.at(x, y), first) << c.what << ": a seam at " << x << "," << y;
+    }
+    EXPECT_EQ(blueSeen, c.halves) << c.what;
+    EXPECT_LE(blended, c.halves ? 1 : 0) << c.what;
+  }
 }
 
 }  // namespace

@@ -179,6 +179,26 @@ std::string bulletinProgram() { return BULLETIN_PROGRAM; }
 std::string setupProgram() { return SETUP_PROGRAM; }
 std::string renderProgram() { return RENDER_PROGRAM; }
 std::string toolProgram(const std::string& name) { return std::string(TOOLS_DIR) + "/" + name; }
+std::string findChromium() {
+  for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      std::string candidate = dirs.substr(start, end - start) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  return "";
+}
+std::string chromiumCommand(const std::string& chromium, const std::string& dir) {
+  return "'" + chromium + "' --headless --disable-gpu --disable-quic --no-first-run " +
+         "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
+         (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + dir + "/browser'";
+}
 long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs) {
   std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   for (int waited = 0; waited <= timeoutMs; waited += 10) {

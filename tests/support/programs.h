@@ -60,3 +60,9 @@ std::string setupProgram();
 std::string renderProgram();
 // The host tools of the build tree, by their short names.
 std::string toolProgram(const std::string& name);
+
+// A Chromium on the PATH (chromium, chromium-browser or google-chrome), or "".
+std::string findChromium();
+// The shell words that start it headless and quiet, its profile in dir
+// (without the sandbox only as root, where it will not start otherwise).
+std::string chromiumCommand(const std::string& chromium, const std::string& dir);
