@@ -1,6 +1,10 @@
 #include "common/config.h"
 
+#include <cstdio>
+
+#include "common/diagnostic.h"
 #include "common/output_file.h"
+#include "common/program_info.h"
 #include "common/platform.h"
 #include "common/text_reader.h"
 
@@ -51,7 +55,17 @@ void writeConfigLines(OutputFile& out, const std::string_view (&values)[4]) {
 Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change) {
   config = Config{};
   int folder = -1;
-  RETURN_IF_FAILED(openText(in, makeString(kConfigFileName), change ? &folder : nullptr));
+  Failure opened = openText(in, makeString(kConfigFileName), change ? &folder : nullptr);
+  if (opened.number == kFileNotFound) {
+    // The one reason line says what to do.
+    char reason[600];
+    std::snprintf(reason, sizeof reason,
+                  "No such file or directory: run the program in the board's directory, or start a board from the "
+                  "example: bulletin-mkhost %s/host.txt DIR",
+                  examplesDirectory());
+    diagnostic::note("open", kConfigFileName, 0, reason);
+  }
+  RETURN_IF_FAILED(opened);
   if (change) {
     // Before anything else is opened: every later path is the file's choice.
     int err = platform::takeOnOwner(in.fd, folder, kConfigFileName, change);

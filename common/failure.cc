@@ -1,3 +1,4 @@
+#include <cstring>
 #include "common/failure.h"
 
 #include "common/diagnostic.h"
@@ -71,7 +72,9 @@ void failStop(int errorNumber, SourceLocation where) {
 }
 
 
-void quietStop(int status) {
+void quietStop(int status, const char* line) {
   runStopHooks(false);
+  // After the hooks: a terminal given back takes the line as it should.
+  if (line) platform::writeStandardError(line, std::strlen(line));
   platform::exitNow(status);
 }

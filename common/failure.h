@@ -76,4 +76,4 @@ inline void stopIfFailed(const Failure& f) {
 }
 
 // Ends the program after the hooks have run, with no message.
-[[noreturn]] void quietStop(int status);
+[[noreturn]] void quietStop(int status, const char* line = nullptr);

@@ -8,6 +8,11 @@
 #ifndef BULLETIN_VERSION
 #define BULLETIN_VERSION "unknown"
 #endif
+#ifndef BULLETIN_EXAMPLES
+#define BULLETIN_EXAMPLES "/usr/share/bulletin-screens"
+#endif
+
+const char* examplesDirectory() { return BULLETIN_EXAMPLES; }
 
 bool answerInfoRequest(int argc, const char* const* argv, const char* usage) {
   if (argc != 2) return false;

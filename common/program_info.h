@@ -6,3 +6,7 @@
 // Prints the usage or the version on standard output when argv is exactly
 // one of the requests; returns whether it did.
 bool answerInfoRequest(int argc, const char* const* argv, const char* usage);
+
+// Where the installed example board is (its templates, install.ans,
+// top10.cfg and host.txt), for the messages that say what to do.
+const char* examplesDirectory();

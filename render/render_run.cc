@@ -138,7 +138,13 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   PsfFont& font = storage.font;
   if (o.form == OutputForm::kPng) {
     const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
-    if (loadPsfFont(font, fontPath) != 0) return reportNoted(fontPath);
+    if (loadPsfFont(font, fontPath) != 0) {
+      // The console's font is a package's: the reason line names it.
+      if (!o.font && platform::sys::access(kConsoleFont, F_OK) != 0 && errno == ENOENT)
+        diagnostic::note("open", kConsoleFont, 0,
+                         "No such file or directory: install Debian's console-data, or name a PSF font with --font FILE");
+      return reportNoted(fontPath);
+    }
     reportMissingGlyphs(font, fontPath);
   }
   bool regularInput = false;

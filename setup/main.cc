@@ -1,12 +1,16 @@
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "setup/setup_run.h"
 #include "console/text_screen.h"
 #include "setup/terminal_posix.h"
 #include "common/diagnostic.h"
 #include "common/program_info.h"
+#include "common/platform.h"
+#include "common/quoted_text.h"
 #include "common/run_storage.h"
+#include "common/system_calls.h"
 
 namespace {
 
@@ -46,5 +50,17 @@ int main(int argc, char** argv) {
   SetupEnd end = runSetup(s->console, s->config, s->saved);
   // The one stop: the failure's, or a quiet one with the run's status.
   stopIfFailed(end.failure);
-  quietStop(end.status);
+  // The screen says "File not found."; standard error says which file,
+  // and where the example is.
+  char line[platform::kLinuxPathMax + 400];
+  const char* said = nullptr;
+  if (end.status == kFileNotFound) {
+    char here[platform::kLinuxPathMax];
+    if (!platform::sys::getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "%s", ".");
+    std::snprintf(line, sizeof line,
+                  "%s: there is no install.ans, the menu it draws, in %s: copy the example's, %s/install.ans\n",
+                  diagnostic::programName(), diagnostic::quotedText(here).c_str(), examplesDirectory());
+    said = line;
+  }
+  quietStop(end.status, said);
 }
