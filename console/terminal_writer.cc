@@ -39,15 +39,18 @@ void forgetShadow(TerminalShadow& shadow) {
   shadow.cursorKnown = false;
 }
 
-bool localeIsUtf8() {
+bool terminalTakesUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* v = std::getenv(name);
     if (!v || !*v) continue;
-    for (const char* p = v; *p; ++p)
-      if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
-    return false;
+    // The character set follows the dot: "en_US.IBM437", "xx.CP437@euro".
+    const char* set = std::strchr(v, '.');
+    set = set ? set + 1 : v;
+    for (const char* cp437 : {"cp437", "ibm437", "ibm-437", "437"})
+      if (strncasecmp(set, cp437, std::strlen(cp437)) == 0) return false;
+    return true;
   }
-  return false;
+  return true;
 }
 
 size_t terminalGlyph(uint8_t c, bool utf8, uint8_t* out) {

@@ -34,8 +34,11 @@ struct TerminalShadow {
 // Forget everything: the next update sends every written cell.
 void forgetShadow(TerminalShadow& shadow);
 
-// Whether the locale asks for UTF-8 (LC_ALL, LC_CTYPE, LANG, the first set).
-bool localeIsUtf8();
+// Whether a terminal is to get its glyphs in UTF-8: unless the locale's
+// character set (of LC_ALL, LC_CTYPE or LANG, the first that is set) is
+// CP437 itself, whose bytes are the screen's glyphs. An empty or POSIX
+// locale says nothing of the terminal, and today's terminals take UTF-8.
+bool terminalTakesUtf8();
 
 // A cell's glyph as a terminal gets it: UTF-8, or else the CP437 byte,
 // with control bytes (C0, DEL and C1, which a terminal would act on) as

@@ -11,7 +11,7 @@ namespace render {
 namespace {
 
 enum class OptionId {
-  kTerminal, kText, kHtml, kFragment, kPng, kStylesheet, kAs, kRows, kScreen, kRaw, kPastEof, kIce, kTitle, kFont,
+  kTerminal, kText, kHtml, kFragment, kPng, kStylesheet, kAs, kRows, kScreen, kRaw, kPastEof, kIce, kTitle, kFont, kCharset,
   kScale, kLetterSpacing, kOutput, kHelp, kVersion,
 };
 
@@ -42,6 +42,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::kRaw, "--raw", "--no-pipe", nullptr, 0, "the host's codes (\"|\" and two digits, \"%PA\") are text"},
     {OptionId::kPastEof, "--past-eof", nullptr, nullptr, 0, "draw on past the first 1Ah, where a text file ends"},
     {OptionId::kIce, "--ice", nullptr, nullptr, 0, "blink is a bright background (a SAUCE record's iCE flag says so too)"},
+    {OptionId::kCharset, "--charset", nullptr, "utf-8|cp437", 0,
+     "the glyphs of --terminal (else UTF-8, unless\n  the locale's character set is CP437)"},
     {OptionId::kTitle, "--title", nullptr, "TEXT", 0, "the web page's title (else the file's SAUCE title, or its name)"},
     {OptionId::kFont, "--font", nullptr, "FONT", 0, "the 8x16 PSF font of the picture (else the console's VGA font)"},
     {OptionId::kScale, "--scale", nullptr, "N", 0, "each pixel of the picture an N x N block (1 to 4)"},
@@ -146,6 +148,7 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
             nullptr,
             std::nullopt,
             std::nullopt,
+            std::nullopt,
             std::nullopt};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -209,6 +212,13 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
       case OptionId::kRaw: o.raw = true; break;
       case OptionId::kPastEof: o.pastEof = true; break;
       case OptionId::kIce: o.ice = true; break;
+      case OptionId::kCharset:
+        if (value != "utf-8" && value != "cp437") {
+          *error = "--charset takes utf-8 or cp437, not " + diagnostic::quotedText(value);
+          return false;
+        }
+        o.utf8 = value == "utf-8";
+        break;
       case OptionId::kTitle: o.title = value; break;
       case OptionId::kFont: o.font = value; break;
       case OptionId::kScale:

@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::string> output;  // none: standard output
   std::optional<std::string> title;   // none: the file's own
   std::optional<std::string> font;    // none: the console's
+  std::optional<bool> utf8;           // --charset; none: as the locale says
 };
 
 // The usage, made from the table.

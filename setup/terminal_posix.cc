@@ -149,7 +149,7 @@ void terminalStart(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   t.started = true;
   active = &t;
   t.isTerminal = sys::isatty(0) && sys::isatty(1);
-  t.utf8 = localeIsUtf8();
+  t.utf8 = terminalTakesUtf8();
   addStopHook(terminalRestore);
   if (!t.isTerminal) {
     addFallbackSequences(t.keys);

@@ -453,8 +453,19 @@ TEST(Render, TheTerminalFormFollowsNoColourAndTheLocale) {
   writeFileBytes(dir / "f.ans", "\x1b[1;31m\xB0");
   EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=C.UTF-8", "LC_ALL="}).out,
             "\x1b[0;1;31;40m\u2591\x1b[0m\n");
-  EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=C", "LC_ALL="}).out, "\x1b[0;1;31;40m\xB0\x1b[0m\n")
-      << "CP437 bytes outside a UTF-8 locale";
+  // UTF-8 in any locale but a CP437 one: an empty or POSIX LANG says nothing of the terminal.
+  for (const char* lang : {"LANG=C", "LANG=", "LANG=POSIX", "LANG=en_US.ISO-8859-1"})
+    EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {lang, "LC_ALL=", "LC_CTYPE="}).out,
+              "\x1b[0;1;31;40m\u2591\x1b[0m\n")
+        << lang;
+  EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=en_US.CP437", "LC_ALL="}).out, "\x1b[0;1;31;40m\xB0\x1b[0m\n")
+      << "CP437 bytes in a CP437 locale";
+  // --charset decides when the operator knows better.
+  EXPECT_EQ(renderIn(dir, {"--terminal", "--charset", "cp437", "f.ans"}, {"LANG=C.UTF-8", "LC_ALL="}).out,
+            "\x1b[0;1;31;40m\xB0\x1b[0m\n");
+  EXPECT_EQ(renderIn(dir, {"--terminal", "--charset", "utf-8", "f.ans"}, {"LANG=en_US.CP437", "LC_ALL="}).out,
+            "\x1b[0;1;31;40m\u2591\x1b[0m\n");
+  EXPECT_EQ(renderIn(dir, {"--terminal", "--charset", "latin1", "f.ans"}).status, 2);
   EXPECT_EQ(renderIn(dir, {"--terminal", "f.ans"}, {"LANG=C.UTF-8", "LC_ALL=", "NO_COLOR=1"}).out, "\u2591\n");
 }
 
