@@ -359,6 +359,36 @@ TEST(Render, ConcealedTextIsHiddenInEveryForm) {
   EXPECT_EQ(renderIn(dir, {"--text", "ice.ans"}).out, "X\n");
 }
 
+// Every place that shows a CP437 byte's glyph beside its number (the
+// templates' manual page and guide) shows the one the programs draw.
+TEST(Papers, TheGlyphsOfTheCp437BytesAreThePrograms) {
+  struct Place {
+    const char* what;
+    std::string text;
+    std::regex entry;
+  } places[] = {
+      {"bulletin-templates(7)",
+       runProgram("/bin/sh", {"-c", "MANWIDTH=200 man --encoding=UTF-8 -l \"$0\" 2>/dev/null",
+                              std::string(SOURCE_DIR) + "/man/bulletin-templates.7"},
+                  ".", "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"})
+           .out,
+       std::regex(R"(\n\s+([0-9A-F]{2})h\s+\((?:CP437 )?([^ )]+)\))")},
+      {"docs/templates.md", readFileBytes(std::string(SOURCE_DIR) + "/docs/templates.md"),
+       std::regex(R"(\| ([0-9A-F]{2})h \| `([^`]+)` \|)")},
+  };
+  for (const Place& p : places) {
+    int checked = 0;
+    for (std::sregex_iterator m(p.text.begin(), p.text.end(), p.entry), end; m != end; ++m) {
+      uint8_t byte = static_cast<uint8_t>(std::stoi((*m)[1].str(), nullptr, 16));
+      uint8_t glyph[4];
+      std::string drawn(reinterpret_cast<char*>(glyph), encodeGlyph(byte, glyph));
+      EXPECT_EQ((*m)[2].str(), drawn) << p.what << ", " << (*m)[1].str() << "h";
+      ++checked;
+    }
+    EXPECT_GE(checked, 5) << p.what << ": the placeholder bytes are listed";
+  }
+}
+
 TEST(Render, TheHostsCodesAndTheEndOfTheFile) {
   struct Case {
     const char* what;
