@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/diagnostic.h"
@@ -116,13 +117,37 @@ int checkFolders(const char* shown, int folderFd, uid_t owner) {
 
 }  // namespace
 
+int lookUpAccount(uid_t uid, AccountEntry* entry) {
+  // One buffer, of the size the system suggests, grown while it is too
+  // small for the entry.
+  long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  size_t room = suggested > 0 ? static_cast<size_t>(suggested) : 16384;
+  for (;;) {
+    char* buffer = static_cast<char*>(std::malloc(room));
+    if (!buffer) return ENOMEM;
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    int err = sys::getpwuid_r(uid, &pw, buffer, room, &found);
+    if (err == -1) err = errno;  // a call the table failed
+    if (err == 0 && found) {
+      std::snprintf(entry->name, sizeof entry->name, "%s", found->pw_name);
+      entry->gid = found->pw_gid;
+    }
+    std::free(buffer);
+    if (err == ERANGE && room < (1u << 24)) {
+      room *= 2;
+      continue;
+    }
+    if (err) return err;
+    return found ? 0 : ENOENT;
+  }
+}
+
 void describeAccount(uint32_t uid, char* out, size_t room) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (sys::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) == 0 && found) {
+  AccountEntry entry;
+  if (lookUpAccount(static_cast<uid_t>(uid), &entry) == 0) {
     char name[200];
-    diagnostic::quote(found->pw_name, name, sizeof name);
+    diagnostic::quote(entry.name, name, sizeof name);
     std::snprintf(out, room, "%s (uid %u)", name, static_cast<unsigned>(uid));
   } else {
     std::snprintf(out, room, "uid %u", static_cast<unsigned>(uid));
@@ -134,19 +159,21 @@ namespace {
 // The run becomes the account uid: its groups from the account database,
 // then its group and user ids, real, effective and saved.
 int becomeAccount(uid_t uid, const char* shown, AccountChange* change) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[16384];
-  int err = sys::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found);
-  if (err != 0 || !found) {
-    char reason[160];
-    std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database",
-                  static_cast<unsigned>(uid));
+  AccountEntry found;
+  int err = lookUpAccount(uid, &found);
+  if (err) {
+    char reason[300];
+    if (err == ENOENT)
+      std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database",
+                    static_cast<unsigned>(uid));
+    else
+      std::snprintf(reason, sizeof reason, "it belongs to uid %u, and its entry in the account database could not "
+                    "be read: %s", static_cast<unsigned>(uid), std::strerror(err));
     return refuse(shown, 0, reason);
   }
   // Groups first: once the user id is the account's, they cannot be set.
-  if (sys::initgroups(found->pw_name, found->pw_gid) != 0) return refuse(shown, errno, nullptr);
-  if (sys::setresgid(found->pw_gid, found->pw_gid, found->pw_gid) != 0) return refuse(shown, errno, nullptr);
+  if (sys::initgroups(found.name, found.gid) != 0) return refuse(shown, errno, nullptr);
+  if (sys::setresgid(found.gid, found.gid, found.gid) != 0) return refuse(shown, errno, nullptr);
   if (sys::setresuid(uid, uid, uid) != 0) return refuse(shown, errno, nullptr);
   // No way back to root may be left, or the change was for show.
   if (sys::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 || sys::geteuid() == 0 || sys::getuid() == 0)

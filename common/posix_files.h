@@ -61,6 +61,15 @@ struct WalkObserver {
   void* user;
 };
 
+// What the programs take from an account's entry in the account database.
+struct AccountEntry {
+  char name[256];
+  gid_t gid;
+};
+// The entry of uid: 0, ENOENT when there is none, or the error that kept
+// the database from saying (EIO, say).
+int lookUpAccount(uid_t uid, AccountEntry* entry);
+
 // Whether an account other than account (or root) may write in the
 // directory (or to the file) st, seen through fd (-1 when none): its owner
 // is neither account nor root, or everyone may write it, or its group may

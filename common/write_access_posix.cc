@@ -40,11 +40,10 @@ bool hasAccessAcl(int fd) {
 bool groupHoldsOthers(gid_t gid, uid_t account) {
   static_assert(kEntryRoom >= 4096, "an entry needs room");
   char buffer[kEntryRoom];
+  AccountEntry me;
+  if (lookUpAccount(account, &me) != 0) return true;
+  const char* name = me.name;
   struct passwd self;
-  struct passwd* me = nullptr;
-  if (sys::getpwuid_r(account, &self, buffer, sizeof buffer, &me) != 0 || !me) return true;
-  char name[256];
-  std::snprintf(name, sizeof name, "%s", me->pw_name);
   struct group entry;
   struct group* found = nullptr;
   if (sys::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return true;

@@ -1,0 +1,81 @@
+// The account lookup says what failed: a database that cannot be read is
+// reported with its error, never as an account that is not there; an
+// entry larger than the first buffer is still found.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/diagnostic.h"
+#include "common/platform.h"
+#include "common/posix_files.h"
+#include "common/quoted_text.h"
+#include "common/system_calls.h"
+#include "tests/support/support.h"
+
+namespace {
+
+int lookupFailsWithEio(uid_t, struct passwd*, char*, size_t, struct passwd** found) {
+  *found = nullptr;
+  return EIO;
+}
+
+// The system's lookup, but ERANGE for any buffer below 64 KiB.
+int lookupWantsRoom(uid_t uid, struct passwd* entry, char* buffer, size_t room, struct passwd** found) {
+  if (room < 65536) {
+    *found = nullptr;
+    return ERANGE;
+  }
+  return ::getpwuid_r(uid, entry, buffer, room, found);
+}
+
+struct LookupReplaced {
+  explicit LookupReplaced(void* f) { platform::sys::setCall("getpwuid_r", f); }
+  ~LookupReplaced() { platform::sys::setCall("getpwuid_r", nullptr); }
+};
+
+TEST(AccountLookup, AFailedLookupIsItsErrorAndATooSmallBufferGrows) {
+  platform::AccountEntry entry;
+  {
+    LookupReplaced failing(reinterpret_cast<void*>(&lookupFailsWithEio));
+    EXPECT_EQ(platform::lookUpAccount(0, &entry), EIO);
+  }
+  {
+    LookupReplaced small(reinterpret_cast<void*>(&lookupWantsRoom));
+    ASSERT_EQ(platform::lookUpAccount(0, &entry), 0);
+    EXPECT_STREQ(entry.name, "root");
+  }
+  EXPECT_EQ(platform::lookUpAccount(4343, &entry), ENOENT);  // an id without an account
+}
+
+// Root's run on a file of another account's, when the database fails:
+// the reason is the database's error.
+TEST(AccountLookup, RootsRunSaysTheDatabasesError) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root: only root takes on an account");
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  ChangeDirectory in(dir.path);
+  writeFileBytes("top10.cfg", "");
+  ASSERT_EQ(chown("top10.cfg", 4343, 4343), 0);
+  int fd = open("top10.cfg", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  platform::AccountChange change;
+  int status;
+  {
+    LookupReplaced failing(reinterpret_cast<void*>(&lookupFailsWithEio));
+    status = platform::takeOnOwner(fd, -1, "top10.cfg", &change);
+  }
+  close(fd);
+  EXPECT_EQ(status, 5);
+  EXPECT_FALSE(change.changed);
+  EXPECT_EQ(geteuid(), 0u);
+  std::string reason = diagnostic::notedReason();
+  EXPECT_NE(reason.find("its entry in the account database could not be read: Input/output error"), std::string::npos)
+      << reason;
+}
+
+}  // namespace
