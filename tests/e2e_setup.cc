@@ -188,9 +188,7 @@ TEST_F(SetupTerminal, ResizedTerminalIsDrawnAtItsNewSize) {
   start();
   std::string menu = readFileBytes(dir / "install.ans");
   expectScreenLikeModel(menu);
-  std::system(("tmux -S '" + session->socket + "'" + " resize-window -t s -x 60 -y 20").c_str());
-  session->columns = 60;
-  session->rows = 20;
+  session->resize(60, 20);
   session->sendKeys({"x"});
   expectScreen(modelScreen(menu, 60, 20));
   session->sendKeys({"5"});
@@ -203,9 +201,7 @@ TEST_F(SetupTerminal, ResizeRedrawsAtOnceWithoutAKey) {
   expectScreenLikeModel(menu);
   // Made smaller, the terminal keeps the rows around its cursor; the
   // program paints the model's top left corner again at once.
-  std::system(("tmux -S '" + session->socket + "'" + " resize-window -t s -x 30 -y 6").c_str());
-  session->columns = 30;
-  session->rows = 6;
+  session->resize(30, 6);
   TerminalScreen corner = modelScreen(menu);
   corner.resize(6);
   for (auto& row : corner) row.resize(30);
@@ -356,9 +352,7 @@ TEST_F(SetupTerminal, AResizeDuringAToneIsNotLost) {
   writeFileBytes(dir / "install.ans", menu);
   start();
   ASSERT_TRUE(session->waitForText("before the tones"));
-  std::system(("tmux -S '" + session->socket + "'" + " resize-window -t s -x 60 -y 20").c_str());
-  session->columns = 60;
-  session->rows = 20;
+  session->resize(60, 20);
   ASSERT_TRUE(session->waitForText("last line"));
   session->sendKeys({"x"});
   expectScreen(modelScreen(menu, 60, 20));

@@ -65,6 +65,12 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::sendText(const std::string& text) { tmux(socket, {"send-keys", "-t", "s", "-l", text}); }
 
+void TmuxSession::resize(int newColumns, int newRows) {
+  tmux(socket, {"resize-window", "-t", "s", "-x", std::to_string(newColumns), "-y", std::to_string(newRows)});
+  columns = newColumns;
+  rows = newRows;
+}
+
 // With the history: the pane's own "Pane is dead" line may scroll the last screen up.
 std::string TmuxSession::text() { return tmux(socket, {"capture-pane", "-p", "-N", "-S", "-", "-t", "s"}).out; }
 

@@ -24,6 +24,8 @@ struct TmuxSession {
 
   void sendKeys(const std::vector<std::string>& keys);  // tmux key names, e.g. "C-c", "Enter"
   void sendText(const std::string& text);               // typed literally
+  // Makes the terminal columns x rows, as a user's window would become.
+  void resize(int newColumns, int newRows);
   std::string text();                                   // the screen's characters, a line per row
   TerminalScreen cells();
   // Waits until the screen's text holds needle; false after timeoutMs.
