@@ -6,6 +6,7 @@
 // when it runs as root, and removes them.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -165,6 +166,17 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   EXPECT_EQ(listDirectory(shared), std::vector<std::string>{});
   r = runProgram(toolProgram("dumphost"), {shared}, dir.path);
   EXPECT_EQ(r.status, 5) << r.err;
+  // One that a system group may write, whose one member is a system
+  // account (daemon's own group): that account is another than root.
+  if (group* daemons = getgrnam("daemon")) {
+    std::string grouped = dir / "grouped";
+    mkdir(grouped.c_str(), 0775);
+    chmod(grouped.c_str(), 0775);
+    ASSERT_EQ(chown(grouped.c_str(), 0, daemons->gr_gid), 0);
+    r = runProgram(toolProgram("mkhost"), {description, grouped}, dir.path);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_EQ(listDirectory(grouped), std::vector<std::string>{});
+  }
   // A directory that mkhost makes is the running user's.
   r = runProgram(toolProgram("mkhost"), {description, dir / "new"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.err;
