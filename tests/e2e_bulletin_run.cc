@@ -480,7 +480,7 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
 
 // A run as root would succeed there, so this is a warning, named once.
 TEST(BulletinCheck, AsRootADirectoryOthersCanWriteOnTheWayToTheOutputs) {
-  if (geteuid() != 0) GTEST_SKIP() << "the check of the way to the outputs is made as root";
+  if (!runningAsRoot()) GTEST_SKIP() << "the check of the way to the outputs is made as root";
   BulletinHost host(standardHost());
   chmod((host.dir / "out").c_str(), 0775);
   RunResult r = host.run({"--check"});

@@ -61,7 +61,7 @@ TEST(LinkRule, TextThatLooksLikeAKernelLinkIsJudgedByTheLinksOwner) {
 }
 
 TEST(LinkRule, TextThatLooksLikeAKernelLinkDoesNotReachADevice) {
-  if (geteuid() != 0) SKIP_OR_FAIL("needs root to make a device node");
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to make a device node");
   // The full device: a write that reached it would fail with 101, not 5.
   for (dev_t device : {makedev(1, 3), makedev(1, 7)}) {
     OwnedBoard b(nullptr, BoardOutput::kFormer);

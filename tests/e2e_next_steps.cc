@@ -45,7 +45,7 @@ TEST(NextSteps, AMissingMenuNamesTheFileAndTheExample) {
 }
 
 TEST(NextSteps, AMissingConsoleFontNamesItsPackageAndTheOption) {
-  if (geteuid() != 0) SKIP_OR_FAIL("needs root to hide the console fonts in a mount namespace");
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to hide the console fonts in a mount namespace");
   TempDir dir;
   writeFileBytes(dir / "f.ans", "X");
   RunResult r = runProgram("/usr/bin/unshare",

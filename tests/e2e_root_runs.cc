@@ -149,7 +149,7 @@ TEST(RootOnAnAccountsBoard, RootsOwnTopTenConfigIsTrustedOnlyWhenOnlyRootMayWrit
 }
 
 TEST(RootOnAnAccountsBoard, AnOwnerWithoutAnAccountIsRefused) {
-  if (geteuid() != 0) SKIP_OR_FAIL("needs root");
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root");
   OwnedBoard b(kNoAccount, kNoAccount, BoardOutput::kNone);
   RunResult r = b.run({"t.ans", "o.ans"});
   EXPECT_EQ(r.status, 5) << r.out << r.err;
@@ -178,7 +178,7 @@ TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
 
 // The check walks as a run does: a link that a run refuses, it reports.
 TEST(RootOnAnAccountsBoard, TheCheckRefusesTheLinksARunRefuses) {
-  if (geteuid() != 0) SKIP_OR_FAIL("needs root to give a link to another id");
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to give a link to another id");
   OwnedBoard b(0, 0, BoardOutput::kNone);
   TempDir elsewhere;
   ASSERT_EQ(rmdir((b / "out").c_str()), 0);

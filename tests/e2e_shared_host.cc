@@ -327,7 +327,7 @@ TEST(SharedHost, ReplacedFilesKeepTheirGroupForAMemberOfIt) {
 }
 
 TEST(SharedHost, RootKeepsOwnerGroupAndMode) {
-  if (geteuid() != 0) SKIP_OR_FAIL("needs root to give a file to another owner");
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to give a file to another owner");
   BulletinHost host(standardHost());
   host.templateFile("t.ans", "%N1");
   writeFileBytes(host.dir / "out/o.ans", kFormer);

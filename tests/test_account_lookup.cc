@@ -55,7 +55,7 @@ TEST(AccountLookup, AFailedLookupIsItsErrorAndATooSmallBufferGrows) {
 // Root's run on a file of another account's, when the database fails:
 // the reason is the database's error.
 TEST(AccountLookup, RootsRunSaysTheDatabasesError) {
-  if (geteuid() != 0) SKIP_OR_FAIL("needs root: only root takes on an account");
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root: only root takes on an account");
   TempDir dir;
   chmod(dir.path.c_str(), 0755);
   ChangeDirectory in(dir.path);

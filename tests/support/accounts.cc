@@ -35,7 +35,7 @@ const Identity* testAccount(int k, std::string* why) {
   static bool exists[kAccounts];
   static bool removalSet = false;
   if (exists[k]) return &made[k];
-  if (geteuid() != 0) {
+  if (!runningAsRoot()) {
     *why = "needs root to create and become another, unprivileged account";
     return nullptr;
   }
@@ -71,12 +71,18 @@ std::string accountName(const Identity& who) {
   passwd* pw = getpwuid(who.uid);
   return pw ? pw->pw_name : std::to_string(who.uid);
 }
+bool testsMayOnlySkip() {
+  const char* v = std::getenv("BULLETIN_TESTS_MAY_SKIP");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+bool runningAsRoot() { return geteuid() == 0 && !testsMayOnlySkip(); }
 bool testsMustRun() {
+  if (testsMayOnlySkip()) return false;
   const char* ci = std::getenv("CI");
   return geteuid() == 0 || (ci && std::strcmp(ci, "true") == 0);
 }
 std::vector<const Identity*> rootAndSecondAccount(std::string* why) {
-  if (geteuid() != 0) {
+  if (!runningAsRoot()) {
     *why = "needs root to plant another account's files";
     return {};
   }
@@ -100,7 +106,7 @@ std::vector<std::string> withoutProc(const Identity* who, const std::vector<std:
   return args;
 }
 bool hidingProcWorks(std::string* why) {
-  if (geteuid() != 0) {
+  if (!runningAsRoot()) {
     *why = "needs root for a mount namespace";
     return false;
   }

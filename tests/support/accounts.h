@@ -16,6 +16,11 @@ struct Identity {
 // a green run never hides a test that did not run.
 bool testsMustRun();
 
+// Whether the tests run as root and may act as root: not where the build
+// asks every test that needs more than the build itself to skip
+// (BULLETIN_TESTS_MAY_SKIP=1, as the Debian package's build does).
+bool runningAsRoot();
+
 #define SKIP_OR_FAIL(why)                                                     \
   do {                                                                        \
     if (testsMustRun()) FAIL() << (why) << " (required as root or with CI=true)"; \
