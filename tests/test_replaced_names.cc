@@ -75,6 +75,7 @@ TEST(ReplacedName, AnInputReplacedAtItsOpenIsOpenedAgain) {
   } cases[] = {
       {"once", 1, 0, "new 0"},
       {"seven times", 7, 0, "new 6"},
+      {"eight times, every try there is", 8, 5, nullptr},
       {"at every try", 100, 5, nullptr},
   };
   for (const Case& c : cases) {
@@ -96,11 +97,12 @@ TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
   TempDir dir;
   ChangeDirectory in(dir.path);
   writeFileBytes("o.ans", "former");
-  for (int times : {1, 100}) {
+  // Up to eight tries in all: seven replacements still leave the eighth.
+  for (int times : {1, 7, 8, 100}) {
     ReplacedAtTheLook replaced("o.ans", times);
     platform::Replacement r{};
     int status = platform::beginReplace(makeString("o.ans"), &r);
-    if (times == 1) {
+    if (times < 8) {
       ASSERT_EQ(status, 0) << diagnostic::notedReason();
       ASSERT_EQ(platform::writeBytes(r.fd, "written", 7), 0);
       ASSERT_EQ(platform::commitReplace(&r), 0) << diagnostic::notedReason();
