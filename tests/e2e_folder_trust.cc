@@ -306,41 +306,48 @@ TEST(DevicesAndDescriptors, OnlyDevNullAndTheStandardStreamsAreTakenByName) {
 }
 
 TEST(IgnoredSignals, StayIgnored) {
-  BulletinHost host(standardHost());
-  std::string fifo = host.dir / "tpl/t.fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    const char* what;
-    const char* ignored;  // the shell's trap
-    int sig;
-    int status;
-  } cases[] = {
-      {"SIGHUP under nohup", "HUP", SIGHUP, 0},
-      {"SIGINT in a background job", "INT", SIGINT, 0},
-      {"SIGTERM, ignored", "TERM", SIGTERM, 0},
-      {"SIGHUP, not ignored", "", SIGHUP, 128 + SIGHUP},
-  };
-  for (const Case& c : cases) {
-    Launch l{"/bin/sh",
-             {"-c", std::string("trap '' ") + c.ignored + "; exec \"$@\"", "sh", bulletinProgram(), "t.fifo", "o.ans"},
-             host.dir.path};
-    if (!*c.ignored) l.args[1] = "exec \"$@\"";
-    pid_t pid = start(l, true);
-    // Once the run waits on its template, the signal comes, then the writer.
-    int w = -1;
-    for (int i = 0; i < 1000 && w < 0; ++i) {
-      w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (w < 0) usleep(10000);
+  FOR_EACH_RUNNER(who) {
+    OwnedBoard b(who, BoardOutput::kNone);
+    std::string fifo = b / "tpl/t.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    if (who) {
+      ASSERT_EQ(chown(fifo.c_str(), who->uid, who->gid), 0);
     }
-    ASSERT_GE(w, 0) << c.what;
-    kill(pid, c.sig);
-    usleep(200000);
-    // A run that the signal ended reads no more: no SIGPIPE for the test.
-    sighandler_t before = signal(SIGPIPE, SIG_IGN);
-    (void)!write(w, "%N1", 3);
-    close(w);
-    signal(SIGPIPE, before);
-    EXPECT_EQ(waitStatus(pid), c.status) << c.what;
+    struct Case {
+      const char* what;
+      const char* ignored;  // the shell's trap
+      int sig;
+      int status;
+    } cases[] = {
+        {"SIGHUP under nohup", "HUP", SIGHUP, 0},
+        {"SIGINT in a background job", "INT", SIGINT, 0},
+        {"SIGTERM, ignored", "TERM", SIGTERM, 0},
+        {"SIGHUP, not ignored", "", SIGHUP, 128 + SIGHUP},
+    };
+    for (const Case& c : cases) {
+      std::string at = std::string(nameOf(who)) + ", " + c.what;
+      Launch l{"/bin/sh",
+               {"-c", std::string("trap '' ") + c.ignored + "; exec \"$@\"", "sh", bulletinProgram(), "t.fifo", "o.ans"},
+               b.host.dir.path};
+      if (!*c.ignored) l.args[1] = "exec \"$@\"";
+      l.user = who;
+      pid_t pid = start(l, true);
+      // Once the run waits on its template, the signal comes, then the writer.
+      int w = -1;
+      for (int i = 0; i < 1000 && w < 0; ++i) {
+        w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (w < 0) usleep(10000);
+      }
+      ASSERT_GE(w, 0) << at;
+      kill(pid, c.sig);
+      usleep(200000);
+      // A run that the signal ended reads no more: no SIGPIPE for the test.
+      sighandler_t before = signal(SIGPIPE, SIG_IGN);
+      (void)!write(w, "%N1", 3);
+      close(w);
+      signal(SIGPIPE, before);
+      EXPECT_EQ(waitStatus(pid), c.status) << at;
+    }
   }
 }
 
