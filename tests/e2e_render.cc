@@ -389,6 +389,19 @@ TEST(Papers, TheGlyphsOfTheCp437BytesAreThePrograms) {
   }
 }
 
+// Started with standard input closed (as some daemons start their
+// children), the programs' own files may get descriptor 0: the new file of
+// an output among them.
+TEST(Render, AClosedStandardInputTakesNothingAway) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "page");
+  mkdir((dir / "sub").c_str(), 0777);
+  RunResult r = runProgram("/bin/sh", {"-c", "exec 0<&-; exec \"$0\" --text -o sub/o.txt f.ans", renderProgram()},
+                           dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFileBytes(dir / "sub/o.txt"), "page\n");
+}
+
 TEST(Render, TheHostsCodesAndTheEndOfTheFile) {
   struct Case {
     const char* what;
