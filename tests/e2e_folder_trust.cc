@@ -305,6 +305,19 @@ TEST(DevicesAndDescriptors, OnlyDevNullAndTheStandardStreamsAreTakenByName) {
   }
 }
 
+// An output folder that takes no new file but holds a writable output: the
+// run writes that file in place, and it ends as a good run does.
+TEST(InPlace, AnOutputInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  FOR_EACH_RUNNER(who) {
+    OwnedBoard b(who, BoardOutput::kFormer);
+    ASSERT_EQ(chmod((b / "out").c_str(), 0555), 0);
+    RunResult r = b.run({"t.ans", "o.ans"});
+    chmod((b / "out").c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << nameOf(who) << r.out << r.err;
+    EXPECT_EQ(readFileBytes(b / "out/o.ans"), "JANE\x1b[1D%PA") << nameOf(who);
+  }
+}
+
 TEST(IgnoredSignals, StayIgnored) {
   FOR_EACH_RUNNER(who) {
     OwnedBoard b(who, BoardOutput::kNone);
