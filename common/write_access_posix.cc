@@ -1,9 +1,8 @@
 // Who besides one account may write a directory or a file: the question
 // behind the link rules, the sticky rule, bulletin --check and root's trust
 // in "top10.cfg". A group counts as that account alone when it is the
-// account's private group (no other account is a member of it, by the
-// group's list or as its primary group), as a careful login daemon judges
-// a user's files.
+// account's private group: no other account is a member of it, by the
+// group's list or as its primary group.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
