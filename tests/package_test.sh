@@ -1,7 +1,9 @@
 #!/bin/sh
 # package_test.sh BUILD_DIR SOURCE_DIR: installs into a temporary prefix,
-# builds the Debian package, unpacks it into a temporary root and runs the
-# unpacked programs on a copy of the example host.
+# builds the Debian package Debian's way (dpkg-buildpackage, in a copy of
+# the tree, so nothing is written beside the source), unpacks it into a
+# temporary root and runs the unpacked programs on a copy of the example
+# host.
 build=$1
 source=$2
 test_name="package test"
@@ -38,27 +40,32 @@ elif [ "$(id -u)" = 0 ] || [ "${CI:-}" = true ]; then
   fail "systemd-analyze is not installed"
 fi
 
-(cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
-deb=$(ls "$work"/deb/*.deb)
+# dpkg-buildpackage of the tree in TREE; the package lands beside TREE.
+build_package() {
+  (cd "$1" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$work/dpkg.log" 2>&1) ||
+    { tail -n 30 "$work/dpkg.log" >&2; fail "dpkg-buildpackage failed in $1"; }
+}
+mkdir -p "$work/pkg/src"
+if git -C "$source" rev-parse HEAD >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/pkg/src")
+else
+  (cd "$source" && tar --exclude='./build*' -cf - .) | tar -x -C "$work/pkg/src"
+fi
+build_package "$work/pkg/src"
+deb=$(ls "$work"/pkg/bulletin-screens_*_*.deb)
 dpkg-deb -I "$deb" | grep -q "Depends: .*libc6" || fail "no dependencies from dpkg-shlibdeps"
 dpkg-deb -I "$deb" | grep -q "Depends: .*libpng16" || fail "bulletin-render's libpng is not a dependency"
 dpkg-deb -I "$deb" | grep -q "Recommends: .*console-data" || fail "the font of the pictures is not recommended"
 dpkg-deb -I "$deb" | grep -q "Depends: .*console-data" && fail "console-data is a dependency"
 # Debian's own checks: nothing at all, down to the pedantic tags and the
 # informational ones, but those with an override that says why.
-# clang's fortified headers reach none of the calls that lintian counts
-# (it has no __va_arg_pack for the printf family), so a clang build is
-# spared that one tag; the tarball's package below, built as an operator
-# builds it, is spared nothing.
 lint() {
   said=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 \
-    ${3:+--suppress-tags "$3"} "$1" 2>/dev/null) || fail "lintian of $2: $said"
+    "$1" 2>/dev/null) || fail "lintian of $2: $said"
   [ -z "$said" ] || fail "lintian of $2: $said"
 }
-spared=""
-grep -q 'CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt" && spared=hardening-no-fortify-functions
 if command -v lintian >/dev/null; then
-  lint "$deb" "the package" "$spared"
+  lint "$deb" "the package"
 elif [ "$(id -u)" = 0 ] || [ "${CI:-}" = true ]; then
   fail "lintian is not installed"
 else
@@ -82,13 +89,10 @@ odd=$(find "$work/private" -type d ! -perm 0755 -o -type f ! -perm 0644 ! -perm 
 # A release tarball's tree (git archive, unpacked with files 0664, as root)
 # gives the same package: its modes never follow the source tree's.
 if command -v lintian >/dev/null && git -C "$source" rev-parse HEAD >/dev/null 2>&1; then
-  mkdir "$work/tarball"
-  (umask 002 && git -C "$source" archive HEAD | tar -x -C "$work/tarball") || fail "git archive failed"
-  cmake -S "$work/tarball" -B "$work/tarball-build" -DCMAKE_BUILD_TYPE=Release -DWITH_TESTS=OFF >/dev/null ||
-    fail "the tarball's tree does not configure"
-  cmake --build "$work/tarball-build" -j "$(nproc)" >/dev/null || fail "the tarball's tree does not build"
-  (cd "$work/tarball-build" && cpack -G DEB -B "$work/tarball-deb" >/dev/null) || fail "cpack failed on the tarball"
-  lint "$(ls "$work"/tarball-deb/*.deb)" "the tarball's package"
+  mkdir -p "$work/tarball/src"
+  (umask 002 && git -C "$source" archive HEAD | tar -x -C "$work/tarball/src") || fail "git archive failed"
+  (umask 002 && build_package "$work/tarball/src")
+  lint "$(ls "$work"/tarball/bulletin-screens_*_*.deb)" "the tarball's package"
 fi
 
 host=$work/host
