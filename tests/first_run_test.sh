@@ -9,6 +9,7 @@ build=$1
 source=$2
 test_name="first run test"
 . "$source/tests/script_test.sh"
+install_needs_the_build_tree "$build"
 
 steps=$(awk '/^## First run on your host/{f=1} f&&/^```sh/{g=1;next} g&&/^```/{exit} g' "$source/README.md")
 [ -n "$steps" ] || fail "no first-run steps in the README"

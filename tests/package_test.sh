@@ -8,6 +8,7 @@ build=$1
 source=$2
 test_name="package test"
 . "$source/tests/script_test.sh"
+install_needs_the_build_tree "$build"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 # Everything installed is in the manifest, the service made at install time too.

@@ -7,6 +7,7 @@ test_name=UninstallRemovesOnlyWhatTheInstallMade
 . "$(dirname "$0")/script_test.sh"
 build=$1
 source=$2
+install_needs_the_build_tree "$build"
 prefix=$work/prefix
 mkdir -p "$prefix/share/doc/other" "$prefix/bin"
 echo kept > "$prefix/share/doc/other/file"
