@@ -9,5 +9,5 @@ skip() { echo "$test_name: skipped: $*"; exit 77; }
 # cmake --install writes its own install_manifest.txt into the build tree:
 # an account that may not write that tree cannot run an install test.
 install_needs_the_build_tree() {
-  [ -w "$1" ] || skip "cmake --install writes install_manifest.txt into $1, which $(id -un) may not write"
+  [ -w "$1" ] || skip "cmake --install writes install_manifest.txt into $1, which the account $(id -un) may not write"
 }
