@@ -77,12 +77,8 @@ uint8_t nearestPcColour(int red, int green, int blue, int among) {
   int best = 0;
   long bestDistance = -1;
   for (int k = 0; k < among; ++k) {
-    const char* hex = kPcColourRgb[k];
-    auto channel = [&](int at) {
-      auto digit = [](char h) { return h <= '9' ? h - '0' : h - 'a' + 10; };
-      return digit(hex[at]) * 16 + digit(hex[at + 1]);
-    };
-    long dr = red - channel(1), dg = green - channel(3), db = blue - channel(5);
+    const Rgb& c = kPcColours[k];
+    long dr = red - c.red, dg = green - c.green, db = blue - c.blue;
     long d = dr * dr + dg * dg + db * db;
     if (bestDistance < 0 || d < bestDistance) {
       bestDistance = d;
@@ -97,11 +93,10 @@ void shadeOf256(int n, int* red, int* green, int* blue) {
   static const int kCube[6] = {0, 95, 135, 175, 215, 255};
   if (n < 16) {
     // The sixteen ANSI colours, in the ANSI order.
-    const char* hex = kPcColourRgb[ansiColourMap[n & 7] + (n & 8)];
-    auto digit = [](char h) { return h <= '9' ? h - '0' : h - 'a' + 10; };
-    *red = digit(hex[1]) * 16 + digit(hex[2]);
-    *green = digit(hex[3]) * 16 + digit(hex[4]);
-    *blue = digit(hex[5]) * 16 + digit(hex[6]);
+    const Rgb& c = kPcColours[ansiColourMap[n & 7] + (n & 8)];
+    *red = c.red;
+    *green = c.green;
+    *blue = c.blue;
   } else if (n < 232) {
     n -= 16;
     *red = kCube[n / 36];

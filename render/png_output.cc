@@ -38,12 +38,9 @@ void quietError(png_structp png, png_const_charp message) {
 }
 void quietWarning(png_structp, png_const_charp) {}
 
-int hexDigit(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
-
 png_color paletteColour(int i) {
-  const char* rgb = console::kPcColourRgb[i];  // "#rrggbb"
-  auto channel = [&](int at) { return static_cast<png_byte>(hexDigit(rgb[at]) * 16 + hexDigit(rgb[at + 1])); };
-  return png_color{channel(1), channel(3), channel(5)};
+  const console::Rgb& c = console::kPcColours[i];
+  return png_color{c.red, c.green, c.blue};
 }
 
 constexpr int kWidestCell = kGlyphWidth + 1;

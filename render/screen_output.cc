@@ -1,5 +1,7 @@
 #include "render/screen_output.h"
 
+#include <cstdio>
+
 #include "console/cp437.h"
 #include "console/pc_colours.h"
 #include "console/terminal_writer.h"
@@ -128,6 +130,13 @@ void appendEscapedText(std::string& out, const std::string& text) {
   }
 }
 
+// "#rrggbb", as CSS writes a colour.
+std::string cssColour(const console::Rgb& c) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", c.red, c.green, c.blue);
+  return out;
+}
+
 // The rules a screen's <pre> needs, each selector under scope: "" for the
 // page's own, "pre.bulletin" for a board's site, where other <pre>s stand.
 std::string cssRules(const std::string& scope) {
@@ -141,11 +150,11 @@ std::string cssRules(const std::string& scope) {
                     "font-size: min(16px, calc((100vw - 32px) / 49)); "
                     "line-height: 1.15; width: 80ch; margin: 0; color: #aaaaaa; background: #000000; }\n";
   for (int i = 0; i < 16; ++i) {
-    std::string rgb = console::kPcColourRgb[i];
+    std::string rgb = cssColour(console::kPcColours[i]);
     css += in + ".f" + std::to_string(i) + " { color: " + rgb + "; --f: " + rgb + "; }\n";
   }
   for (int i = 0; i < 16; ++i) {
-    std::string rgb = console::kPcColourRgb[i];
+    std::string rgb = cssColour(console::kPcColours[i]);
     css += in + ".b" + std::to_string(i) + " { background: " + rgb + "; --b: " + rgb + "; }\n";
   }
   // Full and half blocks are painted as their cell's background, not drawn

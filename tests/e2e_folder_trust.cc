@@ -183,6 +183,11 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   EXPECT_EQ(statOf(dir / "new/top10.cfg").st_uid, 0u);
 }
 
+// A FIFO of the runner's own (nullptr: root's) at path.
+bool makeRunnersFifo(const std::string& path, const Identity* who) {
+  return mkfifo(path.c_str(), 0600) == 0 && (!who || chown(path.c_str(), who->uid, who->gid) == 0);
+}
+
 // Exchanges two names as fast as it can until it is destroyed.
 struct Exchanger {
   pid_t pid;
@@ -231,10 +236,7 @@ TEST(NoOpenWaits, TheRunnersOwnFifoTemplateIsWaitedFor) {
   FOR_EACH_RUNNER(who) {
     OwnedBoard b(who, BoardOutput::kNone);
     std::string fifo = b / "tpl/t.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    if (who) {
-      ASSERT_EQ(chown(fifo.c_str(), who->uid, who->gid), 0);
-    }
+    ASSERT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
     Launch l{bulletinProgram(), {"t.fifo", "o.ans"}, b.host.dir.path};
     l.user = who;
     pid_t pid = start(l, true);
@@ -322,10 +324,7 @@ TEST(IgnoredSignals, StayIgnored) {
   FOR_EACH_RUNNER(who) {
     OwnedBoard b(who, BoardOutput::kNone);
     std::string fifo = b / "tpl/t.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    if (who) {
-      ASSERT_EQ(chown(fifo.c_str(), who->uid, who->gid), 0);
-    }
+    ASSERT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
     struct Case {
       const char* what;
       const char* ignored;  // the shell's trap
