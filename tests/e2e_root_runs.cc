@@ -11,7 +11,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <sstream>
+#include <vector>
 #include <fstream>
 
 #include "tests/support/support.h"
@@ -89,7 +95,8 @@ TEST(RootOnAnAccountsBoard, ARunHeldOnTheAccountsFifoIsTheAccountsRun) {
   std::string fifo = b / "tpl/t.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(chown(fifo.c_str(), board->uid, board->gid), 0);
-  pid_t pid = startProgram(b.host.dir.path, {bulletinProgram(), "t.fifo", "o.ans"}, true);
+  Launch held{"/usr/bin/setpriv", {"--groups=0", bulletinProgram(), "t.fifo", "o.ans"}, b.host.dir.path};
+  pid_t pid = start(held, true);
   // While it waits for the FIFO's writer, every id is the account's.
   std::string uids, gids;
   const std::string want = std::to_string(board->uid);
@@ -102,6 +109,21 @@ TEST(RootOnAnAccountsBoard, ARunHeldOnTheAccountsFifoIsTheAccountsRun) {
   const std::string g = std::to_string(board->gid);
   EXPECT_EQ(uids, "Uid:\t" + want + "\t" + want + "\t" + want + "\t" + want);
   EXPECT_EQ(gids, "Gid:\t" + g + "\t" + g + "\t" + g + "\t" + g);
+  // The supplementary groups are the account's in the database, and none of
+  // root's (the run started with root's group 0 among them).
+  passwd* entry = getpwuid(board->uid);
+  ASSERT_NE(entry, nullptr);
+  gid_t groups[64];
+  int count = 64;
+  ASSERT_GE(getgrouplist(entry->pw_name, entry->pw_gid, groups, &count), 0);
+  std::vector<unsigned> wanted(groups, groups + count);
+  std::sort(wanted.begin(), wanted.end());
+  std::string groupsLine = idLine(pid, "Groups");
+  std::vector<unsigned> shown;
+  std::istringstream in(groupsLine.substr(groupsLine.find(':') + 1));
+  for (unsigned id; in >> id;) shown.push_back(id);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, wanted) << groupsLine;
   // Without a reader (a run that ended), the open fails instead of waiting.
   int w = -1;
   for (int i = 0; i < 1000 && w < 0; ++i) {
