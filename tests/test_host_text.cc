@@ -91,6 +91,19 @@ TEST(HostText, ToolsWriteAndDumpAHost) {
             "history counterA=0 counterC=0 counterN=0 counterP=9 counterE=0 counterF=0 counterU=0 counterD=0\n");
 }
 
+// DIR may be spelled with "." and ".." on the way: the folders after them
+// are still made.
+TEST(HostText, MkhostMakesTheFoldersAfterADotOnTheWay) {
+  TempDir dir;
+  writeFileBytes(dir / "host.txt", "user name=\"A\"\ncaller\nhistory\n");
+  mkdir((dir / "in").c_str(), 0755);
+  for (const char* target : {"./fresh", "in/../other", "in/./deeper"}) {
+    RunResult made = runProgram(TOOLS_DIR "/mkhost", {"--partial", "host.txt", target}, dir.path);
+    EXPECT_EQ(made.status, 0) << target << made.err;
+    EXPECT_TRUE(fileExists(dir / (std::string(target) + "/data/Users.dat"))) << target;
+  }
+}
+
 // Each escape of the description is its own byte in the record, and the
 // dump writes every byte that is not printable ASCII as \xHH, so that
 // the two sides cannot share one fault unseen.
