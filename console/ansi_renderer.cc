@@ -72,6 +72,13 @@ void lineDown(Renderer& r, int x) {
   moveCursor(s, x, y);
 }
 
+void saveCursor(Renderer& r) {
+  r.savedColumn = r.screen->cursorColumn;
+  r.savedRow = r.screen->cursorRow;
+}
+
+void restoreCursor(Renderer& r) { moveCursor(*r.screen, r.savedColumn, r.savedRow); }
+
 void putChar(Renderer& r, uint8_t c) {
   Screen& s = *r.screen;
   int x = s.cursorColumn, y = s.cursorRow;
@@ -259,7 +266,6 @@ void moveBy(Renderer& r, int dx, int dy, bool digits, int n) {
 
 void runCommand(Renderer& r, uint8_t command) {
   Screen& s = *r.screen;
-  int x = s.cursorColumn, y = s.cursorRow;
   bool digits = r.paramIndex >= 1;
   int n = paramValue(r, 1);
   switch (command) {
@@ -278,11 +284,8 @@ void runCommand(Renderer& r, uint8_t command) {
     case 'D': moveBy(r, -1, 0, digits, n); break;
     case 'J': clearScreen(s); break;
     case 'K': clearToLineEnd(s); break;
-    case 's':
-      r.savedColumn = x;
-      r.savedRow = y;
-      break;
-    case 'u': moveCursor(s, r.savedColumn, r.savedRow); break;
+    case 's': detail::saveCursor(r); break;
+    case 'u': detail::restoreCursor(r); break;
     case 'p':
       if (r.callbacks.tone) r.callbacks.tone(r.callbacks.user, 2500, 250);
       break;

@@ -241,11 +241,8 @@ int runSequence(Renderer& r, const Sequence& q) {
     case 'N':
       if (empty(r, q)) return skipMusic(r);
       break;  // L and M with a count (lines) are not acted on
-    case 's':
-      r.savedColumn = x;
-      r.savedRow = y;
-      break;
-    case 'u': moveCursor(s, r.savedColumn, r.savedRow); break;
+    case 's': saveCursor(r); break;
+    case 'u': restoreCursor(r); break;
     case 'm': graphicRendition(r, q); break;
     default: break;
   }
@@ -257,14 +254,12 @@ int runSequence(Renderer& r, const Sequence& q) {
 int escape(Renderer& r) {
   int d = nextByte(r);
   if (d < 0) return -1;
-  Screen& s = *r.screen;
   if (d == '7') {
-    r.savedColumn = s.cursorColumn;
-    r.savedRow = s.cursorRow;
+    saveCursor(r);
     return -1;
   }
   if (d == '8') {
-    moveCursor(s, r.savedColumn, r.savedRow);
+    restoreCursor(r);
     return -1;
   }
   if (d != '[') return -1;

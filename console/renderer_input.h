@@ -18,6 +18,11 @@ void addDigit(ParamSlot& slot, uint8_t digit);
 // One character at the cursor; LF goes to the start of the next row.
 void putChar(Renderer& r, uint8_t c);
 
+// ESC[s and ESC[u, in both dialects (and a caller's ESC 7 and ESC 8):
+// the cursor's place kept, and gone back to.
+void saveCursor(Renderer& r);
+void restoreCursor(Renderer& r);
+
 // Down one row to column x, scrolling or growing as a line end does; at
 // the end of the last row of a screen that does not scroll, nowhere.
 void lineDown(Renderer& r, int x);
