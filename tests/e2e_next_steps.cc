@@ -50,7 +50,7 @@ TEST(NextSteps, AMissingConsoleFontNamesItsPackageAndTheOption) {
   writeFileBytes(dir / "f.ans", "X");
   RunResult r = runProgram("/usr/bin/unshare",
                            {"-m", "/bin/sh", "-c",
-                            "mkdir -p /usr/share/consolefonts && mount -t tmpfs none /usr/share/consolefonts && "
+                            "if [ -d /usr/share/consolefonts ]; then mount -t tmpfs none /usr/share/consolefonts || exit 9; fi; "
                             "exec \"$0\" --png -o f.png f.ans",
                             renderProgram()},
                            dir.path);
