@@ -402,6 +402,17 @@ TEST(Render, AClosedStandardInputTakesNothingAway) {
   EXPECT_EQ(readFileBytes(dir / "sub/o.txt"), "page\n");
 }
 
+// A standard stream's name with a slash after it names a directory, which
+// it is not: nothing is written to the stream.
+TEST(Render, AStreamsNameWithASlashIsNoDirectory) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "page");
+  RunResult r = runProgram(renderProgram(), {"--text", "-o", "/dev/stdout/", "f.ans"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+}
+
 TEST(Render, TheHostsCodesAndTheEndOfTheFile) {
   struct Case {
     const char* what;

@@ -97,7 +97,7 @@ TEST(HostText, MkhostMakesTheFoldersAfterADotOnTheWay) {
   TempDir dir;
   writeFileBytes(dir / "host.txt", "user name=\"A\"\ncaller\nhistory\n");
   mkdir((dir / "in").c_str(), 0755);
-  for (const char* target : {"./fresh", "in/../other", "in/./deeper"}) {
+  for (const char* target : {"./fresh", "in/../other", "in/./deeper", "in/."}) {
     RunResult made = runProgram(TOOLS_DIR "/mkhost", {"--partial", "host.txt", target}, dir.path);
     EXPECT_EQ(made.status, 0) << target << made.err;
     EXPECT_TRUE(fileExists(dir / (std::string(target) + "/data/Users.dat"))) << target;

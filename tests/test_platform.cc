@@ -4,7 +4,11 @@
 
 #include <cerrno>
 
+#include "common/failure.h"
 #include "common/platform.h"
+#include "common/quoted_text.h"
+#include "common/diagnostic.h"
+#include "common/system_calls.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -142,6 +146,32 @@ TEST(Replace, AbandonedReplacementLeavesTheFormerFile) {
   platform::abandonReplace(&r);
   close(r.fd);
   EXPECT_EQ(listDirectory(dir.path), std::vector<std::string>{"out"});
+}
+
+}  // namespace
+
+namespace {
+
+int fstatatFailing(int, const char*, struct stat*, int) {
+  errno = EIO;
+  return -1;
+}
+
+// The directory search that cannot look says why, for the reason line.
+TEST(FindEntry, ALookThatFailsIsNotedWithItsError) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("install.ans", "x");
+  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&fstatatFailing));
+  bool found = true;
+  int32_t size = 0;
+  int status = platform::findEntry(makeString("install.ans"), &found, &size);
+  platform::sys::setCall("fstatat", nullptr);
+  EXPECT_EQ(status, kReadFault);  // EIO while reading
+  EXPECT_FALSE(found);
+  std::string reason = diagnostic::notedReason();
+  EXPECT_NE(reason.find("cannot look for install.ans"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("Input/output error"), std::string::npos) << reason;
 }
 
 }  // namespace
