@@ -277,10 +277,9 @@ int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* 
   int f = -1;
   struct stat st;
   if (int err = openByRule(path, spelling, InputKind::kText, &f, &st, folderFd)) return err;
-  if (S_ISDIR(st.st_mode)) {
-    if (folderFd && *folderFd >= 0) sys::close(*folderFd);
-    return refuse(f, path, EISDIR, nullptr);
-  }
+  // Only a standard stream can be a directory here (the rule refused any
+  // other), and it has no folder.
+  if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
   diagnostic::nameFile(f, path);
   *fd = f;
   *regular = S_ISREG(st.st_mode);
