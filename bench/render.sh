@@ -39,8 +39,10 @@ for name in coloured screen; do
   read -r w h < <(python3 bench/png_pixels.py "$work/$name.png" "$work/$name.raw")
   "$b/png_floor" "$work/$name.raw" "$w" "$h" "$work/$name-floor.png"
   cmp -s "$work/$name.png" "$work/$name-floor.png" || { echo "bench/render.sh: the floor's $name.png differs" >&2; exit 1; }
+  # Both write a plain file: -o would add the durable replacement (a sync
+  # of the file and of its folder), which the floor does not make.
   python3 bench/alternate.py "$floorRuns" "$b/png_floor $work/$name.raw $w $h $work/$name-floor.png" \
-    "$r --png -o $work/$name.png $work/$name.ans" > "$work/floor-$name.json"
+    "$r --png $work/$name.ans > $work/$name.png" > "$work/floor-$name.json"
 done
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 m_html=$(peak "$r" --html -o "$work/page.html" "$work/page.ans")
