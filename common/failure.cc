@@ -1,5 +1,6 @@
-#include <cstring>
 #include "common/failure.h"
+
+#include <cstring>
 
 #include "common/diagnostic.h"
 #include "common/platform.h"

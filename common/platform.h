@@ -27,11 +27,12 @@ enum class Spelling { kHost, kExact };
 // of this process's own descriptor (/dev/stdout, /dev/fd/N) is that
 // descriptor.
 
-// Opens a template or "top10.cfg" for reading only. Any file but a
-// directory will do, as for a Unix filter: the open of a FIFO waits for its
-// writer. Another account's FIFO, socket or device (neither the running
-// user's nor root's) is refused with 5 before it is opened. An empty path is standard input. *regular tells whether one short
-// read means the end of the file.
+// Opens a template or "top10.cfg" for reading only, without waiting at the
+// open: a regular file, /dev/null, or a FIFO of the running user's or
+// root's, for which the run waits for its writer's first bytes. Any other
+// kind (another account's FIFO, a socket, any other device) is refused
+// with 5. An empty path is standard input. *regular tells whether one
+// short read means the end of the file.
 int openForReading(const PString& path, int* fd, bool* regular, int* folderFd = nullptr);
 
 // The same for a path as a Linux tool takes it (slashes already).

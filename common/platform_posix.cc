@@ -199,7 +199,7 @@ int readsWait(int fd, const char* path) {
 // Opens what the walk found, never waiting at the open; then the
 // descriptor's own fstat decides. A standard stream named by its
 // descriptor is taken as it is.
-int openFound(const char* path, const WalkedTarget& t, InputKind kind, int* fd, struct stat* st) {
+int openFound(const char* path, const WalkedTarget& t, InputKind kind, bool wait, int* fd, struct stat* st) {
   if (t.ownFd < 0)
     if (int err = refuseKind(path, t.st, kind)) return err;
   int f = -1;
@@ -210,8 +210,9 @@ int openFound(const char* path, const WalkedTarget& t, InputKind kind, int* fd, 
     err = kAccessDenied;
   }
   // A standard stream keeps its own flags: it is shared with the caller.
-  if (!err && t.ownFd < 0 && kind == InputKind::kText && S_ISFIFO(st->st_mode)) err = waitForWriter(f, path);
-  if (!err && t.ownFd < 0 && kind == InputKind::kText) err = readsWait(f, path);
+  bool waits = wait && t.ownFd < 0 && kind == InputKind::kText;
+  if (!err && waits && S_ISFIFO(st->st_mode)) err = waitForWriter(f, path);
+  if (!err && waits) err = readsWait(f, path);
   if (err) {
     sys::close(f);
     return err;
@@ -222,12 +223,15 @@ int openFound(const char* path, const WalkedTarget& t, InputKind kind, int* fd, 
 
 // Opens the host file, template or input at path by the link rule; a name
 // replaced meanwhile is walked again. folderFd, when given, gets the
-// directory that holds it.
-int openByRule(const char* path, Spelling spelling, InputKind kind, int* fd, struct stat* st, int* folderFd) {
+// directory that holds it. Without wait, a FIFO is opened and left as it
+// is, for bulletin --check to say what it is.
+int openByRule(const char* path, Spelling spelling, InputKind kind, bool wait, int* fd, struct stat* st,
+               int* folderFd) {
+  if (folderFd) *folderFd = -1;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     WalkedTarget t;
     if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
-    int err = openFound(path, t, kind, fd, st);
+    int err = openFound(path, t, kind, wait, fd, st);
     if (!err && folderFd && t.ownFd < 0) {
       *folderFd = t.dirFd;
       t.dirFd = -1;
@@ -241,22 +245,7 @@ int openByRule(const char* path, Spelling spelling, InputKind kind, int* fd, str
 }  // namespace
 
 int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st, int* folderFd) {
-  // Never a wait: a FIFO is opened and said to be one.
-  WalkedTarget t;
-  if (folderFd) *folderFd = -1;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
-    int err = t.ownFd < 0 ? refuseKind(path, t.st, InputKind::kText) : 0;
-    if (!err) err = openWalked(path, t, O_RDONLY | O_NONBLOCK, fd, st);
-    if (!err && t.ownFd < 0 && (err = refuseKind(path, *st, InputKind::kText)) != 0) sys::close(*fd);
-    if (!err && folderFd && t.ownFd < 0) {
-      *folderFd = t.dirFd;
-      t.dirFd = -1;
-    }
-    if (t.dirFd >= 0) sys::close(t.dirFd);
-    if (err != kNameChanged) return err;
-  }
-  return keptChanging("open", path);
+  return openByRule(path, spelling, InputKind::kText, false, fd, st, folderFd);
 }
 
 int openForReading(const PString& path, int* fd, bool* regular, int* folderFd) {
@@ -273,10 +262,9 @@ int openForReading(const PString& path, int* fd, bool* regular, int* folderFd) {
 }
 
 int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* folderFd) {
-  if (folderFd) *folderFd = -1;
   int f = -1;
   struct stat st;
-  if (int err = openByRule(path, spelling, InputKind::kText, &f, &st, folderFd)) return err;
+  if (int err = openByRule(path, spelling, InputKind::kText, true, &f, &st, folderFd)) return err;
   // Only a standard stream can be a directory here (the rule refused any
   // other), and it has no folder.
   if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
@@ -295,7 +283,7 @@ int reopenForReading(const PString& path, int* fd) {
   slashPath(path, used);
   struct stat st;
   int f = -1;
-  if (int err = openByRule(used, Spelling::kHost, InputKind::kText, &f, &st, nullptr)) return err;
+  if (int err = openByRule(used, Spelling::kHost, InputKind::kText, true, &f, &st, nullptr)) return err;
   diagnostic::nameFile(f, used);
   *fd = f;
   return 0;
@@ -306,7 +294,7 @@ int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd) {
   // the programs' files must be files that could be opened for writing.
   int f = -1;
   struct stat st;
-  if (int err = openByRule(path, spelling, InputKind::kRecords, &f, &st, nullptr)) return err;
+  if (int err = openByRule(path, spelling, InputKind::kRecords, true, &f, &st, nullptr)) return err;
   if (needWrite) {
     if (noWriteBit(st)) return refuse(f, path, 0, "read-only: no write permission bit is set");
     // The file opened is asked, not its name; without /proc, the name.

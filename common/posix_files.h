@@ -115,18 +115,18 @@ int keptChanging(const char* operation, const char* path);
 bool isNullDevice(const struct stat& st);
 
 // Opens what the walk found for reading: the entry itself (never a link
-// swapped in since, checked by fstat), or this process's own descriptor
-// through the kernel. fd is the new descriptor, st what it is.
+// swapped in since, checked by fstat), or a duplicate of the standard
+// stream it names. fd is the new descriptor, st what it is.
 int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, struct stat* st);
 
 }  // namespace platform
 
 namespace platform {
 
-// Opens an input as a run would (the link rule, another account's FIFO or
-// device refused) but never waits: O_NONBLOCK, for bulletin --check,
-// which then reads only a regular file.
-// folderFd, when given, receives the directory that holds it.
+// Opens an input as a run would (the link rule, the same kinds refused)
+// but leaves a FIFO unwaited for, for bulletin --check, which then reads
+// only a regular file. folderFd, when given, receives the directory that
+// holds it.
 int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st, int* folderFd = nullptr);
 
 // Named new files (named_temp_posix.cc): ".TARGET.xxxxxx" beside the target.

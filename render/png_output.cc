@@ -73,7 +73,7 @@ int pixelLine(const console::Cell* row, const PsfFont& font, const PixelMasks& m
     uint8_t character = c.character;
     uint8_t attribute = c.attribute;
     uint8_t fg = attribute & 0x0F;
-    uint8_t bg = static_cast<uint8_t>(((attribute >> 4) & 7) + (style.ice && (attribute & 0x80) ? 8 : 0));
+    uint8_t bg = static_cast<uint8_t>(cellBackground(attribute, style.ice));
     uint8_t bits = font.present[character] ? font.glyph[character][line] : 0;
     const uint64_t fgWord = fg * kEveryByte, bgWord = bg * kEveryByte;
     for (int w = 0; w < style.scale; ++w) {

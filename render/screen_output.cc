@@ -33,8 +33,7 @@ int lastShownColumn(Row row) {
 // shows nothing but that background: the forms that have no colours of
 // their own, or may lose them, write it as a blank.
 uint8_t visibleCharacter(const console::Cell& c, bool ice) {
-  int background = ((c.attribute >> 4) & 7) + (ice && (c.attribute & 0x80) ? 8 : 0);
-  return (c.attribute & 0x0F) == background ? ' ' : c.character;
+  return (c.attribute & 0x0F) == cellBackground(c.attribute, ice) ? ' ' : c.character;
 }
 
 void appendTextRow(std::string& out, Row row, bool ice) {
@@ -100,8 +99,7 @@ const char* blockClass(const console::Cell& c, bool ice) {
 }
 
 std::string cssClasses(uint8_t attribute, bool ice, const char* block) {
-  int background = ((attribute >> 4) & 7) + (ice && (attribute & 0x80) ? 8 : 0);
-  std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string(background);
+  std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string(cellBackground(attribute, ice));
   if ((attribute & 0x80) && !ice) classes += " k";
   if (block) classes += std::string(" ") + block;
   return classes;

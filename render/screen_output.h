@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/screen.h"
@@ -19,6 +20,12 @@ constexpr int kKeptRows = 100000;
 // kFragment: only the page's <pre>, for a page of a board's site, which
 // links the stylesheet of writeStylesheet.
 enum class OutputForm { kTerminal, kText, kHtml, kFragment, kPng };
+
+// The PC colour (0 to 15) of a cell's background: the blink bit makes it
+// bright under iCE colours.
+inline int cellBackground(uint8_t attribute, bool ice) {
+  return ((attribute >> 4) & 7) + (ice && (attribute & 0x80) ? 8 : 0);
+}
 
 // The class of a fragment's <pre>, under which the stylesheet's rules stand.
 constexpr char kFragmentClass[] = "bulletin";
