@@ -1,15 +1,17 @@
-// bulletin --check [TEMPLATE...]: the current directory's setup checked as
-// the runs would meet it, without writing anything: top10.cfg, the
-// directories, the host files, the templates named and, as root, the
-// directories on the way to the outputs. One line per finding, then a
-// summary; 0 when nothing found would make a run fail, 1 otherwise.
+// bulletin --check [ARGUMENTS]: the run that ARGUMENTS would make, with its
+// writes held back (run.h's probe): the same splitting of the command
+// line, the same opens, rules and reads, the outputs prepared but never
+// created. Without arguments, what every run needs: "top10.cfg", its
+// directories and the host files. One line per finding, then a summary;
+// 1 exactly when the probed run failed (its reason is the one failure),
+// 0 otherwise.
 #pragma once
 
-#include "common/text_reader.h"
+#include "bulletin/run.h"
 
 namespace bulletin {
 
-// Reads "top10.cfg" and the templates through in.
-int runCheck(int argc, const char* const* argv, files::TextReader& in);
+// argv as a run's: argv[0] stands for the program, the arguments follow.
+int runCheck(int argc, const char* const* argv, RunStorage& storage);
 
 }  // namespace bulletin

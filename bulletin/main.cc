@@ -17,10 +17,11 @@ const char kUsage[] =
     "       bulletin /us HEADER BODY FOOTER OUTPUT\n"
     "       bulletin --preview TEMPLATE\n"
     "       bulletin --preview /us HEADER BODY FOOTER\n"
-    "       bulletin --check [TEMPLATE...]\n"
+    "       bulletin --check [ARGUMENTS]\n"
     "Writes the top-ten bulletin from TEMPLATE, or with /us the user listing,\n"
     "from the host files and directories named in ./top10.cfg.\n"
-    "--preview writes it to standard output instead, and no file.\n"
+    "--preview writes it to standard output instead, and no file; --check\n"
+    "makes the run of ARGUMENTS without writing anything, and says what it met.\n"
     "See bulletin(1).\n";
 
 }  // namespace
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
-    status = bulletin::runCheck(argc, argv, storage->text);
+    status = bulletin::runCheck(argc - 1, argv + 1, *storage);
   } else {
     // The same, for a template called "--preview": "./--preview".
     bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;

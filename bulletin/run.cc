@@ -14,6 +14,8 @@ namespace bulletin {
 
 namespace {
 
+constexpr uint16_t kSourceFile = 0x0210;
+
 Failure runBulletinMode(const Config& config, const CommandLine& commandLine, RunStorage& s) {
   RETURN_IF_FAILED(gatherForBulletin(config, s.hostFiles, s.statistics));
   RETURN_IF_FAILED(expandBulletin(config, commandLine, s.statistics, s.text, s.output));
@@ -23,15 +25,32 @@ Failure runBulletinMode(const Config& config, const CommandLine& commandLine, Ru
 Failure runUserListMode(const Config& config, const CommandLine& commandLine, RunStorage& s) {
   RETURN_IF_FAILED(gatherForUserList(config, s.hostFiles, s.statistics));
   RETURN_IF_FAILED(writeUserList(config, commandLine, s.hostFiles.users, s.text, s.output));
+  if (s.probing) s.report.listed(s.report.user, s.hostFiles.users.size / s.hostFiles.users.recordSize);
+  return closeRecordFile(s.hostFiles.users);
+}
+
+// What every run needs, for a probe without words: the directories that
+// every run writes in and reads from, and the host files as both modes
+// read them before their templates.
+Failure probeNeeds(const Config& config, RunStorage& s) {
+  if (int err = platform::probeFolder(config.outputDir, true, s.probe.outputs)) return FAILURE_HERE(err);
+  if (int err = platform::probeFolder(config.templateDir, false, s.probe.outputs)) return FAILURE_HERE(err);
+  RETURN_IF_FAILED(gatherForUserList(config, s.hostFiles, s.statistics));
   return closeRecordFile(s.hostFiles.users);
 }
 
 Failure run(int argc, const char* const* argv, bool preview, RunStorage& s) {
   CommandLine commandLine = splitCommandLine(argc, argv);
   commandLine.preview = preview;
+  if (s.probing) s.text.probe = s.output.probe = &s.probe;
   Config config;
   platform::AccountChange change;
-  RETURN_IF_FAILED(loadConfig(config, s.text, &change));
+  bool lineFeed = false;
+  RETURN_IF_FAILED(loadConfig(config, s.text, &change, &lineFeed));
+  if (s.probing) {
+    s.report.configured(s.report.user, config, change, lineFeed);
+    if (commandLine.parameter[1].length == 0) return probeNeeds(config, s);
+  }
   return isUserListMode(commandLine) ? runUserListMode(config, commandLine, s) : runBulletinMode(config, commandLine, s);
 }
 

@@ -6,9 +6,21 @@
 #include "bulletin/statistics.h"
 #include "common/failure.h"
 #include "common/output_file.h"
+#include "common/platform.h"
+#include "common/probe.h"
 #include "common/text_reader.h"
 
 namespace bulletin {
+
+// What a probed run tells bulletin --check beyond its inputs and outputs.
+struct ProbeReport {
+  // "top10.cfg" read: its values, whom a run as root became, and whether
+  // a value held an LF.
+  void (*configured)(void* user, const Config& config, const platform::AccountChange& change, bool lineFeed);
+  // A listing written: the records of the users file it went through.
+  void (*listed)(void* user, int64_t records);
+  void* user;
+};
 
 // Everything a run reads and writes through, made once by main and handed
 // down by reference; each step takes the parts it uses. About 1.2 MiB,
@@ -18,11 +30,19 @@ struct RunStorage {
   files::OutputFile output;  // the bulletin or the listing
   HostFiles hostFiles;
   Statistics statistics;     // filled once, then only read
+  // A probe (bulletin --check): every step as a run makes it, with the
+  // writes held back (probe.h), and what a run without names needs.
+  bool probing;
+  files::Probe probe;
+  ProbeReport report;
 };
 
 // The whole run, for main: every step returns its failure up to here, and
 // main makes it the failure stop. A preview writes the output to standard
-// output, and the failure stop's line to standard error.
+// output, and the failure stop's line to standard error. With
+// storage.probing, the same run writes nothing, and its failure is the
+// check's verdict; without words it checks "top10.cfg", its directories
+// and the host files, as every run needs them.
 Failure runBulletin(int argc, const char* const* argv, bool preview, RunStorage& storage);
 
 }  // namespace bulletin

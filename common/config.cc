@@ -52,7 +52,7 @@ void writeConfigLines(OutputFile& out, const std::string_view (&values)[4]) {
   }
 }
 
-Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change) {
+Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change, bool* lineFeed) {
   config = Config{};
   int folder = -1;
   Failure opened = openText(in, makeString(kConfigFileName), change ? &folder : nullptr);
@@ -66,7 +66,8 @@ Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* chan
     diagnostic::note("open", kConfigFileName, 0, reason);
   }
   RETURN_IF_FAILED(opened);
-  if (change) {
+  // A probe takes what it did not read (a FIFO) as empty, and no owner.
+  if (change && !in.notRead) {
     // Before anything else is opened: every later path is the file's choice.
     int err = platform::takeOnOwner(in.fd, folder, kConfigFileName, change);
     platform::closeFile(folder);
@@ -75,12 +76,6 @@ Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* chan
       return FAILURE_HERE(err);
     }
   }
-  return readValues(config, in, nullptr);
-}
-
-Failure loadConfigFrom(Config& config, int fd, TextReader& in, bool* lineFeed) {
-  config = Config{};
-  startText(in, fd, true);
   return readValues(config, in, lineFeed);
 }
 

@@ -50,12 +50,10 @@ void writeConfigLines(files::OutputFile& out, const std::string_view (&values)[4
 
 // Reads the four values through in (2 for a missing file). With change, a
 // run as root first takes on the account that owns the file
-// (platform::takeOnOwner) and says in change what it became.
-Failure loadConfig(Config& config, files::TextReader& in, platform::AccountChange* change = nullptr);
-
-// The same from the regular file open at fd, which is then closed; with
+// (platform::takeOnOwner) and says in change what it became. With
 // lineFeed, whether a value held an LF.
-Failure loadConfigFrom(Config& config, int fd, files::TextReader& in, bool* lineFeed = nullptr);
+Failure loadConfig(Config& config, files::TextReader& in, platform::AccountChange* change = nullptr,
+                   bool* lineFeed = nullptr);
 
 // Replaces the file with the four values through out.
 Failure saveConfig(const Config& config, files::OutputFile& out);

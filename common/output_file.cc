@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/decimal.h"
+#include "common/probe.h"
 
 namespace files {
 
@@ -48,6 +49,8 @@ void remember(OutputFile* out) {
 // An output whose replacement has begun (err 0) or failed to.
 Failure begun(OutputFile& out, int err, SourceLocation where) {
   out.inMemory = false;
+  out.counting = false;
+  out.counted = 0;
   out.filled = 0;
   out.failure = kSucceeded;
   if (err) return Failure{err, where};
@@ -58,6 +61,12 @@ Failure begun(OutputFile& out, int err, SourceLocation where) {
 }  // namespace
 
 Failure createOutput(OutputFile& out, const PString& path) {
+  if (out.probe) {
+    Failure f = begun(out, platform::prepareReplace(path, &out.target, out.probe->outputs), HERE);
+    forget(&out);  // nothing made, nothing to abandon
+    out.counting = true;
+    return f;
+  }
   return begun(out, platform::beginReplace(path, &out.target), HERE);
 }
 
@@ -81,6 +90,10 @@ void flushOutput(OutputFile& out) {
   uint32_t n = out.filled;
   out.filled = 0;
   if (hasFailed(out)) return;
+  if (out.counting) {
+    out.counted += n;
+    return;
+  }
   if (int err = platform::writeBytes(out.target.fd, out.buffer, n)) {
     out.failure = FAILURE_HERE(err);
     return;
@@ -93,6 +106,7 @@ Failure closeOutput(OutputFile& out) {
   if (out.inMemory) return out.failure;
   flushOutput(out);
   if (hasFailed(out)) return out.failure;
+  if (out.counting) return kSucceeded;
   if (int err = platform::commitReplace(&out.target)) return FAILURE_HERE(err);
   forget(&out);
   return kSucceeded;

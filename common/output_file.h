@@ -13,11 +13,16 @@
 
 namespace files {
 
+struct Probe;
+
 constexpr size_t kOutputBlock = 256 * 1024;
 
 struct OutputFile {
+  const Probe* probe;  // a probe run's (probe.h), or null; kept by every create
   platform::Replacement target;
   bool inMemory;  // no file: the block is all there is (createMemoryOutput)
+  bool counting;  // probed: a replacement prepared, and the bytes only counted
+  int64_t counted;
   uint32_t filled;
   // Of a write: from then on the output takes no bytes, and closeOutput
   // returns it. Callers that go on for long check it (hasFailed).
@@ -27,7 +32,8 @@ struct OutputFile {
 
 // Creates or replaces the file (an empty path is standard output). The new
 // content only takes the file's place when closeOutput succeeds; the
-// failure stop and a break leave the former file as it was.
+// failure stop and a break leave the former file as it was. Probed, it
+// only prepares the replacement (platform::prepareReplace).
 Failure createOutput(OutputFile& out, const PString& path);
 // The same for a path with slashes (a Linux tool's command line).
 Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling);

@@ -40,6 +40,15 @@ int openForReading(const PString& path, int* fd, bool* regular, int* folderFd = 
 // (an O_PATH descriptor for the caller to close; -1 for a standard stream).
 int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* folderFd = nullptr);
 
+// What a probe open found (bulletin --check).
+enum class InputSeen { kRegular, kFifo, kOther };
+
+// Opens as openForReading does, by the same rule and with the same
+// refusals, but never waits and reads nothing but a regular file: for
+// anything else *fd is -1 and *seen says what it is, for the check to say
+// what a run would do with it.
+int probeForReading(const PString& path, int* fd, InputSeen* seen, int* folderFd = nullptr);
+
 // Opens again a file that openForReading opened before, without asking
 // again what kind of file it is (a template read once per user).
 int reopenForReading(const PString& path, int* fd);
@@ -109,6 +118,26 @@ int beginReplace(const PString& path, Replacement* r);
 // The same for a path with slashes (a Linux tool's -o, say).
 int beginReplacePath(const char* path, Spelling spelling, Replacement* r);
 
+// What a probe of an output (bulletin --check) is told besides a failure:
+// each directory on the way that another account may write, when the run
+// is root's (that account could replace what root writes), and a regular
+// target that would be written in place, for want of a new file in its
+// directory (stopped midway, the run would leave it half written).
+struct OutputWatch {
+  void (*openToOthers)(void* user, const char* walked, uint32_t owner, uint32_t mode);
+  void (*inPlace)(void* user, const char* shown);
+  void* user;
+};
+
+// Everything beginReplace does before it creates or opens anything (the
+// walk, the refusals, whether a new file can be made beside the target or
+// it would be written in place), and no more: r then holds no descriptor.
+int prepareReplace(const PString& path, Replacement* r, const OutputWatch& watch);
+
+// A directory value of "top10.cfg" as every run needs it: there (3 when it
+// is not), and for the outputs (forOutputs) watched as a target's way is.
+int probeFolder(const PString& path, bool forOutputs, const OutputWatch& watch);
+
 // Tells the system to start writing the count bytes just written to the
 // new file, so that the sync at commitReplace finds little left to do.
 void startWriteback(Replacement& r, size_t count);
@@ -175,6 +204,10 @@ bool breakPending();
 
 // Raises sig with its default action, from inside its own handler too.
 void raiseWithDefaultAction(int sig);
+
+// The host path with every backslash as a slash, as messages name it; a
+// NUL ends the name. out has room for kLinuxPathMax bytes.
+void slashPath(const PString& path, char* out);
 
 // Resolves a host path to the name to use on this system: backslashes
 // become slashes, and a component that does not exist as written is taken

@@ -244,10 +244,6 @@ int openByRule(const char* path, Spelling spelling, InputKind kind, bool wait, i
 
 }  // namespace
 
-int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st, int* folderFd) {
-  return openByRule(path, spelling, InputKind::kText, false, fd, st, folderFd);
-}
-
 int openForReading(const PString& path, int* fd, bool* regular, int* folderFd) {
   if (folderFd) *folderFd = -1;
   if (path.length == 0) {
@@ -271,6 +267,38 @@ int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* 
   diagnostic::nameFile(f, path);
   *fd = f;
   *regular = S_ISREG(st.st_mode);
+  return 0;
+}
+
+int probeForReading(const PString& path, int* fd, InputSeen* seen, int* folderFd) {
+  if (folderFd) *folderFd = -1;
+  *fd = -1;
+  struct stat st;
+  int f = 0;
+  if (path.length == 0) {
+    // Standard input, as a run would read it.
+    if (sys::fstat(0, &st) != 0) {
+      int err = errno;
+      diagnostic::note("open", "standard input", err);
+      return errorForErrno(err, false);
+    }
+  } else {
+    char used[kLinuxPathMax];
+    slashPath(path, used);
+    if (int err = openByRule(used, Spelling::kHost, InputKind::kText, false, &f, &st, folderFd)) return err;
+    // Only a standard stream can be a directory here, and it has no folder.
+    if (S_ISDIR(st.st_mode)) return refuse(f, used, EISDIR, nullptr);
+    diagnostic::nameFile(f, used);
+  }
+  *seen = S_ISREG(st.st_mode) ? InputSeen::kRegular : S_ISFIFO(st.st_mode) ? InputSeen::kFifo : InputSeen::kOther;
+  if (*seen == InputSeen::kRegular) {
+    *fd = f;
+    return 0;
+  }
+  // Not read: a FIFO's writer would be waited for, and a stream is the caller's.
+  if (f > 0) sys::close(f);
+  if (folderFd && *folderFd >= 0) sys::close(*folderFd);
+  if (folderFd) *folderFd = -1;
   return 0;
 }
 

@@ -137,10 +137,12 @@ int openInPlace(Replacement* r, const WalkedTarget& t) {
 
 // A path of this process's own descriptor is written through it as it is:
 // its offset and append mode stay, and what it leads to is never reopened.
-int useOwnDescriptor(Replacement* r, int own) {
+// A probe only asks whether it could be written.
+int useOwnDescriptor(Replacement* r, int own, bool probe) {
   int flags = sys::fcntl(own, F_GETFL, 0);
   if (flags < 0) return noteFailure(r, "create", errno);
   if ((flags & O_ACCMODE) == O_RDONLY) return refuseTarget(r, "the descriptor is open for reading only");
+  if (probe) return 0;
   int f = sys::fcntl(own, F_DUPFD_CLOEXEC, 3);
   if (f < 0) return noteFailure(r, "create", errno);
   r->fd = f;
@@ -245,36 +247,100 @@ int beginReplace(const PString& path, Replacement* r) {
 
 namespace {
 
-int beginReplaceOnce(const char* path, Spelling spelling, Replacement* r) {
+// Tells a probe of each directory on the way that another account may
+// write, when the run is root's.
+struct WayWatch {
+  const OutputWatch* watch;
+};
+
+void watchTheWay(void* user, const char* walked, int fd, const struct stat& st) {
+  const OutputWatch& w = *static_cast<WayWatch*>(user)->watch;
+  if (!othersMayWrite(fd, st)) return;
+  char name[kLinuxPathMax + 2];
+  std::snprintf(name, sizeof name, "%s%s", walked[0] ? walked : ".", endsInSlash(walked) ? "" : "/");
+  w.openToOthers(w.user, name, static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_mode & 07777));
+}
+
+// What a probe stops at once the target is classified: whether a new file
+// could be made beside it, or it would be written in place.
+int probeTarget(Replacement* r, const WalkedTarget& t, const OutputWatch& watch) {
+  if (!r->inPlace && sys::faccessat(r->dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    // As beginNewFile does when it may not add to the directory.
+    int e = errno;
+    if (!t.exists || (e != EACCES && e != EPERM)) return noteFailure(r, "create", e);
+    if (S_ISREG(t.st.st_mode) && isSticky(r->dirFd))
+      if (int err = checkInPlaceInSticky(r, t.st)) return err;
+    r->inPlace = true;
+  }
+  if (r->inPlace && S_ISREG(t.st.st_mode)) watch.inPlace(watch.user, r->shownPath);
+  return 0;
+}
+
+int beginReplaceOnce(const char* path, Spelling spelling, Replacement* r, const OutputWatch* probe) {
   clearReplacement(r);
   std::snprintf(r->shownPath, sizeof r->shownPath, "%s", path);
   WalkedTarget t;
-  if (int err = walkToTarget(r->shownPath, spelling, WalkFor::kCreate, &t)) return err;
+  WayWatch way{probe};
+  WalkObserver observer{watchTheWay, &way};
+  bool watchWay = probe && sys::geteuid() == 0;
+  if (int err = walkToTarget(r->shownPath, spelling, WalkFor::kCreate, &t, watchWay ? &observer : nullptr)) return err;
   if (t.ownFd >= 0) {
     sys::close(t.dirFd);
-    return useOwnDescriptor(r, t.ownFd);
+    return useOwnDescriptor(r, t.ownFd, probe != nullptr);
   }
   r->dirFd = t.dirFd;
   std::snprintf(r->targetName, sizeof r->targetName, "%s", t.name);
   int err = classifyTarget(r, t);
-  if (!err) err = r->inPlace ? openInPlace(r, t) : beginNewFile(r, t);
-  if (err) {
-    closeDescriptors(r);
-    return err;
+  if (!err && probe) err = probeTarget(r, t, *probe);
+  else if (!err) err = r->inPlace ? openInPlace(r, t) : beginNewFile(r, t);
+  if (err || r->inPlace || probe) closeDescriptors(r);
+  return err;
+}
+
+int replaceByRule(const char* path, Spelling spelling, Replacement* r, const OutputWatch* probe) {
+  // A target that a writer replaces meanwhile is walked to again.
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int err = beginReplaceOnce(path, spelling, r, probe);
+    if (err != kNameChanged) return err;
   }
-  if (r->inPlace) closeDescriptors(r);
-  return 0;
+  return keptChanging("create", path);
 }
 
 }  // namespace
 
 int beginReplacePath(const char* path, Spelling spelling, Replacement* r) {
-  // A target that a writer replaces meanwhile is walked to again.
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    int err = beginReplaceOnce(path, spelling, r);
-    if (err != kNameChanged) return err;
+  return replaceByRule(path, spelling, r, nullptr);
+}
+
+int prepareReplace(const PString& path, Replacement* r, const OutputWatch& watch) {
+  clearReplacement(r);
+  if (path.length == 0) return 0;  // standard output
+  char used[kLinuxPathMax];
+  slashPath(path, used);
+  return replaceByRule(used, Spelling::kHost, r, &watch);
+}
+
+int probeFolder(const PString& path, bool forOutputs, const OutputWatch& watch) {
+  if (path.length == 0) return 0;  // the current directory
+  char used[kLinuxPathMax];
+  slashPath(path, used);
+  WalkedTarget t;
+  WayWatch way{&watch};
+  WalkObserver observer{watchTheWay, &way};
+  bool watchWay = forOutputs && sys::geteuid() == 0;
+  if (int err = walkToTarget(used, Spelling::kHost, WalkFor::kDirectory, &t, watchWay ? &observer : nullptr))
+    return err;
+  int err = 0;
+  if (!t.exists || !S_ISDIR(t.st.st_mode)) {
+    // What opening a file in it would meet.
+    diagnostic::note("open", used, t.exists ? ENOTDIR : ENOENT);
+    err = kPathNotFound;
+  } else if (watchWay) {
+    // The walk ends beside the directory, not in it.
+    watchTheWay(&way, used, -1, t.st);
   }
-  return keptChanging("create", path);
+  sys::close(t.dirFd);
+  return err;
 }
 
 int makeDirectory(const char* path, Spelling spelling) {

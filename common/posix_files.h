@@ -19,9 +19,6 @@ inline bool endsInSlash(const char* path) {
 // No write bit at all: what the host calls the read-only attribute.
 inline bool noWriteBit(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-// The host path with every backslash as a slash; a NUL ends the name.
-void slashPath(const PString& path, char* out);
-
 // Finds in the directory dirFd the entry whose name equals name[0..length)
 // but for letter case; the smallest such name wins, so that the choice does
 // not depend on the order of the directory.
@@ -122,12 +119,6 @@ int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, stru
 }  // namespace platform
 
 namespace platform {
-
-// Opens an input as a run would (the link rule, the same kinds refused)
-// but leaves a FIFO unwaited for, for bulletin --check, which then reads
-// only a regular file. folderFd, when given, receives the directory that
-// holds it.
-int probeInput(const char* path, Spelling spelling, int* fd, struct stat* st, int* folderFd = nullptr);
 
 // Named new files (named_temp_posix.cc): ".TARGET.xxxxxx" beside the target.
 // attempt tells apart the names tried within one clock tick.

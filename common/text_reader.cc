@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/platform.h"
+#include "common/probe.h"
 
 namespace files {
 
@@ -12,6 +13,7 @@ constexpr uint16_t kSourceFile = 0x0104;
 }  // namespace
 
 void startText(TextReader& r, int fd, bool regular) {
+  r.notRead = false;
   r.pos = r.filled = r.fills = 0;
   r.lastBlock = false;
   r.failure = kSucceeded;
@@ -19,7 +21,28 @@ void startText(TextReader& r, int fd, bool regular) {
   r.regular = regular;
 }
 
+namespace {
+
+// Probed: what a run would read, without the wait for a FIFO's writer.
+Failure probeText(TextReader& r, const PString& path, int* folderFd) {
+  int fd = -1;
+  platform::InputSeen seen = platform::InputSeen::kRegular;
+  if (int err = platform::probeForReading(path, &fd, &seen, folderFd)) return FAILURE_HERE(err);
+  startText(r, fd, true);
+  if (seen == platform::InputSeen::kRegular) {
+    r.probe->opened(r.probe->user, path);
+    return kSucceeded;
+  }
+  r.notRead = true;
+  r.lastBlock = true;  // empty
+  r.probe->notRead(r.probe->user, path, seen);
+  return kSucceeded;
+}
+
+}  // namespace
+
 Failure openText(TextReader& r, const PString& path, int* folderFd) {
+  if (r.probe) return probeText(r, path, folderFd);
   int fd = -1;
   bool regular = false;
   if (int err = platform::openForReading(path, &fd, &regular, folderFd)) return FAILURE_HERE(err);
@@ -29,8 +52,9 @@ Failure openText(TextReader& r, const PString& path, int* folderFd) {
 
 Failure reopenText(TextReader& r, const PString& path) {
   r.pos = r.filled = r.fills = 0;
-  r.lastBlock = false;
+  r.lastBlock = r.notRead;  // what was not read stays empty
   r.failure = kSucceeded;
+  if (r.notRead) return kSucceeded;
   if (int err = platform::reopenForReading(path, &r.fd)) return FAILURE_HERE(err);
   return kSucceeded;
 }
@@ -38,6 +62,8 @@ Failure reopenText(TextReader& r, const PString& path) {
 Failure closeText(TextReader& r) {
   int fd = r.fd;
   r.fd = -1;
+  if (r.probe) r.probe->closed(r.probe->user);
+  if (r.notRead) return kSucceeded;
   if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
   return kSucceeded;
 }
@@ -54,6 +80,7 @@ bool atPhysicalEnd(TextReader& r) {
   }
   r.pos = 0;
   r.filled = static_cast<uint32_t>(got);
+  if (r.probe && got > 0) r.probe->bytes(r.probe->user, r.buffer, got);
   ++r.fills;
   // A regular file that gave less than asked has nothing more to give.
   r.lastBlock = got == 0 || (r.regular && got < kTextBlock);

@@ -12,10 +12,14 @@
 
 namespace files {
 
+struct Probe;
+
 constexpr uint8_t kTextEnd = 0x1A;
 constexpr size_t kTextBlock = 64 * 1024;
 
 struct TextReader {
+  const Probe* probe;  // a probe run's (probe.h), or null; kept by every open
+  bool notRead;        // probed, and no regular file: read as empty
   int fd;
   bool regular;
   bool lastBlock;  // the read that filled the buffer reached the end

@@ -398,15 +398,18 @@ TEST(BulletinRun, AReplacementIsDurableBeforeAndAfterItTakesTheName) {
 
 namespace {
 
+// The check is the run of its arguments with the writes held back: its
+// one failure is the run's own, with the run's reason.
 TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
   struct Case {
     const char* what;
     std::function<void(const BulletinHost&)> spoil;
-    std::vector<std::string> templates;
+    std::vector<std::string> arguments;
     int status;
     const char* says;
   } cases[] = {
-      {"a good host", [](const BulletinHost&) {}, {"t.ans"}, 0, "0 failures, 0 warnings"},
+      {"a good host", [](const BulletinHost&) {}, {"t.ans", "o.ans"}, 0, "0 failures, 0 warnings"},
+      {"a good host, what every run needs", [](const BulletinHost&) {}, {}, 0, "0 failures, 0 warnings"},
       {"no top10.cfg", [](const BulletinHost& h) { unlink((h.dir / "top10.cfg").c_str()); }, {}, 1,
        "check: cannot open top10.cfg"},
       {"LF line ends", [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\nx\nout\\\ntpl\\\n"); }, {}, 1,
@@ -416,26 +419,29 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
        [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\ny\r\nout\\\r\ntpl\\\r\n"); }, {}, 0,
        "check: warning: top10.cfg ends its lines in LF alone"},
       {"no output directory", [](const BulletinHost& h) { rmdir((h.dir / "out").c_str()); }, {}, 1,
-       "the output directory out/ is not there"},
+       "check: cannot open out/"},
+      {"no output directory, a run's arguments", [](const BulletinHost& h) { rmdir((h.dir / "out").c_str()); },
+       {"t.ans", "o.ans"}, 1, "check: cannot create out/o.ans"},
       {"no data directory", [](const BulletinHost& h) { std::system(("rm -r '" + h.dir / "data'").c_str()); }, {}, 1,
-       "is not there"},
+       "check: cannot open data/Users.dat"},
       {"three callers",
        [](const BulletinHost& h) {
          std::string callers = readFileBytes(h.dir / "data/laston.dat");
          writeFileBytes(h.dir / "data/laston.dat", callers.substr(0, 3 * 92));
        },
-       {}, 1, "laston.dat holds 3 records; a run reads the first ten"},
+       {"t.ans", "o.ans"}, 1, "laston.dat"},
       {"no history", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/history.dat", ""); }, {}, 1,
-       "history.dat holds 0 records"},
+       "history.dat"},
       {"a partial user", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/Users.dat", std::string(1600, 'u')); },
-       {}, 1, "Users.dat ends inside a record (33 of its 1567 bytes)"},
-      {"a template that is not there", [](const BulletinHost&) {}, {"nosuch.ans"}, 1, "check: cannot open tpl/nosuch.ans"},
+       {}, 1, "Users.dat"},
+      {"a template that is not there", [](const BulletinHost&) {}, {"nosuch.ans", "o.ans"}, 1,
+       "check: cannot open tpl/nosuch.ans"},
       {"a read-only host file",
        [](const BulletinHost& h) { chmod((h.dir / "data/Users.dat").c_str(), 0444); }, {}, 1,
        "read-only: no write permission bit is set"},
-      // A FIFO is opened without waiting: the check returns at once.
+      // A FIFO is opened without waiting and read as empty.
       {"the runner's own FIFO as a template",
-       [](const BulletinHost& h) { mkfifo((h.dir / "tpl/f.ans").c_str(), 0600); }, {"f.ans"}, 0,
+       [](const BulletinHost& h) { mkfifo((h.dir / "tpl/f.ans").c_str(), 0600); }, {"f.ans", "o.ans"}, 0,
        "check: warning: the template tpl/f.ans is a FIFO: a run would wait for its writer"},
       {"the runner's own FIFO as top10.cfg",
        [](const BulletinHost& h) {
@@ -444,32 +450,40 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
        },
        {}, 0, "check: warning: the configuration file top10.cfg is a FIFO: a run would wait for its writer"},
       {"a template whose third line ends in LF alone",
-       [](const BulletinHost& h) { h.templateFile("lf.ans", "one\r\ntwo\r\nthree\nfour\nfive"); }, {"lf.ans"}, 0,
+       [](const BulletinHost& h) { h.templateFile("lf.ans", "one\r\ntwo\r\nthree\nfour\nfive"); }, {"lf.ans", "o.ans"},
+       0,
        "check: warning: the template tpl/lf.ans ends line 3 in LF alone: a caller's terminal goes down in the same "
        "column there"},
       {"an empty output line",
        [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\r\n\r\ntpl\\\r\n"); }, {}, 0,
        "check: warning: the output directory is empty: outputs go to the current directory"},
-      // "/us" with fewer than three names after it is a name like any other.
-      {"/us and two names", [](const BulletinHost&) {}, {"/us", "t.ans", "t.ans"}, 1, "check: cannot open tpl//us"},
+      // A listing without its output's name: the run would create the
+      // output directory itself, which is no file, before it reads a thing.
+      {"/us and three names", [](const BulletinHost&) {}, {"/us", "t.ans", "t.ans", "t.ans"}, 1,
+       "check: cannot create out/"},
+      {"/us and two names", [](const BulletinHost&) {}, {"/us", "t.ans", "t.ans"}, 1, "check: cannot create out/"},
+      // The names in one argument, as a command tail gives them.
+      {"a listing's names in one argument", [](const BulletinHost& h) { h.templateFile("b.ans", "\xF1"); },
+       {"/us t.ans b.ans t.ans o.ans"}, 0, "0 failures, 0 warnings"},
       // What top10.cfg names is printed as the reason line prints a name.
       {"an output directory that would drive a terminal",
        [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\n\r\nout\x1b]0;owned\a\x1b[2J\\\r\ntpl\\\r\n"); },
-       {}, 1, "the output directory $'out\\033]0;owned\\a\\033[2J/' is not there"},
+       {}, 1, "check: cannot open $'out\\033]0;owned\\a\\033[2J/'"},
   };
   for (const Case& c : cases) {
     BulletinHost host(standardHost());
     host.templateFile("t.ans", "%N1");
     c.spoil(host);
     std::vector<std::string> args{"--check"};
-    args.insert(args.end(), c.templates.begin(), c.templates.end());
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
     std::vector<std::string> before = listDirectory(host.dir.path);
     RunResult r = host.run(args);
     EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
     // The last line is the summary, with the verdict of the status.
     std::string summary = r.out.substr(r.out.rfind("bulletin: check: "));
-    EXPECT_NE(summary.find(c.status ? "a run would fail" : "nothing found would make a run fail"), std::string::npos)
+    EXPECT_NE(summary.find(c.status ? "a run would fail with status " : "nothing found would make a run fail"),
+              std::string::npos)
         << c.what << ": " << summary;
     EXPECT_EQ(listDirectory(host.dir.path), before) << c.what << ": the check wrote something";
     if (fileExists(host.dir / "out")) {
@@ -580,7 +594,7 @@ TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
     host.templateFile("h.ans", "Users\r\n");
     host.templateFile("b.ans", c.body);
     host.templateFile("f.ans", "End");
-    RunResult r = host.run({"--check", "/us", "h.ans", "b.ans", "f.ans"});
+    RunResult r = host.run({"--check", "/us", "h.ans", "b.ans", "f.ans", "o.ans"});
     EXPECT_EQ(r.status, 0) << c.what << r.out;
     EXPECT_EQ(r.out.find("check: warning: the body template tpl/b.ans has no line end") != std::string::npos, c.warns)
         << c.what << r.out;
@@ -605,24 +619,24 @@ TEST(BulletinCheck, WarnsOfUtf8LineArtOnly) {
   for (const Case& c : cases) {
     BulletinHost host(standardHost());
     host.templateFile("t.ans", c.bytes);
-    RunResult r = host.run({"--check", "t.ans"});
+    RunResult r = host.run({"--check", "t.ans", "o.ans"});
     EXPECT_EQ(r.status, 0) << c.what << r.out;
     EXPECT_EQ(r.out.find("holds UTF-8 line art") != std::string::npos, c.warns) << c.what << r.out;
   }
   // Neither the art corpus nor the shipped templates and menu warn.
   BulletinHost host(standardHost());
-  std::vector<std::string> args{"--check"};
+  int checked = 0;
   for (const std::string& dir : {std::string(ANSI_CORPUS_DIR), std::string(SOURCE_DIR) + "/examples/templates",
                                  std::string(SOURCE_DIR) + "/examples"}) {
     for (const std::string& name : listDirectory(dir)) {
       if (name.size() < 4 || strcasecmp(name.substr(name.size() - 4).c_str(), ".ans") != 0) continue;
       host.templateFile(name, readFileBytes(dir + "/" + name));
-      args.push_back(name);
+      RunResult r = host.run({"--check", name, "o.ans"});
+      EXPECT_EQ(r.out.find("UTF-8"), std::string::npos) << name << ": " << r.out;
+      ++checked;
     }
   }
-  ASSERT_GT(args.size(), 55u) << "the corpus is missing";
-  RunResult r = host.run(args);
-  EXPECT_EQ(r.out.find("UTF-8"), std::string::npos) << r.out;
+  ASSERT_GE(checked, 55) << "the corpus is missing";
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(RootOnAnAccountsBoard, AnOwnerWithoutAnAccountIsRefused) {
 TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
   NEED_SECOND_ACCOUNT(board);
   OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
-  RunResult r = b.run({"--check", "t.ans"});
+  RunResult r = b.run({"--check", "t.ans", "o.ans"});
   EXPECT_EQ(r.status, 0) << r.out;
   // A note, neither a warning nor a failure.
   EXPECT_NE(r.out.find("check: as root, a run takes on the account of top10.cfg's owner, bbs-test-"), std::string::npos)
@@ -191,11 +191,22 @@ TEST(RootOnAnAccountsBoard, TheCheckSaysWhoARunBecomesAndChecksAsIt) {
   EXPECT_NE(r.out.find("0 failures, 0 warnings"), std::string::npos) << r.out;
   // An output directory that root could write but the account cannot.
   chmod((b / "out").c_str(), 0555);
-  r = b.run({"--check"});
+  r = b.run({"--check", "t.ans", "o.ans"});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("check: the output directory out/ cannot be written by bbs-test-"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("a run would fail"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("check: cannot create out/o.ans"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Permission denied"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a run would fail with status 5"), std::string::npos) << r.out;
   EXPECT_EQ(b.run({"t.ans", "o.ans"}).status, 5);
+  // With an output of the account's there, the run writes it in place: a
+  // warning, since a run stopped midway would leave it half written.
+  writeFileBytes(b / "out/o.ans", "former");
+  ASSERT_EQ(chown((b / "out/o.ans").c_str(), board->uid, board->gid), 0);
+  r = b.run({"--check", "t.ans", "o.ans"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("check: warning: the output out/o.ans would be written in place"), std::string::npos) << r.out;
+  EXPECT_EQ(readFileBytes(b / "out/o.ans"), "former");
+  EXPECT_EQ(b.run({"t.ans", "o.ans"}).status, 0);
+  EXPECT_EQ(readFileBytes(b / "out/o.ans"), "JANE\x1b[1D%PA");
 }
 
 // The check walks as a run does: a link that a run refuses, it reports.
@@ -307,7 +318,7 @@ TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
   } cases[] = {
       {"a template", "tpl/t.ans", {bulletinProgram(), "t.ans", "o.ans"}},
       {"the user list's header", "tpl/h.ans", {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "l.ans"}},
-      {"a template, for --check", "tpl/t.ans", {bulletinProgram(), "--check", "t.ans"}},
+      {"a template, for --check", "tpl/t.ans", {bulletinProgram(), "--check", "t.ans", "o.ans"}},
   };
   for (const Case& c : cases) {
     OwnedBoard b(0, 0, BoardOutput::kNone);
