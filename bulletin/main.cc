@@ -27,15 +27,13 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  diagnostic::setProgramName(argv[0]);
-  if (answerInfoRequest(argc, argv, kUsage)) return 0;
   // The run's storage: it lives until the stop, which abandons its
   // outputs, or until the run has ended well.
   bulletin::RunStorage* storage = makeRunStorage<bulletin::RunStorage>();
-  if (!storage) {
-    diagnostic::note("make room for the run", nullptr, ENOMEM);
-    failStop(kGeneralFailure, HERE);
-  }
+  if (!storage) failWithoutRoom(argv[0], HERE);
+  setStop(&storage->stop);
+  diagnostic::setProgramName(argv[0]);
+  if (answerInfoRequest(argc, argv, kUsage)) return 0;
   int status = 0;
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".
@@ -47,6 +45,7 @@ int main(int argc, char** argv) {
     // The one place where bulletin stops on a failure.
     stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, *storage));
   }
+  setStop(nullptr);
   std::free(storage);
   return status;
 }

@@ -59,7 +59,7 @@ Failure run(int argc, const char* const* argv, bool preview, RunStorage& s) {
 Failure runBulletin(int argc, const char* const* argv, bool preview, RunStorage& storage) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   // Standard output is the preview: the failure line goes beside it.
-  if (preview) sendFailureLineToStandardError();
+  if (preview) storage.stop.failureLineToError = true;
   return run(argc, argv, preview, storage);
 }
 

@@ -8,6 +8,7 @@
 #include "common/output_file.h"
 #include "common/platform.h"
 #include "common/probe.h"
+#include "common/stop.h"
 #include "common/text_reader.h"
 
 namespace bulletin {
@@ -30,6 +31,7 @@ struct RunStorage {
   files::OutputFile output;  // the bulletin or the listing
   HostFiles hostFiles;
   Statistics statistics;     // filled once, then only read
+  Stop stop;                 // what the failure stop and a signal reach
   // A probe (bulletin --check): every step as a run makes it, with the
   // writes held back (probe.h), and what a run without names needs.
   bool probing;

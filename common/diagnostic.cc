@@ -1,5 +1,6 @@
 #include "common/system_calls.h"
 #include "common/diagnostic.h"
+#include "common/stop.h"
 
 #include <unistd.h>
 
@@ -11,31 +12,11 @@ namespace diagnostic {
 
 namespace {
 
-constexpr size_t kPathRoom = 4096;
-
-struct Noted {
-  bool any;
-  bool onNoFile;  // what failed was no file's: "cannot OPERATION: why"
-  const char* operation;
-  char path[kPathRoom];
-  int err;
-  char reason[kReasonRoom];
-};
-
-// Process-wide: a failure is noted where it happens, deep in the platform
-// layer, and read by the failure stop, wherever that is called.
-Noted noted;
-
-// The files open at one time are few: the host files, a template, an output.
-constexpr int kNamedFiles = 8;
-struct NamedFile {
-  int fd;
-  char path[kPathRoom];
-};
-// The names that the notes on open files are made with, and the program's
-// name that every line starts with: set once, read by every note.
-NamedFile named[kNamedFiles];
-char name[64] = "bulletin";
+// The notes of the program's stop; none before a main named it.
+Notes* notes() {
+  Stop* stop = currentStop();
+  return stop ? &stop->notes : nullptr;
+}
 
 void copyText(char* to, size_t room, const char* from) { std::snprintf(to, room, "%s", from ? from : ""); }
 
@@ -123,14 +104,21 @@ size_t quoteName(const char* text, char* out, size_t room) {
 }
 
 void setProgramName(const char* argv0) {
-  if (!argv0 || !*argv0) return;
+  Notes* n = notes();
+  if (!n || !argv0 || !*argv0) return;
   const char* slash = std::strrchr(argv0, '/');
-  copyText(name, sizeof name, slash ? slash + 1 : argv0);
+  copyText(n->name, sizeof n->name, slash ? slash + 1 : argv0);
 }
 
-const char* programName() { return name; }
+const char* programName() {
+  Notes* n = notes();
+  return n && n->name[0] ? n->name : "bulletin";
+}
 
 void note(const char* operation, const char* path, int err, const char* reason) {
+  Notes* n = notes();
+  if (!n) return;
+  auto& noted = n->noted;
   noted.any = true;
   noted.onNoFile = path == nullptr;
   noted.operation = operation;
@@ -140,26 +128,32 @@ void note(const char* operation, const char* path, int err, const char* reason) 
 }
 
 void nameFile(int fd, const char* path) {
-  NamedFile* slot = nullptr;
-  for (NamedFile& n : named) {
+  Notes* all = notes();
+  if (!all) return;
+  decltype(&all->named[0]) slot = nullptr;
+  for (auto& n : all->named) {
     if (n.fd == fd && n.path[0]) slot = &n;
     if (!slot && !n.path[0]) slot = &n;
   }
-  if (!slot) slot = &named[0];
+  if (!slot) slot = &all->named[0];
   slot->fd = fd;
   copyText(slot->path, sizeof slot->path, path);
 }
 
 void forgetFile(int fd) {
-  for (NamedFile& n : named)
+  Notes* all = notes();
+  if (!all) return;
+  for (auto& n : all->named)
     if (n.fd == fd) n.path[0] = '\0';
 }
 
 void noteOnFile(const char* operation, int fd, int err, const char* reason) {
-  for (const NamedFile& n : named) {
-    if (n.fd == fd && n.path[0]) {
-      note(operation, n.path, err, reason);
-      return;
+  if (Notes* all = notes()) {
+    for (const auto& n : all->named) {
+      if (n.fd == fd && n.path[0]) {
+        note(operation, n.path, err, reason);
+        return;
+      }
     }
   }
   char path[kPathRoom] = "";
@@ -173,15 +167,20 @@ void noteOnFile(const char* operation, int fd, int err, const char* reason) {
 }
 
 void setPath(const char* path) {
-  if (noted.any) copyText(noted.path, sizeof noted.path, path);
+  Notes* n = notes();
+  if (n && n->noted.any) copyText(n->noted.path, sizeof n->noted.path, path);
 }
 
-void clear() { noted.any = false; }
+void clear() {
+  if (Notes* n = notes()) n->noted.any = false;
+}
 
 size_t format(char* out, size_t room) {
-  if (!noted.any || room == 0) return 0;
+  Notes* n = notes();
+  if (!n || !n->noted.any || room == 0) return 0;
+  const auto& noted = n->noted;
   Appender a{out, room, 0};
-  a.put(name);
+  a.put(programName());
   a.put(": cannot ");
   a.put(noted.operation);
   if (noted.onNoFile) {
@@ -214,6 +213,7 @@ size_t format(char* out, size_t room) {
 
 size_t formatReason(char* out, size_t room) {
   size_t n = format(out, room);
+  const char* name = programName();
   size_t head = std::strlen(name) + 2;
   if (n >= head && std::strncmp(out, name, head - 2) == 0) {
     std::memmove(out, out + head, n - head);

@@ -13,6 +13,29 @@ constexpr size_t kReasonRoom = 40 * 1024;
 // Room for the whole line: two quoted paths and the reason.
 constexpr size_t kLineRoom = 3 * kReasonRoom;
 
+constexpr size_t kPathRoom = 4096;
+
+// What the notes keep, in the program's stop record (stop.h): the failure
+// noted where it happened, deep in the platform layer, for the failure
+// stop's second line; the names of the files open at one time (few: the
+// host files, a template, an output); and the program's name, which every
+// line starts with. Before a main names its stop nothing is noted.
+struct Notes {
+  struct {
+    bool any;
+    bool onNoFile;  // what failed was no file's: "cannot OPERATION: why"
+    const char* operation;
+    char path[kPathRoom];
+    int err;
+    char reason[kReasonRoom];
+  } noted;
+  struct {
+    int fd;
+    char path[kPathRoom];
+  } named[8];
+  char name[64];
+};
+
 // Writes text into out as it may appear on one line of a terminal or of a
 // mail: as it is when it is printable UTF-8, otherwise in the shell's
 // $'...' form with control characters and stray bytes escaped (so that

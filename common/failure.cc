@@ -1,20 +1,13 @@
 #include "common/failure.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/diagnostic.h"
 #include "common/platform.h"
+#include "common/stop.h"
 
 namespace {
-
-// Process-wide: the failure stop and the signal handlers run them, and
-// neither has anything else to reach them by.
-constexpr int kMaxHooks = 8;
-StopHook hooks[kMaxHooks];
-int hookCount = 0;
-
-// Process-wide, as the hooks are: the stop reads it wherever it is called.
-bool failureLineToError = false;
 
 void putHex4(char* out, uint16_t value) {
   static const char digits[] = "0123456789ABCDEF";
@@ -25,20 +18,6 @@ void putHex4(char* out, uint16_t value) {
 }
 
 }  // namespace
-
-void sendFailureLineToStandardError() { failureLineToError = true; }
-
-void addStopHook(StopHook hook) {
-  for (int i = 0; i < hookCount; ++i)
-    if (hooks[i] == hook) return;
-  if (hookCount < kMaxHooks) hooks[hookCount++] = hook;
-}
-
-void runStopHooks(bool inSignal) {
-  // Take each hook off the table first, so a hook that fails again
-  // cannot run twice.
-  while (hookCount > 0) hooks[--hookCount](inSignal);
-}
 
 int formatFailureLine(int errorNumber, SourceLocation where, char* out) {
   static const char head[] = "Runtime error ";
@@ -61,10 +40,11 @@ int formatFailureLine(int errorNumber, SourceLocation where, char* out) {
 }
 
 void failStop(int errorNumber, SourceLocation where) {
-  runStopHooks(false);
+  runStop(false);
   char line[40];
   int n = formatFailureLine(errorNumber, where, line);
-  if (failureLineToError) platform::writeStandardError(line, static_cast<size_t>(n));
+  Stop* stop = currentStop();
+  if (stop && stop->failureLineToError) platform::writeStandardError(line, static_cast<size_t>(n));
   else platform::writeStandardOutput(line, static_cast<size_t>(n));
   char reason[diagnostic::kLineRoom];
   size_t length = diagnostic::format(reason, sizeof reason);
@@ -73,9 +53,24 @@ void failStop(int errorNumber, SourceLocation where) {
 }
 
 
+void failWithoutRoom(const char* argv0, SourceLocation where) {
+  char line[40];
+  int n = formatFailureLine(kGeneralFailure, where, line);
+  platform::writeStandardOutput(line, static_cast<size_t>(n));
+  const char* slash = std::strrchr(argv0, '/');
+  const char* name = slash ? slash + 1 : argv0;
+  static const char said[] = ": cannot make room for the run: ";
+  platform::writeStandardError(name, std::strlen(name));
+  platform::writeStandardError(said, sizeof said - 1);
+  const char* why = std::strerror(ENOMEM);
+  platform::writeStandardError(why, std::strlen(why));
+  platform::writeStandardError("\n", 1);
+  platform::exitNow(kGeneralFailure);
+}
+
 void quietStop(int status, const char* line) {
-  runStopHooks(false);
-  // After the hooks: a terminal given back takes the line as it should.
+  runStop(false);
+  // After the stop: a terminal given back takes the line as it should.
   if (line) platform::writeStandardError(line, std::strlen(line));
   platform::exitNow(status);
 }

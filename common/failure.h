@@ -50,22 +50,11 @@ enum ErrorNumber : int {
   kGeneralFailure = 162,
 };
 
-// Work that must happen on every way out: removing unfinished temporary
-// files, restoring the terminal. Hooks run in reverse order of adding.
-// Inside a signal handler (inSignal) a hook does only async-signal-safe
-// work: no formatting, no buffers that the signal may have interrupted.
-using StopHook = void (*)(bool inSignal);
-void addStopHook(StopHook hook);
-void runStopHooks(bool inSignal);
-
 // Formats the failure line into out (at least 32 bytes); returns its length.
 int formatFailureLine(int errorNumber, SourceLocation where, char* out);
 
-// From now on the failure stop's line goes to standard error, for a run
-// whose standard output is its product.
-void sendFailureLineToStandardError();
-
-// Runs the hooks, writes the line on standard output and the noted reason
+// Runs the program's stop (stop.h), writes the line on standard output
+// (standard error when the stop says so) and the noted reason
 // (diagnostic.h) on standard error, and exits with errorNumber.
 [[noreturn]] void failStop(int errorNumber, SourceLocation where);
 [[noreturn]] inline void failStop(const Failure& f) { failStop(f.number, f.where); }
@@ -75,5 +64,10 @@ inline void stopIfFailed(const Failure& f) {
   if (f.number) failStop(f);
 }
 
-// Ends the program after the hooks have run, with no message.
+// The failure stop of a main that could not make its storage (and so has
+// no stop to note in): the line, then "NAME: cannot make room for the
+// run: ..." on standard error; status 162.
+[[noreturn]] void failWithoutRoom(const char* argv0, SourceLocation where);
+
+// Ends the program after its stop has run, with no message but line.
 [[noreturn]] void quietStop(int status, const char* line = nullptr);

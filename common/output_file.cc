@@ -4,6 +4,7 @@
 
 #include "common/decimal.h"
 #include "common/probe.h"
+#include "common/stop.h"
 
 namespace files {
 
@@ -11,34 +12,18 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0102;
 
-// The outputs not yet complete: process-wide, because the failure stop and
-// a break's handler abandon them, from wherever they come.
-constexpr int kMaxOutputs = 4;
-OutputFile* activeOutputs[kMaxOutputs];
-
 void forget(OutputFile* out) {
-  for (auto& slot : activeOutputs)
+  Stop* stop = currentStop();
+  if (!stop) return;
+  for (auto& slot : stop->outputs)
     if (slot == out) slot = nullptr;
 }
 
-// On the failure stop: unfinished temporary files go; what a direct output
-// (standard output, a device) was given so far is still delivered, but not
-// from a signal handler, which may have interrupted the buffer's update.
-void abandonOutputs(bool inSignal) {
-  for (auto& slot : activeOutputs) {
-    if (!slot) continue;
-    OutputFile* out = slot;
-    slot = nullptr;
-    // writeAll notes nothing: the reason of the stop in progress stays.
-    if (out->target.inPlace && !inSignal) platform::writeAll(out->target.fd, out->buffer, out->filled, false);
-    out->filled = 0;
-    platform::abandonReplace(&out->target);
-  }
-}
-
+// Known to the program's stop, which abandons it unless it is complete.
 void remember(OutputFile* out) {
-  addStopHook(abandonOutputs);
-  for (auto& slot : activeOutputs) {
+  Stop* stop = currentStop();
+  if (!stop) return;
+  for (auto& slot : stop->outputs) {
     if (!slot) {
       slot = out;
       return;
@@ -59,6 +44,21 @@ Failure begun(OutputFile& out, int err, SourceLocation where) {
 }
 
 }  // namespace
+
+// On the failure stop: unfinished temporary files go; what a direct output
+// (standard output, a device) was given so far is still delivered, but not
+// from a signal handler, which may have interrupted the buffer's update.
+void abandonOutputs(Stop& stop, bool inSignal) {
+  for (auto& slot : stop.outputs) {
+    if (!slot) continue;
+    OutputFile* out = slot;
+    slot = nullptr;
+    // writeAll notes nothing: the reason of the stop in progress stays.
+    if (out->target.inPlace && !inSignal) platform::writeAll(out->target.fd, out->buffer, out->filled, false);
+    out->filled = 0;
+    platform::abandonReplace(&out->target);
+  }
+}
 
 Failure createOutput(OutputFile& out, const PString& path) {
   if (out.probe) {

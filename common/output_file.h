@@ -11,6 +11,8 @@
 #include "common/pstring.h"
 #include "common/slack.h"
 
+struct Stop;
+
 namespace files {
 
 struct Probe;
@@ -37,6 +39,10 @@ struct OutputFile {
 Failure createOutput(OutputFile& out, const PString& path);
 // The same for a path with slashes (a Linux tool's command line).
 Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling);
+
+// The stop's first part (stop.h): every output not yet complete is
+// abandoned, its new file removed.
+void abandonOutputs(Stop& stop, bool inSignal);
 
 // An output that is only its block, for pure code and its tests: what is
 // written stays in buffer[0, filled); more than a block fails with 101.

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/failure.h"
+#include "common/stop.h"
 #include "common/platform.h"
 #include "common/system_calls.h"
 #include "common/posix_files.h"
@@ -50,10 +50,10 @@ void onSignal(int sig) {
       breakRequested = 1;
       return;
     }
-    runStopHooks(true);
+    runStop(true);
     _exit(255);
   }
-  runStopHooks(true);
+  runStop(true);
   // End by the signal itself, so the parent sees what ended the program.
   raiseWithDefaultAction(sig);
   _exit(128 + sig);

@@ -1,14 +1,10 @@
 #include "console/text_screen.h"
 
-#include "common/failure.h"
+#include "common/stop.h"
 
 namespace console {
 
 namespace {
-
-// The console that the program started, for its stop: the one thing of the
-// console that must be reached from outside its owner's calls.
-Console* started = nullptr;
 
 bool breakPending(Console& c) { return c.terminal.breakPending(c.terminal.user); }
 
@@ -42,11 +38,9 @@ bool waitForKey(Console& c, KeyEvent* key) {
   }
 }
 
-// Before the terminal is given back: what the program wrote last is shown.
-// Not from a signal handler, which may have interrupted a flush.
-void flushBeforeRestore(bool inSignal) {
-  if (!inSignal && started) flush(*started);
-}
+// The stop's part before the terminal is given back: what the program
+// wrote last is shown.
+void showOnceMore(void* console) { flush(*static_cast<Console*>(console)); }
 
 void rendererTone(void* console, int frequency, int milliseconds) {
   tone(*static_cast<Console*>(console), frequency, milliseconds);
@@ -67,8 +61,10 @@ void startConsole(Console& c) {
   followTerminalSize(c);
   c.screen.cursorColumn = column;
   c.screen.cursorRow = row;
-  started = &c;
-  addStopHook(flushBeforeRestore);  // runs before the terminal's own hook
+  if (Stop* stop = currentStop()) {
+    stop->console.show = showOnceMore;
+    stop->console.user = &c;
+  }
 }
 
 void setForeground(Console& c, uint8_t colour) { setForeground(c.screen, colour); }

@@ -5,9 +5,10 @@
 #include "render/render_run.h"
 
 int main(int argc, char** argv) {
-  diagnostic::setProgramName(argv[0]);
-  // The one stop: the hooks remove a new file that a failure left unfinished.
+  // The one stop: it removes a new file that a failure left unfinished.
   // The run's storage lives until the stop.
   auto storage = std::make_unique<render::RenderStorage>();
+  setStop(&storage->stop);
+  diagnostic::setProgramName(argv[0]);
   quietStop(render::runRender(argc, argv, *storage));
 }

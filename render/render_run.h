@@ -4,6 +4,8 @@
 // the program with the status, which removes what a failure left unfinished.
 #pragma once
 
+#include "common/stop.h"
+
 #include "common/output_file.h"
 #include "console/ansi_renderer.h"
 #include "console/screen.h"
@@ -19,6 +21,7 @@ struct RenderStorage {
   console::Renderer renderer;
   SauceSource held;            // the input's end, held back for its record
   files::OutputFile out;       // OUTPUT, when one is named
+  Stop stop;                   // removes an unfinished OUTPUT at the stop
 };
 
 int runRender(int argc, char** argv, RenderStorage& storage);

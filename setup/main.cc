@@ -10,6 +10,7 @@
 #include "common/platform.h"
 #include "common/quoted_text.h"
 #include "common/run_storage.h"
+#include "common/stop.h"
 #include "common/system_calls.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct SetupStorage {
   console::PosixTerminal terminal;
   files::TextReader config;
   files::OutputFile saved;
+  Stop stop;  // shows the screen once more, gives the terminal back
 };
 
 const char kUsage[] =
@@ -37,13 +39,11 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetupStorage* s = makeRunStorage<SetupStorage>();
+  if (!s) failWithoutRoom(argv[0], HERE);
+  setStop(&s->stop);
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  SetupStorage* s = makeRunStorage<SetupStorage>();
-  if (!s) {
-    diagnostic::note("make room for the run", nullptr, ENOMEM);
-    failStop(kGeneralFailure, HERE);
-  }
   console::resetConsole(s->console,
                         console::ScreenStore{s->cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
                         console::posixTerminal(s->terminal));

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/failure.h"
+#include "common/stop.h"
 #include "console/key_decoder.h"
 #include "common/platform.h"
 #include "common/system_calls.h"
@@ -31,9 +31,12 @@ namespace {
 constexpr int kEscapeWaitMs = 50;     // how long a lone Esc waits for the rest of a sequence
 constexpr int kPositionWaitMs = 300;  // how long the terminal may take to report the cursor
 
-// The terminal that started last, for the signal handlers and the stop
-// hook, which have no other way to reach it.
-PosixTerminal* active;
+// The terminal that started, for the suspend handler: the program's stop
+// names it (stop.h), and a handler has no other way to reach it.
+PosixTerminal* startedTerminal() {
+  Stop* stop = currentStop();
+  return stop ? static_cast<PosixTerminal*>(stop->terminal.user) : nullptr;
+}
 
 // Set by the resize and continue handlers, read where a key is awaited.
 volatile sig_atomic_t sizeChanged = 1;
@@ -53,8 +56,9 @@ void onResize(int) { sizeChanged = 1; }
 // Ctrl-Z: the shell gets its terminal back while the program is stopped;
 // when it continues, raw input returns and the whole screen is drawn again.
 void onSuspend(int) {
-  if (!active) return;
-  PosixTerminal& t = *active;
+  PosixTerminal* started = startedTerminal();
+  if (!started) return;
+  PosixTerminal& t = *started;
   if (t.raw) sys::tcsetattr(0, TCSADRAIN, &t.saved);
   sendResetModes();
   platform::raiseWithDefaultAction(SIGTSTP);
@@ -139,18 +143,20 @@ void sleepMs(int ms) {
 }
 
 void terminalSize(PosixTerminal& t, int* columns, int* rows);
-// Restores the terminal's modes and colours and shows the cursor (a stop
-// hook). Async-signal-safe when inSignal.
-void terminalRestore(bool inSignal);
+// Restores the terminal's modes and colours and shows the cursor (the
+// stop's part). Async-signal-safe when inSignal.
+void terminalRestore(void* terminal, bool inSignal);
 
 void terminalStart(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   *cursorColumn = *cursorRow = 1;
   if (t.started) return;
   t.started = true;
-  active = &t;
   t.isTerminal = sys::isatty(0) && sys::isatty(1);
   t.utf8 = terminalTakesUtf8();
-  addStopHook(terminalRestore);
+  if (Stop* stop = currentStop()) {
+    stop->terminal.restore = terminalRestore;
+    stop->terminal.user = &t;
+  }
   if (!t.isTerminal) {
     addFallbackSequences(t.keys);
     return;
@@ -262,9 +268,8 @@ void terminalTone(const PosixTerminal& t, int frequency, int milliseconds) {
   sleepMs(milliseconds);
 }
 
-void terminalRestore(bool) {
-  if (!active) return;
-  PosixTerminal& t = *active;
+void terminalRestore(void* terminal, bool) {
+  PosixTerminal& t = *static_cast<PosixTerminal*>(terminal);
   // Only the modes and the colours: what a signal may safely do too.
   if (t.isTerminal) sendResetModes();
   if (t.raw) {

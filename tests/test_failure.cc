@@ -6,6 +6,9 @@
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
+#include "common/stop.h"
+
+#include <memory>
 
 namespace {
 
@@ -53,6 +56,50 @@ TEST(Diagnostic, AFailureOnNoFileNamesNoPath) {
   n = diagnostic::format(line, sizeof line);
   EXPECT_EQ(std::string(line, n), "bulletin: cannot write standard output: Input/output error\n");
   diagnostic::clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The stop's parts run in their written order whoever named them first,
+// each once, and a second stop finds nothing left to do.
+std::string* stopOrder;
+void showConsole(void* user) { *stopOrder += std::string("console:") + static_cast<const char*>(user) + " "; }
+void restoreTerminal(void* user, bool inSignal) {
+  *stopOrder += std::string("terminal:") + static_cast<const char*>(user) + (inSignal ? ":signal " : " ");
+}
+void lastPart(bool) { *stopOrder += "last "; }
+
+TEST(Stop, RunsItsPartsInTheirOrderOnce) {
+  Stop* saved = currentStop();
+  auto stop = std::make_unique<Stop>();
+  std::string order;
+  stopOrder = &order;
+  // Named in the reverse of the order they run in.
+  stop->last = lastPart;
+  stop->terminal = {restoreTerminal, const_cast<char*>("t")};
+  stop->console = {showConsole, const_cast<char*>("c")};
+  setStop(stop.get());
+  runStop(false);
+  runStop(false);
+  EXPECT_EQ(order, "console:c terminal:t last ");
+  // In a signal the console is not shown (a flush may be cut short), but
+  // the terminal is still given back.
+  order.clear();
+  stop->console = {showConsole, const_cast<char*>("c")};
+  stop->terminal = {restoreTerminal, const_cast<char*>("t")};
+  runStop(true);
+  EXPECT_EQ(order, "terminal:t:signal ");
+  // The notes are the stop's: a note made under one stop is not another's.
+  diagnostic::note("open", "a.ans", ENOENT);
+  char line[256];
+  EXPECT_NE(diagnostic::format(line, sizeof line), 0u);
+  setStop(saved);
+  diagnostic::clear();
+  setStop(stop.get());
+  EXPECT_NE(diagnostic::format(line, sizeof line), 0u);
+  setStop(saved);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // status and one reason line, the host files unchanged, the former output
 // intact or wholly replaced, and nothing stray.
 #include <gtest/gtest.h>
+
+#include "common/stop.h"
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,7 +94,7 @@ TEST(FaultTable, EveryCallOfTheHostDumpFailingInTurn) {
     diagnostic::setProgramName("dumphost");
     int status = dumpHost("h");
     std::fflush(stdout);
-    runStopHooks(false);  // the report of the calls
+    runStop(false);  // the report of the calls
     _exit(status);
   };
   ChildRun clean = inChild(dir.path, 0, body);

@@ -1,8 +1,10 @@
 // dumphost DIR: prints a host's files in the description that mkhost reads.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "common/diagnostic.h"
+#include "common/stop.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "common/quoted_text.h"
@@ -19,6 +21,9 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The notes and the outputs not yet complete, for the stop.
+  auto stop = std::make_unique<Stop>();
+  setStop(stop.get());
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   if (argc != 2) {

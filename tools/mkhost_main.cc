@@ -4,12 +4,14 @@
 // programs write theirs: by the link rule, through a new file that takes
 // its place.
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bulletin/records.h"
 #include "common/diagnostic.h"
+#include "common/stop.h"
 #include "common/quoted_text.h"
 #include "common/platform.h"
 #include "common/program_info.h"
@@ -64,6 +66,9 @@ bool wholeForBulletin(const HostDescription& host, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The notes and the outputs not yet complete, for the stop.
+  auto stop = std::make_unique<Stop>();
+  setStop(stop.get());
   diagnostic::setProgramName(argv[0]);
   const char* name = diagnostic::programName();
   if (answerInfoRequest(argc, argv, kUsage)) return 0;

@@ -1,5 +1,7 @@
 #include "tests/support/fault_table.h"
 
+#include "common/stop.h"
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -58,7 +60,7 @@ void hideProc() {
   if (!all) _exit(121);
 }
 
-// Written at the end of the child's run, from its stop hooks too, with the
+// Written at the end of the child's run, from its stop too, with the
 // system's own write: the report itself is no call of the table.
 void reportCalls(bool) {
   const char* failed = platform::sys::failedCallName();
@@ -87,12 +89,12 @@ ChildRun inChild(const std::string& dir, long long k, const std::function<void()
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    addStopHook(reportCalls);
+    if (Stop* stop = currentStop()) stop->last = reportCalls;
     if (plan.withoutProc) hideProc();
     platform::sys::resetCalls();
     platform::sys::failCall(k, plan.err);
     body();
-    runStopHooks(false);
+    runStop(false);
     _exit(0);
   }
   int status = 0;

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "common/stop.h"
+
 std::string readFileBytes(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
@@ -24,6 +26,15 @@ void writeFileBytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
+// The tests' own stop, named before any test runs, so that the code under
+// test notes its failures as in a program.
+namespace {
+struct TestStop {
+  Stop* stop = new Stop{};
+  TestStop() { setStop(stop); }
+} testStop;
+}  // namespace
+
 files::TextReader& testReader() {
   static auto* reader = new files::TextReader{};
   return *reader;

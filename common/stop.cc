@@ -1,0 +1,33 @@
+#include "common/stop.h"
+
+#include "common/output_file.h"
+
+namespace {
+
+// Process-wide: the failure stop and the signal handlers have nothing
+// else to reach the program's stop by.
+Stop* theStop = nullptr;
+
+}  // namespace
+
+void setStop(Stop* stop) { theStop = stop; }
+
+Stop* currentStop() { return theStop; }
+
+void runStop(bool inSignal) {
+  Stop* s = theStop;
+  if (!s) return;
+  files::abandonOutputs(*s, inSignal);
+  if (auto show = s->console.show) {
+    s->console.show = nullptr;
+    if (!inSignal) show(s->console.user);
+  }
+  if (auto restore = s->terminal.restore) {
+    s->terminal.restore = nullptr;
+    restore(s->terminal.user, inSignal);
+  }
+  if (auto last = s->last) {
+    s->last = nullptr;
+    last(inSignal);
+  }
+}
