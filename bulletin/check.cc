@@ -7,6 +7,7 @@
 #include "bulletin/run.h"
 #include "common/config.h"
 #include "common/diagnostic.h"
+#include "common/message.h"
 #include "common/platform.h"
 #include "common/probe.h"
 #include "common/quoted_text.h"
@@ -44,11 +45,16 @@ struct Check {
   InputFacts templates[3];
   int templatesRead;
   int64_t listedRecords;  // -1 until a listing was written
+  bool reportLost;        // a line of the report could not be written
 };
 
+void report(Check& c, const std::string& line) {
+  if (!c.reportLost && !message::toOutput(std::string(diagnostic::programName()) + ": check: " + line + "\n"))
+    c.reportLost = true;
+}
+
 void say(Check& c, Finding kind, const std::string& text) {
-  const char* prefix = kind == Finding::kWarning ? "warning: " : "";
-  std::printf("%s: check: %s%s\n", diagnostic::programName(), prefix, text.c_str());
+  report(c, (kind == Finding::kWarning ? "warning: " : "") + text);
   if (kind == Finding::kFailure) c.failures += 1;
   if (kind == Finding::kWarning) c.warnings += 1;
 }
@@ -197,12 +203,17 @@ int runCheck(int argc, const char* const* argv, RunStorage& storage) {
   } else {
     checkListingHeight(c);
   }
-  std::printf("%s: check: %d failure%s, %d warning%s: %s", diagnostic::programName(), c.failures,
-              c.failures == 1 ? "" : "s", c.warnings, c.warnings == 1 ? "" : "s",
-              c.failures ? "a run would fail" : "nothing found would make a run fail");
-  if (failed(f)) std::printf(" with status %d", f.number);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 && c.failures == 0 ? 0 : 1;
+  std::string summary = std::to_string(c.failures) + (c.failures == 1 ? " failure, " : " failures, ") +
+                        std::to_string(c.warnings) + (c.warnings == 1 ? " warning: " : " warnings: ") +
+                        (c.failures ? "a run would fail with status " + std::to_string(f.number)
+                                    : std::string("nothing found would make a run fail"));
+  report(c, summary);
+  if (c.reportLost) {
+    // The verdict cannot be read: the check has failed.
+    message::toError(diagnostic::notedLine());
+    return 1;
+  }
+  return c.failures == 0 ? 0 : 1;
 }
 
 }  // namespace bulletin

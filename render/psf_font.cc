@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/diagnostic.h"
+#include "common/message.h"
 #include "common/platform.h"
 #include "console/cp437.h"
 
@@ -179,8 +180,8 @@ void reportMissingGlyphs(const PsfFont& font, const char* path) {
   if (count == 0) return;
   char quoted[diagnostic::kReasonRoom];
   diagnostic::quote(path, quoted, sizeof quoted);
-  std::fprintf(stderr, "%s: %s has no glyph for %d CP437 character%s, drawn blank: %s\n", diagnostic::programName(),
-               quoted, count, count == 1 ? "" : "s", missing.c_str());
+  message::say(std::string(quoted) + " has no glyph for " + std::to_string(count) +
+               (count == 1 ? " CP437 character" : " CP437 characters") + ", drawn blank: " + missing);
 }
 
 }  // namespace render

@@ -13,6 +13,7 @@
 
 #include "common/system_calls.h"
 #include "common/diagnostic.h"
+#include "common/message.h"
 #include "common/failure.h"
 #include "common/output_file.h"
 #include "common/platform.h"
@@ -63,8 +64,8 @@ std::string titleFor(const Options& o, const Sauce& sauce) {
 // (the stop at main then removes an unfinished new file).
 int reportNoted(const char* shown) {
   std::string reason = diagnostic::notedLine();
-  if (!reason.empty()) platform::writeStandardError(reason.data(), reason.size());
-  else std::fprintf(stderr, "%s: cannot write %s\n", diagnostic::programName(), diagnostic::quotedText(shown).c_str());
+  if (!reason.empty()) message::toError(reason);
+  else message::say("cannot write " + diagnostic::quotedText(shown));
   return 1;
 }
 
@@ -113,8 +114,8 @@ int writeShown(OutputFile& out, const Options& o, const ShownRows* shown, const 
 // The rows that no longer fit are gone from the top; the rest is whole.
 void noteDroppedRows(const console::Screen& screen) {
   if (screen.droppedRows == 0) return;
-  std::fprintf(stderr, "%s: %lld row%s dropped off the top: at most %d rows are kept\n", diagnostic::programName(),
-               static_cast<long long>(screen.droppedRows), screen.droppedRows == 1 ? "" : "s", kKeptRows);
+  message::say(std::to_string(screen.droppedRows) + (screen.droppedRows == 1 ? " row" : " rows") +
+               " dropped off the top: at most " + std::to_string(kKeptRows) + " rows are kept");
 }
 
 }  // namespace
@@ -129,8 +130,7 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   Options o;
   std::string error;
   if (!parseOptions(argc, argv, platform::sys::isatty(1) != 0, &o, &error)) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", diagnostic::programName(), error.c_str(),
-                 diagnostic::programName());
+    message::say(error + "\nTry '" + diagnostic::programName() + " --help'.");
     return 2;
   }
   if (o.stylesheetOnly) return writeShown(storage.out, o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
@@ -159,7 +159,7 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   constexpr int kStride = kRenderColumns + 1;
   auto* cells = static_cast<console::Cell*>(std::calloc(static_cast<size_t>(kKeptRows) * kStride, sizeof(console::Cell)));
   if (!cells) {
-    std::fprintf(stderr, "%s: %s\n", diagnostic::programName(), std::strerror(ENOMEM));
+    message::say(std::strerror(ENOMEM));
     return 1;
   }
   console::ScreenShape shape = o.rows == kCanvas ? console::ScreenShape::kCanvas : console::ScreenShape::kWithHistory;

@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "bulletin/check.h"
 #include "bulletin/run.h"
 #include "common/diagnostic.h"
 #include "common/failure.h"
+#include "common/message.h"
 #include "common/system_calls.h"
 #include "render/render_run.h"
 #include "tests/support/support.h"
@@ -57,65 +59,106 @@ TEST(FaultTable, EveryCallOfTheHostWriterFailingInTurn) {
   ASSERT_TRUE(parseHost(standardHost(), host, error)) << error;
   ASSERT_TRUE(writeHost(host, dir / "h", error)) << error;
   const std::string complete = readFileBytes(dir / "h/data/Users.dat");
-  auto body = [&] {
+  FaultLoop loop;
+  loop.body = [&] {
+    diagnostic::setProgramName("mkhost");
     std::string e;
     if (!writeHost(host, "h", e)) {
-      std::fprintf(stderr, "mkhost: %s\n", e.c_str());
-      std::fflush(stderr);
+      message::say(e);
       _exit(1);
     }
   };
-  ChildRun clean = inChild(dir.path, 0, body);
-  ASSERT_EQ(clean.status, 0) << clean.err;
-  ASSERT_GT(clean.calls, 5);
-  std::printf("the host writer: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
-  for (const auto& [how, plan] : kFaultPlans)
-  for (long long k = 1; k <= clean.calls; ++k) {
-    ChildRun r = inChild(dir.path, k, body, plan);
-    std::string at = "call " + std::to_string(k) + " " + how + " (" + r.failed + ")";
-    if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
-      EXPECT_EQ(r.status, 0) << at << r.err;
-    }
+  loop.cleaned = [](const ChildRun& clean) {
+    EXPECT_GT(clean.calls, 5);
+    std::printf("the host writer: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
+  };
+  loop.check = [&](const ChildRun& r, const std::string& at) {
     EXPECT_TRUE(r.status == 0 || r.status == 1) << at << ": " << r.status << r.err;
     if (r.status == 1) {
-      EXPECT_EQ(r.err.rfind("mkhost: cannot ", 0), 0u) << at << ": " << r.err;
+      EXPECT_EQ(r.err.rfind("mkhost: ", 0), 0u) << at << ": " << r.err;
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
     }
-    EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), complete) << at;
+    // Whatever failed, each host file is the former one or the new one.
+    std::string users = readFileBytes(dir / "h/data/Users.dat");
+    EXPECT_EQ(users, complete) << at;
     EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"}))
         << at;
-  }
+  };
+  failEachCallInTurn(dir.path, loop);
+}
+
+// A run's output that cannot be written is a failure with its reason, for
+// a report as for a file: the loop reaches the write of each.
+void expectAFailedWriteOfStandardOutput(const std::vector<std::string>& lost, const char* program) {
+  EXPECT_FALSE(lost.empty()) << program << ": no failed write of standard output was reached";
+  for (const std::string& err : lost)
+    EXPECT_EQ(err.rfind(std::string(program) + ": cannot write standard output: ", 0), 0u) << err;
 }
 
 TEST(FaultTable, EveryCallOfTheHostDumpFailingInTurn) {
   TempDir dir;
   makeHost(dir / "h", "config systemDir=\"\" extraValue=\"x\" outputDir=\"\" templateDir=\"\"\n" + standardHost());
-  auto body = [] {
+  std::vector<std::string> lost;
+  ChildRun clean;
+  FaultLoop loop;
+  loop.body = [] {
     diagnostic::setProgramName("dumphost");
     int status = dumpHost("h");
-    std::fflush(stdout);
     runStop(false);  // the report of the calls
     _exit(status);
   };
-  ChildRun clean = inChild(dir.path, 0, body);
-  ASSERT_EQ(clean.status, 0) << clean.err;
-  std::printf("dumphost: %lld calls of %zu kinds\n", clean.calls, clean.byName.size());
-  for (const auto& [how, plan] : kFaultPlans)
-  for (long long k = 1; k <= clean.calls; ++k) {
-    ChildRun r = inChild(dir.path, k, body, plan);
-    std::string at = "call " + std::to_string(k) + " of " + std::to_string(clean.calls) + " " + how + " (" +
-                     r.failed + ")";
-    if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
-      EXPECT_EQ(r.status, 0) << at << r.err;
-    }
+  loop.cleaned = [&](const ChildRun& c) {
+    clean = c;
+    std::printf("dumphost: %lld calls of %zu kinds\n", c.calls, c.byName.size());
+  };
+  loop.check = [&](const ChildRun& r, const std::string& at) {
     if (r.status == 0) {
       EXPECT_EQ(r.out, clean.out) << at;
-      continue;
+      return;
     }
     EXPECT_EQ(r.status, 1) << at << ": " << r.err;
     EXPECT_EQ(r.err.rfind("dumphost: cannot ", 0), 0u) << at << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
-  }
+    if (r.failed == "write" && r.out.empty()) lost.push_back(r.err);
+  };
+  failEachCallInTurn(dir.path, loop);
+  expectAFailedWriteOfStandardOutput(lost, "dumphost");
+}
+
+// bulletin --check: a failure of any call is a verdict of 1 with one
+// reason line, or the check's report is the clean one.
+TEST(FaultTable, EveryCallOfTheCheckFailingInTurn) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "%N1 %U1");
+  std::vector<std::string> lost;
+  ChildRun clean;
+  FaultLoop loop;
+  loop.body = [] {
+    static const char* const argv[] = {"--check", "t.ans", "o.ans"};
+    auto storage = std::make_unique<RunStorage>();
+    int status = runCheck(3, argv, *storage);
+    runStop(false);
+    _exit(status);
+  };
+  loop.cleaned = [&](const ChildRun& c) { clean = c; };
+  loop.check = [&](const ChildRun& r, const std::string& at) {
+    EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{}) << at;
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, clean.out) << at;
+      return;
+    }
+    EXPECT_EQ(r.status, 1) << at << ": " << r.out << r.err;
+    if (r.failed == "write") {
+      // The report itself: the reason goes to standard error, once.
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
+      lost.push_back(r.err);
+    } else {
+      // The probed run's failure, in the report.
+      EXPECT_NE(r.out.find("a run would fail with status "), std::string::npos) << at << ": " << r.out;
+    }
+  };
+  failEachCallInTurn(host.dir.path, loop);
+  expectAFailedWriteOfStandardOutput(lost, "bulletin");
 }
 
 TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
@@ -128,35 +171,32 @@ TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
   for (const char* const* argv : {kPage, kPicture}) {
     int argc = 0;
     while (argv[argc]) ++argc;
-    auto body = [argv, argc] {
+    std::string complete;
+    FaultLoop loop;
+    loop.body = [argv, argc] {
       diagnostic::setProgramName("render");
       auto storage = std::make_unique<RenderStorage>();
       quietStop(runRender(argc, const_cast<char**>(argv), *storage));
     };
-    writeFileBytes(dir / "out", "former");
-    ChildRun clean = inChild(dir.path, 0, body);
-    ASSERT_EQ(clean.status, 0) << clean.err;
-    const std::string complete = readFileBytes(dir / "out");
-    std::printf("render %s -o: %lld calls of %zu kinds\n", argv[1], clean.calls, clean.byName.size());
-    for (const auto& [how, plan] : kFaultPlans)
-    for (long long k = 1; k <= clean.calls; ++k) {
-      writeFileBytes(dir / "out", "former");
-      ChildRun r = inChild(dir.path, k, body, plan);
-      std::string at = std::string(argv[1]) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls) +
-                       " " + how + " (" + r.failed + ")";
+    loop.before = [&] { writeFileBytes(dir / "out", "former"); };
+    loop.cleaned = [&](const ChildRun& clean) {
+      complete = readFileBytes(dir / "out");
+      std::printf("render %s -o: %lld calls of %zu kinds\n", argv[1], clean.calls, clean.byName.size());
+    };
+    loop.check = [&](const ChildRun& r, const std::string& call) {
+      std::string at = std::string(argv[1]) + ", " + call;
       std::string now = readFileBytes(dir / "out");
-      if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
-        EXPECT_EQ(r.status, 0) << at << r.err;
+      if (r.status == 0) {
         EXPECT_EQ(now, complete) << at;
-        continue;
+        return;
       }
       EXPECT_TRUE(now == "former" || now == complete) << at;
       EXPECT_EQ(listDirectory(dir.path), (std::vector<std::string>{"f.ans", "font.psf", "out"})) << at;
-      if (r.status == 0) continue;
       EXPECT_EQ(r.status, 1) << at << ": " << r.err;
       EXPECT_EQ(r.err.rfind("render: cannot ", 0), 0u) << at << ": " << r.err;
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
-    }
+    };
+    failEachCallInTurn(dir.path, loop);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "bulletin/records.h"
 #include "common/config.h"
 #include "common/diagnostic.h"
+#include "common/message.h"
 #include "common/quoted_text.h"
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
@@ -27,16 +28,36 @@ using namespace hosttext;
 
 namespace {
 
-void writeNotedReason() {
-  std::string line = diagnostic::notedLine();
-  platform::writeStandardError(line.data(), line.size());
+void writeNotedReason() { message::toError(diagnostic::notedLine()); }
+
+// The dump on its way to standard output, written in blocks; once a write
+// has failed nothing more is tried, and the end reports it.
+struct Dump {
+  std::string pending;
+  bool lost;
+  std::string lostLine;  // the reason line of the write that failed
+};
+
+constexpr size_t kDumpBlock = 64 * 1024;
+
+void send(Dump& d) {
+  if (!d.lost && !d.pending.empty() && !message::toOutput(d.pending)) {
+    d.lost = true;
+    d.lostLine = diagnostic::notedLine();
+  }
+  d.pending.clear();
+}
+
+void put(Dump& d, const std::string& text) {
+  d.pending += text;
+  if (d.pending.size() >= kDumpBlock) send(d);
 }
 
 // A configuration value longer than this is shown cut: no value of the
 // programs comes near it.
 constexpr size_t kValueRoom = 65536;
 
-bool dumpConfig(const std::string& path) {
+bool dumpConfig(Dump& d, const std::string& path) {
   int fd = -1;
   if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) return false;
   // The programs' own reader of the lines, past a 1Ah too.
@@ -52,20 +73,20 @@ bool dumpConfig(const std::string& path) {
     return false;
   }
   if (failed(files::closeText(*in))) return false;
-  std::printf("config");
+  std::string line = "config";
   for (size_t k = 0; k < 4; ++k) {
     const std::string& v = values[k];
-    std::printf(" %s=%s", kConfigNames[k], quoteBytes(reinterpret_cast<const uint8_t*>(v.data()), v.size()).c_str());
+    line += std::string(" ") + kConfigNames[k] + "=" + quoteBytes(reinterpret_cast<const uint8_t*>(v.data()), v.size());
   }
-  std::printf("\n");
+  put(d, line + "\n");
   return true;
 }
 
-bool dumpRecords(const std::string& dir, const RecordKind& kind) {
+bool dumpRecords(Dump& d, const std::string& dir, const RecordKind& kind) {
   std::string path = dir + "/" + bulletin::kDataFolderName + "/" + kind.fileName;
   int fd = -1;
   if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) {
-    std::printf("# %s: missing\n", kind.fileName);
+    put(d, std::string("# ") + kind.fileName + ": missing\n");
     return false;
   }
   std::vector<uint8_t> record(kind.size);
@@ -76,10 +97,10 @@ bool dumpRecords(const std::string& dir, const RecordKind& kind) {
       return false;
     }
     if (got == record.size()) {
-      std::printf("%s\n", describeRecord(kind, record.data()).c_str());
+      put(d, describeRecord(kind, record.data()) + "\n");
       continue;
     }
-    if (got > 0) std::printf("# %s: %zu bytes of a partial record\n", kind.fileName, got);
+    if (got > 0) put(d, std::string("# ") + kind.fileName + ": " + std::to_string(got) + " bytes of a partial record\n");
     break;
   }
   platform::closeFile(fd);
@@ -100,7 +121,7 @@ int hosttext::dumpHost(const std::string& dir) {
   if (err != 0 || !S_ISDIR(st.st_mode)) {
     char shown[diagnostic::kReasonRoom];
     diagnostic::quote(dir.c_str(), shown, sizeof shown);
-    std::fprintf(stderr, "%s: %s: no such directory\n", name, shown);
+    message::toError(std::string(name) + ": " + shown + ": no such directory\n");
     return 1;
   }
   int status = 0;
@@ -112,20 +133,24 @@ int hosttext::dumpHost(const std::string& dir) {
     diagnostic::note("examine", config.c_str(), err);
     writeNotedReason();
     status = 1;
-  } else if (hasConfig && !dumpConfig(config)) {
-    std::fflush(stdout);
+  }
+  Dump d{{}, false, {}};
+  // What was dumped before a failure goes out before its reason.
+  if (hasConfig && !dumpConfig(d, config)) {
+    send(d);
     writeNotedReason();
     status = 1;
   }
   for (const RecordKind* kind : {&kUserKind, &kCallerKind, &kHistoryKind}) {
-    if (!dumpRecords(dir, *kind)) {
-      std::fflush(stdout);
+    if (!dumpRecords(d, dir, *kind)) {
+      send(d);
       writeNotedReason();
       status = 1;
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write standard output\n", name);
+  send(d);
+  if (d.lost) {
+    message::toError(d.lostLine);
     return 1;
   }
   return status;

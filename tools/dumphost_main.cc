@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/diagnostic.h"
+#include "common/message.h"
 #include "common/stop.h"
 #include "common/platform.h"
 #include "common/program_info.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   diagnostic::setProgramName(argv[0]);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   if (argc != 2) {
-    std::fprintf(stderr, "%s: wrong arguments\nTry '%s --help'.\n", diagnostic::programName(), diagnostic::programName());
+    message::say(std::string("wrong arguments\nTry '") + diagnostic::programName() + " --help'.");
     return 2;
   }
   // Root reads a board of an account's as that account.

@@ -11,6 +11,7 @@
 
 #include "bulletin/records.h"
 #include "common/diagnostic.h"
+#include "common/message.h"
 #include "common/stop.h"
 #include "common/quoted_text.h"
 #include "common/platform.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   bool partial = argc > 1 && std::strcmp(argv[1], "--partial") == 0;
   if (argc != (partial ? 4 : 3)) {
-    std::fprintf(stderr, "%s: wrong arguments\nTry '%s --help'.\n", name, name);
+    message::say(std::string("wrong arguments\nTry '") + name + " --help'.");
     return 2;
   }
   const char* description = argv[partial ? 2 : 1];
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parseHost(text, host, error, true) || (!partial && !wholeForBulletin(host, error)) ||
       !writeHost(host, dir, error)) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    message::say(error);
     return 1;
   }
   return 0;

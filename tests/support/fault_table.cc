@@ -119,6 +119,30 @@ ChildRun inChild(const std::string& dir, long long k, const std::function<void()
   return r;
 }
 
+std::string callAt(long long k, long long calls, const char* how, const ChildRun& r) {
+  return "call " + std::to_string(k) + " of " + std::to_string(calls) + " " + how + " (" + r.failed + ")";
+}
+
+ChildRun failEachCallInTurn(const std::string& dir, const FaultLoop& loop) {
+  loop.before();
+  ChildRun clean = inChild(dir, 0, loop.body);
+  EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+  if (clean.status != 0) return clean;
+  loop.cleaned(clean);
+  for (const auto& [how, plan] : kFaultPlans)
+    for (long long k = 1; k <= clean.calls; ++k) {
+      loop.before();
+      ChildRun r = inChild(dir, k, loop.body, plan);
+      std::string at = callAt(k, clean.calls, how, r);
+      if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
+        EXPECT_EQ(r.status, 0) << at << r.err;
+        EXPECT_EQ(r.out, clean.out) << at;
+      }
+      loop.check(r, at);
+    }
+  return clean;
+}
+
 void failEveryCall(const Scenario& s, const std::function<void(const std::vector<std::string>&)>& run,
                    const char* program) {
   BulletinHost host(standardHost());
@@ -135,43 +159,37 @@ void failEveryCall(const Scenario& s, const std::function<void(const std::vector
     if (!isConfig) writeFileBytes(host.dir / s.target, kFormer);
   };
   const std::string former = isConfig ? config : kFormer;
-  auto body = [&] { run(s.args); };
-  reset();
-  ChildRun clean = inChild(host.dir.path, 0, body);
-  ASSERT_EQ(clean.status, 0) << s.what << clean.out << clean.err;
-  std::string complete = readFileBytes(host.dir / s.target);
-  std::string names;
-  for (const auto& [name, n] : clean.byName) names += " " + name + "=" + std::to_string(n);
-  std::printf("%s: %lld calls of %zu kinds:%s\n", s.what, clean.calls, clean.byName.size(), names.c_str());
-  ASSERT_GT(clean.calls, 5) << s.what;
+  std::string complete;
   std::string where = isConfig ? "." : "out";
-  std::vector<std::string> expectedFiles = listDirectory(host.dir / where);
-  for (const auto& [how, plan] : kFaultPlans)
-  for (long long k = 1; k <= clean.calls; ++k) {
-    reset();
-    ChildRun r = inChild(host.dir.path, k, body, plan);
-    std::string at = std::string(s.what) + ", call " + std::to_string(k) + " of " + std::to_string(clean.calls) +
-                     " " + how + " (" + r.failed + ")";
+  std::vector<std::string> expectedFiles;
+  FaultLoop loop;
+  loop.body = [&] { run(s.args); };
+  loop.before = reset;
+  loop.cleaned = [&](const ChildRun& clean) {
+    complete = readFileBytes(host.dir / s.target);
+    std::string names;
+    for (const auto& [name, n] : clean.byName) names += " " + name + "=" + std::to_string(n);
+    std::printf("%s: %lld calls of %zu kinds:%s\n", s.what, clean.calls, clean.byName.size(), names.c_str());
+    EXPECT_GT(clean.calls, 5) << s.what;
+    expectedFiles = listDirectory(host.dir / where);
+  };
+  loop.check = [&](const ChildRun& r, const std::string& call) {
+    std::string at = std::string(s.what) + ", " + call;
     std::string now = readFileBytes(host.dir / s.target);
-    if (plan.err == EINTR && retriedWhenInterrupted(r.failed)) {
-      // Taken again: the run is the clean one.
-      EXPECT_EQ(r.status, 0) << at << r.out << r.err;
+    if (r.status == 0) {
+      // A clean run, after a call taken again too.
       EXPECT_EQ(now, complete) << at;
-      EXPECT_EQ(r.out, clean.out) << at;
-      continue;
+      return;
     }
     EXPECT_TRUE(now == former || now == complete) << at;
     EXPECT_EQ(readFileBytes(host.dir / "data/Users.dat"), users) << at;
     EXPECT_EQ(listDirectory(host.dir / where), expectedFiles) << at << ": status " << r.status << " " << r.err;
-    if (r.status == 0) {
-      EXPECT_EQ(now, complete) << at;
-      continue;
-    }
-    if (r.status == 255 && std::string(program) == "setup") continue;  // a failed key read ends as a break
+    if (r.status == 255 && std::string(program) == "setup") return;  // a failed key read ends as a break
     EXPECT_TRUE(isDocumentedStatus(r.status)) << at << ": status " << r.status << " " << r.err;
     EXPECT_NE(r.out.find("Runtime error "), std::string::npos) << at << ": " << r.out;
     EXPECT_EQ(r.err.rfind(std::string(program) + ": cannot ", 0), 0u) << at << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": " << r.err;
-  }
+  };
+  failEachCallInTurn(host.dir.path, loop);
 }
 

@@ -43,6 +43,24 @@ ChildRun inChild(const std::string& dir, long long k, const std::function<void()
 // them; interrupted, they change nothing.
 bool retriedWhenInterrupted(const std::string& call);
 
+// Where a run of the loop stands: "call k of N how (the call's name)".
+std::string callAt(long long k, long long calls, const char* how, const ChildRun& r);
+
+// The loop of every fault test, in dir: before, then body once cleanly
+// (it must end with 0), then cleaned on that run; then for each plan of
+// kFaultPlans and each call k of the clean run: before, body with call k
+// failing, and check on what that run did. A call taken again after an
+// interruption must leave the run clean (status 0, the clean output),
+// which the loop checks itself.
+struct FaultLoop {
+  std::function<void()> body;
+  std::function<void(const ChildRun& r, const std::string& at)> check;
+  std::function<void()> before = [] {};
+  std::function<void(const ChildRun& clean)> cleaned = [](const ChildRun&) {};
+};
+// Returns the clean run.
+ChildRun failEachCallInTurn(const std::string& dir, const FaultLoop& loop);
+
 struct Scenario {
   const char* what;
   std::vector<std::string> args;
