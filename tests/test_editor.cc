@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "console/ansi_renderer.h"
 #include "setup/config_editor.h"
 #include "setup/setup_run.h"
@@ -221,6 +223,32 @@ TEST(Console, AResizeAtAToneIsTakenWhereTheNextKeyIsRead) {
   EXPECT_EQ(consoleScreen().columns, 60);
   EXPECT_EQ(consoleScreen().rows, 20);
   EXPECT_EQ(rowText(1, 3), "AB ") << "the cells stay";
+}
+
+}  // namespace
+
+namespace {
+
+// Two scripted consoles at once: each callback reaches its own terminal
+// through its user pointer, so keys, sizes and counts never cross.
+TEST(ScriptedConsole, TwoAtOnceKeepToThemselves) {
+  auto first = std::make_unique<ScriptedConsole>();
+  auto second = std::make_unique<ScriptedConsole>();
+  resetScriptedConsole(*first, 80, 25);
+  resetScriptedConsole(*second, 40, 10);
+  first->terminal.keys = {KeyEvent{'a', 0}, KeyEvent{'\r', 0}};
+  second->terminal.keys = {KeyEvent{'b', 0}, KeyEvent{'\a', 0}, KeyEvent{'\r', 0}};
+  PString a = makeString("old"), b = makeString("old");
+  ASSERT_TRUE(editValue(second->console, b, false));
+  ASSERT_TRUE(editValue(first->console, a, false));
+  EXPECT_EQ(asStringView(a), "a");
+  EXPECT_EQ(asStringView(b), "b");
+  EXPECT_EQ(first->console.screen.columns, 80);
+  EXPECT_EQ(second->console.screen.columns, 40);
+  EXPECT_EQ(first->terminal.nextKey, 2u);
+  EXPECT_EQ(second->terminal.nextKey, 3u);
+  EXPECT_GT(first->terminal.flushes, 0);
+  EXPECT_GT(second->terminal.flushes, 0);
 }
 
 }  // namespace

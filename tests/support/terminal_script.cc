@@ -8,28 +8,19 @@
 
 namespace console {
 
-ScriptedTerminal& scriptedTerminal() {
-  static ScriptedTerminal terminal;
-  return terminal;
+ScriptedConsole& testScriptedConsole() {
+  // Made once and kept: the cells are a large store.
+  static ScriptedConsole* console = new ScriptedConsole{};
+  return *console;
 }
 
-Console& testConsole() {
-  static Console console;
-  return console;
-}
-
-void resetScriptedConsole(int columns, int rows) {
-  static Cell cells[kConsoleStoreSide * kConsoleStoreSide];
-  scriptedTerminal() = ScriptedTerminal{};
-  scriptedTerminal().columns = columns;
-  scriptedTerminal().rows = rows;
-  resetConsole(testConsole(), ScreenStore{cells, kConsoleStoreSide, kConsoleStoreSide}, scriptedTerminalCallbacks());
-  resetScreen(consoleScreen(), columns, rows);
-}
-
-Renderer& testRenderer() {
-  static Renderer renderer;
-  return renderer;
+void resetScriptedConsole(ScriptedConsole& s, int columns, int rows) {
+  s.terminal = ScriptedTerminal{};
+  s.terminal.columns = columns;
+  s.terminal.rows = rows;
+  resetConsole(s.console, ScreenStore{s.cells, kConsoleStoreSide, kConsoleStoreSide},
+               scriptedTerminalCallbacks(s.terminal));
+  resetScreen(s.console.screen, columns, rows);
 }
 
 void resetDrawing() { resetDrawing(testRenderer(), consoleScreen(), consoleCallbacks(testConsole())); }
@@ -55,10 +46,12 @@ std::string rowText(int row, int width) {
 
 namespace {
 
+ScriptedTerminal& of(void* user) { return *static_cast<ScriptedTerminal*>(user); }
+
 void scriptedStart(void*, int* column, int* row) { *column = *row = 1; }
 
-void scriptedSize(void*, int* columns, int* rows) {
-  ScriptedTerminal& t = scriptedTerminal();
+void scriptedSize(void* user, int* columns, int* rows) {
+  ScriptedTerminal& t = of(user);
   t.sizeChanged = false;
   *columns = t.columns;
   *rows = t.rows;
@@ -66,8 +59,8 @@ void scriptedSize(void*, int* columns, int* rows) {
 
 // At the flush the test chose, the terminal takes its new size, and says
 // so at the next read of a key, as a resize does.
-void scriptedFlush(void*, const Screen&) {
-  ScriptedTerminal& t = scriptedTerminal();
+void scriptedFlush(void* user, const Screen&) {
+  ScriptedTerminal& t = of(user);
   if (++t.flushes == t.resizeAtFlush) {
     t.columns = t.resizeColumns;
     t.rows = t.resizeRows;
@@ -75,8 +68,8 @@ void scriptedFlush(void*, const Screen&) {
   }
 }
 
-KeyWait scriptedReadKey(void*, KeyEvent* key) {
-  ScriptedTerminal& t = scriptedTerminal();
+KeyWait scriptedReadKey(void* user, KeyEvent* key) {
+  ScriptedTerminal& t = of(user);
   if (t.breakPending) return KeyWait::kBreak;
   if (t.sizeChanged) return KeyWait::kRedraw;
   if (t.nextKey >= t.keys.size()) return KeyWait::kEnd;
@@ -84,14 +77,14 @@ KeyWait scriptedReadKey(void*, KeyEvent* key) {
   return KeyWait::kKey;
 }
 
-bool scriptedBreakPending(void*) { return scriptedTerminal().breakPending; }
-void scriptedBell(void*) { ++scriptedTerminal().bells; }
-void scriptedTone(void*, int, int) { ++scriptedTerminal().tones; }
+bool scriptedBreakPending(void* user) { return of(user).breakPending; }
+void scriptedBell(void* user) { ++of(user).bells; }
+void scriptedTone(void* user, int, int) { ++of(user).tones; }
 
 }  // namespace
 
-TerminalCallbacks scriptedTerminalCallbacks() {
-  return TerminalCallbacks{nullptr,       scriptedStart, scriptedSize, scriptedFlush, scriptedReadKey,
+TerminalCallbacks scriptedTerminalCallbacks(ScriptedTerminal& t) {
+  return TerminalCallbacks{&t,            scriptedStart, scriptedSize, scriptedFlush, scriptedReadKey,
                            scriptedBreakPending, scriptedBell, scriptedTone};
 }
 

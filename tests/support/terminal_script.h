@@ -27,14 +27,26 @@ struct ScriptedTerminal {
   bool sizeChanged = false;
 };
 
-// The console's callbacks for the scripted terminal.
-TerminalCallbacks scriptedTerminalCallbacks();
+// The console's callbacks for a scripted terminal: the user pointer is t.
+TerminalCallbacks scriptedTerminalCallbacks(ScriptedTerminal& t);
 
-// The one scripted terminal of a test process, as the terminal piece sees it.
-ScriptedTerminal& scriptedTerminal();
+// A console on a scripted terminal, with its store and a renderer that
+// draws on it: a value, as the POSIX terminal's is; a test may make its own.
+struct ScriptedConsole {
+  ScriptedTerminal terminal;
+  Console console;
+  Renderer renderer;
+  Cell cells[kConsoleStoreSide * kConsoleStoreSide];
+};
 
-// The tests' console, on the scripted terminal, and its screen.
-Console& testConsole();
+// Resets s: its terminal unscripted, its screen blank, unwritten, of that
+// size, the cursor at 1,1.
+void resetScriptedConsole(ScriptedConsole& s, int columns = 80, int rows = 25);
+
+// The scripted console that the helpers below work on.
+ScriptedConsole& testScriptedConsole();
+inline ScriptedTerminal& scriptedTerminal() { return testScriptedConsole().terminal; }
+inline Console& testConsole() { return testScriptedConsole().console; }
 inline Screen& consoleScreen() { return testConsole().screen; }
 inline int cursorColumn() { return consoleScreen().cursorColumn; }
 inline int cursorRow() { return consoleScreen().cursorRow; }
@@ -47,9 +59,10 @@ inline bool readLine(PString* line) { return readLine(testConsole(), line); }
 inline void setForeground(uint8_t colour) { setForeground(testConsole(), colour); }
 inline void showBreak() { showBreak(testConsole()); }
 
-// Resets the terminal and the console: its screen blank, unwritten, of that
-// size, the cursor at 1,1.
-void resetScriptedConsole(int columns = 80, int rows = 25);
+// resetScriptedConsole on the tests' console.
+inline void resetScriptedConsole(int columns = 80, int rows = 25) {
+  resetScriptedConsole(testScriptedConsole(), columns, rows);
+}
 
 // Keys from text: each byte one key; "\x00" followed by a byte gives a key
 // without a character code and that scan code.
@@ -60,7 +73,7 @@ std::string rowText(int row, int width = -1);
 
 // The console's screen drawn on as setup draws its menu, by a renderer of
 // the tests' own with the console's callbacks.
-Renderer& testRenderer();
+inline Renderer& testRenderer() { return testScriptedConsole().renderer; }
 void resetDrawing();
 // hostCodes: the host's pipe colours and "%PA", as bulletin-render reads them.
 void drawBytes(const uint8_t* bytes, int32_t size, bool hostCodes = false);
