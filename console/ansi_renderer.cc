@@ -319,7 +319,7 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks) {
   r.blinkOn = r.boldOn = false;
   r.savedColumn = r.savedRow = 1;
   r.dialect = Dialect::kSetup;
-  r.caller = CallerColours{7, 0, false, false, false};
+  r.caller = kCallerStart;
   r.wrapOff = r.ice = false;
   r.paramIndex = 0;
   r.separatorCount = 0;

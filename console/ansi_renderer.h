@@ -52,6 +52,10 @@ struct CallerColours {
   bool hidden;         // SGR 8: drawn in the background colour
 };
 
+// A caller's terminal as it starts, and as SGR 0 makes it again: grey on
+// black, nothing else.
+inline constexpr CallerColours kCallerStart{7, 0, false, false, false};
+
 struct Renderer {
   Screen* screen;
   RendererCallbacks callbacks;

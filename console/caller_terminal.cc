@@ -150,7 +150,7 @@ void graphicRendition(Renderer& r, const Sequence& q) {
   CallerColours& c = r.caller;
   for (int i = 1; i <= q.count && i <= kParamSlots; ++i) {
     int v = value(r, q, i);
-    if (v == 0) c = CallerColours{7, 0, false, false, false};
+    if (v == 0) c = kCallerStart;
     else if (v == 1) c.foreground |= 8;
     else if (v == 2 || v == 22) c.foreground &= 7;
     else if (v == 5 || v == 6) c.blink = true;
@@ -273,7 +273,7 @@ int escape(Renderer& r) {
 }  // namespace
 
 void startCallerTerminal(Renderer& r) {
-  r.caller = CallerColours{7, 0, false, false, false};
+  r.caller = kCallerStart;
   r.wrapOff = false;
   composeAttribute(r);
 }

@@ -11,7 +11,7 @@ namespace render {
 namespace {
 
 enum class OptionId {
-  kTerminal, kText, kHtml, kFragment, kPng, kStylesheet, kAs, kRows, kScreen, kRaw, kPastEof, kIce, kTitle, kFont, kCharset,
+  kForm, kStylesheet, kAs, kRows, kScreen, kRaw, kPastEof, kIce, kTitle, kFont, kCharset,
   kScale, kLetterSpacing, kOutput, kHelp, kVersion,
 };
 
@@ -24,15 +24,16 @@ struct OptionSpec {
   const char* value;
   int group;
   const char* help;  // null: the synopsis says it all
+  OutputForm form = OutputForm::kText;  // what a kForm option chooses
 };
 
 constexpr OptionSpec kOptions[] = {
-    {OptionId::kTerminal, "--terminal", nullptr, nullptr, 1, "the screen for a terminal: UTF-8 glyphs and the PC's colours"},
-    {OptionId::kText, "--text", nullptr, nullptr, 1, "plain UTF-8 text"},
-    {OptionId::kHtml, "--html", nullptr, nullptr, 1, "one self-contained HTML page"},
-    {OptionId::kFragment, "--fragment", nullptr, nullptr, 1,
-     "only the page's <pre>, for a page of a board's site, which links\n  the CSS that --stylesheet writes"},
-    {OptionId::kPng, "--png", nullptr, nullptr, 1, "a PNG picture"},
+    {OptionId::kForm, "--terminal", nullptr, nullptr, 1, "the screen for a terminal: UTF-8 glyphs and the PC's colours", OutputForm::kTerminal},
+    {OptionId::kForm, "--text", nullptr, nullptr, 1, "plain UTF-8 text", OutputForm::kText},
+    {OptionId::kForm, "--html", nullptr, nullptr, 1, "one self-contained HTML page", OutputForm::kHtml},
+    {OptionId::kForm, "--fragment", nullptr, nullptr, 1,
+     "only the page's <pre>, for a page of a board's site, which links\n  the CSS that --stylesheet writes", OutputForm::kFragment},
+    {OptionId::kForm, "--png", nullptr, nullptr, 1, "a PNG picture", OutputForm::kPng},
     {OptionId::kAs, "--as", nullptr, "caller|setup", 0,
      "caller (the default): the bytes as a caller's terminal\n  reads them; setup: as bulletin-setup draws its menu"},
     {OptionId::kRows, "--rows", nullptr, "N", 0,
@@ -191,11 +192,7 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
     }
     int n = 0;
     switch (option->id) {
-      case OptionId::kTerminal: o.form = OutputForm::kTerminal; break;
-      case OptionId::kText: o.form = OutputForm::kText; break;
-      case OptionId::kHtml: o.form = OutputForm::kHtml; break;
-      case OptionId::kFragment: o.form = OutputForm::kFragment; break;
-      case OptionId::kPng: o.form = OutputForm::kPng; break;
+      case OptionId::kForm: o.form = option->form; break;
       case OptionId::kStylesheet: o.stylesheetOnly = true; break;
       case OptionId::kAs:
         if (value != "caller" && value != "setup") {

@@ -202,29 +202,47 @@ const console::Cell* shownRow(const ShownRows& shown, int k) {
 // more memory than a few of its rows.
 constexpr size_t kSinkChunk = 64 * 1024;
 
+// Each text form: what comes before its rows, each row, and what ends it.
+struct TextForm {
+  OutputForm form;
+  std::string (*head)(const std::string& title, const OutputStyle& style);
+  void (*row)(std::string& out, Row row, const OutputStyle& style);
+  const char* tail;
+};
+
+std::string noHead(const std::string&, const OutputStyle&) { return ""; }
+std::string pageHead(const std::string& title, const OutputStyle& style) { return htmlHead(title, style.author); }
+std::string fragmentHead(const std::string&, const OutputStyle&) {
+  return "<pre class=\"" + std::string(kFragmentClass) + "\">";
+}
+void textRow(std::string& out, Row row, const OutputStyle& style) { appendTextRow(out, row, style.ice); }
+void htmlRow(std::string& out, Row row, const OutputStyle& style) { appendHtmlRow(out, row, style.ice); }
+
+constexpr TextForm kTextForms[] = {
+    {OutputForm::kText, noHead, textRow, ""},
+    {OutputForm::kTerminal, noHead, appendTerminalRow, ""},
+    {OutputForm::kHtml, pageHead, htmlRow, "</pre>\n</body>\n</html>\n"},
+    {OutputForm::kFragment, fragmentHead, htmlRow, "</pre>\n"},
+};
+
 int writeScreen(const ShownRows& shown, OutputForm form, const std::string& title, const OutputStyle& style,
                 OutputSink sink) {
+  const TextForm* f = nullptr;
+  for (const TextForm& t : kTextForms)
+    if (t.form == form) f = &t;
+  if (!f) return 0;  // a picture is no text
   std::string out;
   out.reserve(kSinkChunk + 4096);
-  if (form == OutputForm::kHtml) out += htmlHead(title, style.author);
-  if (form == OutputForm::kFragment) out += "<pre class=\"" + std::string(kFragmentClass) + "\">";
+  out += f->head(title, style);
   int total = shown.historyRows + shown.screenRows;
   for (int k = 1; k <= total; ++k) {
-    Row row = shownRow(shown, k);
-    switch (form) {
-      case OutputForm::kText: appendTextRow(out, row, style.ice); break;
-      case OutputForm::kTerminal: appendTerminalRow(out, row, style); break;
-      case OutputForm::kHtml:
-      case OutputForm::kFragment: appendHtmlRow(out, row, style.ice); break;
-      case OutputForm::kPng: break;
-    }
+    f->row(out, shownRow(shown, k), style);
     if (out.size() >= kSinkChunk) {
       if (int err = sink.write(sink.user, out.data(), out.size())) return err;
       out.clear();
     }
   }
-  if (form == OutputForm::kHtml) out += "</pre>\n</body>\n</html>\n";
-  if (form == OutputForm::kFragment) out += "</pre>\n";
+  out += f->tail;
   return out.empty() ? 0 : sink.write(sink.user, out.data(), out.size());
 }
 
