@@ -260,31 +260,62 @@ TEST(ReasonLine, IsOneLineThatShowsEveryByteOfThePath) {
   EXPECT_NE(r.err.find("$'sys/\\nx\\nout/\\ntpl/\\ndata/"), std::string::npos) << r.err;
 }
 
-// What the host tools and the renderer echo from their input or their
-// command line is quoted as the reason line quotes a name.
+// Every place that echoes a value from its input, for each kind of byte
+// that could drive the terminal that reads the message: the value is
+// shown in the $'...' form, and no such byte reaches standard error or
+// the check's report raw.
+bool showsOnlyPrintableText(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if ((b < 0x20 && b != '\n' && b != '\r') || b == 0x7f || b >= 0x80) return false;  // quoted: ASCII
+  }
+  return true;
+}
+
 TEST(ReasonLine, EveryProgramQuotesWhatItEchoes) {
-  const std::string title = "\x1b]0;owned\a\x1b[2J";
-  const std::string shown = "$'\\033]0;owned\\a\\033[2J'";
-  TempDir dir;
-  writeFileBytes(dir / "host.txt", "user name" + title + "=1\n");
-  struct Case {
+  struct Byte {
     const char* what;
-    std::string program;
-    std::vector<std::string> args;
-    std::string says;
-  } cases[] = {
-      {"mkhost, a field name", toolProgram("mkhost"), {"--partial", dir / "host.txt", dir.path}, "unknown field $'name"},
-      {"mkhost, a path", toolProgram("mkhost"), {dir / ("none" + title), dir.path}, shown.substr(0, 2)},
-      {"dumphost, a directory", toolProgram("dumphost"), {dir / title}, shown.substr(2)},
-      {"render, an option", renderProgram(), {"--x" + title, "f"}, "unknown option $'--x\\033]0"},
-      {"render, an option's value", renderProgram(), {"-o" + title, "f"}, "$'-o\\033]0;owned"},
+    std::string bytes;
+    std::string shown;  // inside the quotes
+  } kinds[] = {
+      {"control bytes", "\x1b]0;owned\a\x1b[2J", "\\033]0;owned\\a\\033[2J"},
+      {"DEL", "\x7f", "\\177"},
+      {"a C1 byte", "\xc2\x9b", "\\302\\233"},
+      {"a high byte", "\xff", "\\377"},
   };
-  for (const Case& c : cases) {
-    RunResult r = runProgram(c.program, c.args, dir.path);
-    EXPECT_NE(r.status, 0) << c.what;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
-    for (char b : r.err)
-      EXPECT_TRUE((static_cast<unsigned char>(b) >= 0x20 && b != 0x7f) || b == '\n') << c.what << ": " << r.err;
+  for (const Byte& k : kinds) {
+    TempDir dir;
+    const std::string name = "n" + k.bytes;
+    writeFileBytes(dir / "host.txt", "user name" + k.bytes + "=1\n");
+    // A board whose template directory holds the byte.
+    BulletinHost host(standardHost(), "config systemDir=\"\" extraValue=\"x\" outputDir=\"out\\\\\" templateDir=" +
+                                          quoted("t" + k.bytes + "\\") + "\n");
+    struct Place {
+      const char* what;
+      std::string program;
+      std::vector<std::string> args;
+      std::string cwd;
+      bool report;  // the echo is in the check's report on standard output
+    } places[] = {
+        {"mkhost, a field name", toolProgram("mkhost"), {"--partial", dir / "host.txt", dir.path}, dir.path, false},
+        {"mkhost, a path", toolProgram("mkhost"), {dir / name, dir.path}, dir.path, false},
+        {"dumphost, a directory", toolProgram("dumphost"), {dir / name}, dir.path, false},
+        {"render, an option", renderProgram(), {"--x" + k.bytes, "f"}, dir.path, false},
+        {"render, an option's value", renderProgram(), {"-o" + k.bytes, "f"}, dir.path, false},
+        {"render, its input", renderProgram(), {name}, dir.path, false},
+        {"bulletin, a template's name", bulletinProgram(), {name, "o.ans"}, host.dir.path, false},
+        {"bulletin --check, a template's name", bulletinProgram(), {"--check", name, "o.ans"}, host.dir.path, true},
+    };
+    for (const Place& p : places) {
+      std::string at = std::string(k.what) + ", " + p.what;
+      RunResult r = runProgram(p.program, p.args, p.cwd);
+      EXPECT_NE(r.status, 0) << at;
+      const std::string& said = p.report ? r.out : r.err;
+      EXPECT_NE(said.find("$'"), std::string::npos) << at << ": " << said;
+      EXPECT_NE(said.find(k.shown), std::string::npos) << at << ": " << said;
+      EXPECT_TRUE(showsOnlyPrintableText(r.err)) << at << ": " << r.err;
+      EXPECT_TRUE(showsOnlyPrintableText(r.out)) << at << ": " << r.out;
+    }
   }
 }
 
