@@ -302,3 +302,38 @@ TEST(RenderPage, BlocksJoinWithoutSeams) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scaled picture is the picture at scale 1 with each pixel an N x N
+// block, for every glyph, every colour and either column width.
+TEST(RenderPng, AScaledPictureIsTheFirstWithEachPixelABlock) {
+  std::string why;
+  if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
+  TempDir dir;
+  std::string art;
+  for (int c = 1; c < 256; ++c) {
+    if (c == 0x1A || c == 0x1B || c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == 7) continue;
+    art += "\x1b[" + std::to_string(30 + c % 8) + ";" + std::to_string(40 + (c / 8) % 8) + (c % 3 ? ";1m" : "m");
+    art += static_cast<char>(c);
+  }
+  for (const char* spacing : {"8", "9"}) {
+    Picture one = decode(renderPng(dir, art, {"--letter-spacing", spacing}).out);
+    ASSERT_TRUE(one.read) << spacing;
+    for (int scale : {2, 3}) {
+      Picture big = decode(renderPng(dir, art, {"--letter-spacing", spacing, "--scale", std::to_string(scale)}).out);
+      ASSERT_TRUE(big.read) << spacing << " " << scale;
+      ASSERT_EQ(big.width, one.width * static_cast<unsigned>(scale));
+      ASSERT_EQ(big.height, one.height * static_cast<unsigned>(scale));
+      int wrong = 0;
+      for (unsigned y = 0; y < big.height && wrong < 5; ++y)
+        for (unsigned x = 0; x < big.width && wrong < 5; ++x)
+          if (big.at(x, y) != one.at(x / static_cast<unsigned>(scale), y / static_cast<unsigned>(scale))) {
+            ADD_FAILURE() << "letter spacing " << spacing << ", scale " << scale << ": pixel " << x << "," << y;
+            ++wrong;
+          }
+    }
+  }
+}
+
+}  // namespace

@@ -75,6 +75,13 @@ const Case kCases[] = {
     {"1J clears from the start to the cursor", "line1\r\nline2" + E + "2;3H" + E + "1J", {"", "   e2"}, 3, 2,
      0x07, {}},
     {"2J clears all and goes home", "line1" + E + "2J", {}, 1, 1, 0x07, {}},
+    {"one inserted, one deleted", "abc" + E + "1G" + E + "@\r\nabc" + E + "1G" + E + "P", {" abc", "bc"}, 1, 2, 0x07,
+     {}},
+    // The last row of the store, out to its last column: nothing is
+    // written past the row.
+    {"K and @ on the last row at its full width", E + "5;1H" + std::string(79, 'z') + E + "1G" + E + "@" + E + "78G" +
+         E + "K",
+     {"", "", "", "", " " + std::string(76, 'z')}, 78, 5, 0x07, {}},
     {"@, P and X", "abcdef" + E + "3G" + E + "2@\r\nabcdef" + E + "3G" + E + "2P\r\nabcdef" + E + "3G" + E + "2X",
      {"ab  cdef", "abef", "ab  ef"}, 3, 3, 0x07, {"abcdef", "abcdef", "abcdef"}},
     {"L and M with a count are not acted on", "ab" + E + "2L" + E + "2Mc", {"abc"}, 4, 1, 0x07, {}},
@@ -139,6 +146,9 @@ const Case kCases[] = {
      {}},
     // Controls.
     {"TAB to the next stop", "a\tb\tc", {"a       b       c"}, 18, 1, 0x07, {"a\tb\tc"}},
+    // The stops are every eighth column after the first: 9, 17, 25 ...
+    {"TAB from the column before a stop", E + "8GT\tX", {"       T        X"}, 18, 1, 0x07, {}},
+    {"TAB from a stop to the next", E + "9GT\tX", {"        T       X"}, 18, 1, 0x07, {}},
     {"TAB at the end stays at the last column", E + "79GT\tX", {std::string(78, ' ') + "TX"}, 1, 2, 0x07, {}},
     {"BS one left, not past the first", "ab\bc\b\b\b\bd", {"dc"}, 2, 1, 0x07, {"ab\bc\b\b\b\bd"}},
     {"BEL and NUL draw nothing", std::string("a\x07\x00" "b", 4), {"ab"}, 3, 1, 0x07, {}},
