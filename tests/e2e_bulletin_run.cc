@@ -454,6 +454,10 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
        0,
        "check: warning: the template tpl/lf.ans ends line 3 in LF alone: a caller's terminal goes down in the same "
        "column there"},
+      // A directory value that names where a walk starts.
+      {"the root directory as the output directory",
+       [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\r\n\\\r\ntpl\\\r\n"); }, {}, 0,
+       "0 failures, 0 warnings"},
       {"an empty output line",
        [](const BulletinHost& h) { writeFileBytes(h.dir / "top10.cfg", "\r\nx\r\n\r\ntpl\\\r\n"); }, {}, 0,
        "check: warning: the output directory is empty: outputs go to the current directory"},

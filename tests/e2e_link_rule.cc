@@ -221,3 +221,30 @@ TEST(DirectoryAsOutput, AnEmptyNameInADirectoryOfAnotherCaseIsAccessDenied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of the running user's own links is followed as far as the
+// kernel would follow one: 40 links, and no more.
+TEST(LinkRule, AChainOfFortyLinksIsFollowedAndNotOneMore) {
+  TempDir dir;
+  writeFileBytes(dir / "f.ans", "end");
+  for (int links : {40, 41}) {
+    std::string next = "f.ans";
+    for (int i = links; i >= 1; --i) {
+      std::string name = "c" + std::to_string(links) + "-" + std::to_string(i);
+      ASSERT_EQ(symlink(next.c_str(), (dir / name).c_str()), 0);
+      next = name;
+    }
+    RunResult r = runProgram(renderProgram(), {"--text", next}, dir.path);
+    if (links == 40) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, "end\n");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("Too many levels of symbolic links"), std::string::npos) << r.err;
+    }
+  }
+}
+
+}  // namespace

@@ -354,3 +354,21 @@ TEST(SpecialInputs, AnotherAccountsFifoIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory on the way that the account may not enter is its refusal,
+// said as such: no change of the name, nothing tried again.
+TEST(RootOnAnAccountsBoard, ADirectoryTheAccountCannotEnterIsPermissionDenied) {
+  NEED_SECOND_ACCOUNT(board);
+  OwnedBoard b(board->uid, board->gid, BoardOutput::kNone);
+  ASSERT_EQ(chmod((b / "tpl").c_str(), 0), 0);
+  RunResult r = b.run({"t.ans", "o.ans"});
+  chmod((b / "tpl").c_str(), 0755);
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.err.find("tpl/t.ans"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("kept changing"), std::string::npos) << r.err;
+}
+
+}  // namespace
