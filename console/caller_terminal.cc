@@ -5,6 +5,7 @@
 // the screen or the line; SGR takes the extended colours to the nearest PC
 // colour; TAB goes to the next tab stop.
 #include <cstring>
+#include <iterator>
 
 #include "console/pc_colours.h"
 #include "console/renderer_input.h"
@@ -72,8 +73,10 @@ bool readSequence(Renderer& r, Sequence* q, int* stray) {
   }
 }
 
-// The nearest of the PC's colours (the first 8, or all 16) to an RGB shade.
-uint8_t nearestPcColour(int red, int green, int blue, int among) {
+// The nearest of the PC's colours to an RGB shade: of all of them, or
+// without bright only of the eight dark ones.
+uint8_t nearestPcColour(int red, int green, int blue, bool bright) {
+  int among = bright ? static_cast<int>(std::size(kPcColours)) : 8;
   int best = 0;
   long bestDistance = -1;
   for (int k = 0; k < among; ++k) {
@@ -137,9 +140,9 @@ int extendedColour(Renderer& r, const Sequence& q, int i, bool foreground) {
   }
   CallerColours& c = r.caller;
   if (foreground) {
-    c.foreground = nearestPcColour(red, green, blue, 16);
+    c.foreground = nearestPcColour(red, green, blue, true);
   } else {
-    uint8_t k = nearestPcColour(red, green, blue, r.ice ? 16 : 8);
+    uint8_t k = nearestPcColour(red, green, blue, r.ice);
     c.background = k & 7;
     c.blink = k >= 8;
   }

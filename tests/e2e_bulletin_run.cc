@@ -503,7 +503,9 @@ TEST(BulletinCheck, AsRootADirectoryOthersCanWriteOnTheWayToTheOutputs) {
   chmod((host.dir / "out").c_str(), 0775);
   RunResult r = host.run({"--check"});
   EXPECT_EQ(r.status, 0) << r.out;
-  const std::string says = "check: warning: out/ is on the way to the outputs and another account may write it";
+  const std::string says =
+      "check: warning: out/ is on the way to the outputs and another account may write it (owner root (uid 0), "
+      "mode 0775)";
   size_t at = r.out.find(says);
   EXPECT_NE(at, std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("out/ is on the way", at + says.size()), std::string::npos) << r.out;

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <random>
 
 #include "tests/support/support.h"
@@ -79,6 +80,20 @@ TEST(Faults, ReadErrorOnATemplate) {
   RunResult r = host.runWith(kBulletinArgs, {"FAULT_READ_EIO_PATH=tpl/t.ans"});
   EXPECT_EQ(r.status, 161);
   host.expectIntact("template EIO");
+}
+
+// A body too large to keep is opened again for every user; a read that
+// fails there names the body as the run was given it.
+TEST(Faults, ReadErrorOnABodyOpenedAgain) {
+  FaultHost host;
+  host.templateFile("b.ans", "\xF1 " + std::string(70000, 'b'));
+  // The first user's two reads succeed; the second user's first fails.
+  RunResult r = host.runWith(kListArgs, {"FAULT_READ_EIO_PATH=tpl/b.ans", "FAULT_READ_EIO_AFTER=2"});
+  EXPECT_EQ(r.status, 161) << r.err;
+  EXPECT_EQ(r.err.rfind("bulletin: cannot read tpl/b.ans (" + host.dir.path + "/tpl/b.ans): Input/output error", 0),
+            0u)
+      << r.err;
+  host.expectIntact("body EIO");
 }
 
 TEST(Faults, ADirectoryWhereAFileBelongs) {
@@ -230,6 +245,27 @@ TEST(Faults, SetupBinaryNoiseAsTheMenu) {
     RunResult r = host.run("5");
     EXPECT_EQ(r.status, 0) << seed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A body too large to keep, opened again for each of forty users, under a
+// limit of 24 open descriptors: each open gives back all it took.
+TEST(Faults, ABodyOpenedForEveryUserLeavesNoDescriptorOpen) {
+  std::string users = userLine("SYSOP");
+  for (int i = 0; i < 40; ++i) users += userLine("U" + std::to_string(i));
+  BulletinHost host(users + tenCallers() + historyLine(""));
+  host.templateFile("h.ans", "head");
+  host.templateFile("b.ans", "\xF1" + std::string(70000, ' ') + "\r\n");
+  host.templateFile("f.ans", "foot");
+  RunResult r = runProgram("/bin/sh", {"-c", "ulimit -n 24 && exec \"$0\" \"$@\"", bulletinProgram(), "/us", "h.ans",
+                                       "b.ans", "f.ans", "o.ans"},
+                           host.dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string listing = host.output("o.ans");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 40) << "a line a user";
 }
 
 }  // namespace

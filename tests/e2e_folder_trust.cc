@@ -26,14 +26,20 @@ struct stat statOf(const std::string& path) {
   return st;
 }
 
-// Who owns what in a case: root, the second account or the third.
-enum class Who { kRoot, kSecond, kThird };
+// Who owns what in a case: root, the second account, the third, or an id
+// without an entry in the account database.
+enum class Who { kRoot, kSecond, kThird, kNoEntry };
+constexpr unsigned kNoAccount = 4343;
 
 struct Accounts {
   const Identity* second;
   const Identity* third;
-  unsigned uid(Who w) const { return w == Who::kRoot ? 0 : w == Who::kSecond ? second->uid : third->uid; }
-  unsigned gid(Who w) const { return w == Who::kRoot ? 0 : w == Who::kSecond ? second->gid : third->gid; }
+  unsigned uid(Who w) const {
+    return w == Who::kRoot ? 0 : w == Who::kSecond ? second->uid : w == Who::kThird ? third->uid : kNoAccount;
+  }
+  unsigned gid(Who w) const {
+    return w == Who::kRoot ? 0 : w == Who::kSecond ? second->gid : w == Who::kThird ? third->gid : kNoAccount;
+  }
 };
 
 #define NEED_TWO_ACCOUNTS(var)                                       \
@@ -52,14 +58,16 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     Who group;       // the directory's group
     int status;
     Who runsAs;      // the owner of what a run writes
+    const char* lets = "";  // whom a refusal says may replace the file
   } cases[] = {
       {"the account's own file in its own 0755 directory", Who::kSecond, 0755, Who::kSecond, Who::kSecond, 0,
        Who::kSecond},
       {"the account's own file, its private group may write", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
        Who::kSecond},
       {"the account's own file, another account's group may write", Who::kSecond, 0775, Who::kSecond, Who::kThird, 5,
-       Who::kRoot},
-      {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot},
+       Who::kRoot, "lets the other members of group bbs-test-"},
+      {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot,
+       "mode 0777) lets every account replace it"},
       {"the account's own file, everyone may write a sticky directory", Who::kSecond, 01777, Who::kSecond,
        Who::kSecond, 0, Who::kSecond},
       {"root's own file in the account's 0755 directory", Who::kSecond, 0755, Who::kRoot, Who::kSecond, 5, Who::kRoot},
@@ -67,10 +75,12 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
        Who::kRoot},
       {"root's own file in root's 0755 directory", Who::kRoot, 0755, Who::kRoot, Who::kRoot, 0, Who::kRoot},
       {"root's own file in root's directory that everyone may write", Who::kRoot, 0777, Who::kRoot, Who::kRoot, 5,
-       Who::kRoot},
+       Who::kRoot, "lets every account replace it"},
+      {"root's own file, a group without an entry may write root's directory", Who::kRoot, 0770, Who::kRoot,
+       Who::kNoEntry, 5, Who::kRoot, "lets the other members of group gid 4343 (or an account its ACL names)"},
       {"root's own file in root's sticky directory", Who::kRoot, 01777, Who::kRoot, Who::kRoot, 0, Who::kRoot},
       {"root's own file, the account's group may write root's directory", Who::kRoot, 0775, Who::kRoot, Who::kSecond,
-       5, Who::kRoot},
+       5, Who::kRoot, "mode 0775) lets the other members of group bbs-test-"},
   };
   for (const Case& c : cases) {
     OwnedBoard b(a.uid(c.folder), a.gid(c.folder), BoardOutput::kNone);
@@ -84,6 +94,7 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     } else {
       EXPECT_TRUE(isFailureLine(r.out, 5)) << c.what << r.out;
       EXPECT_NE(r.err.find("the directory " + b.host.dir.path + " that holds it"), std::string::npos) << c.what << r.err;
+      EXPECT_NE(r.err.find(c.lets), std::string::npos) << c.what << r.err;
       EXPECT_FALSE(fileExists(b / "out/new.ans")) << c.what;
     }
     // --check says the same, and so do the other programs that read it.

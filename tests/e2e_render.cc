@@ -150,6 +150,33 @@ TEST(Render, FailuresAndOddInput) {
   EXPECT_LE(lines(r.out).size(), 100000u);
   RunResult rows = host.render({"--text", "--rows", "25", "--screen", "noise.ans"});
   EXPECT_LE(lines(rows.out).size(), 25u);
+  // A name longer than a file system takes is its refusal, at any place.
+  RunResult longName = host.render({std::string(256, 'n')});
+  EXPECT_EQ(longName.status, 1);
+  EXPECT_NE(longName.err.find("): File name too long\n"), std::string::npos) << longName.err;
+  EXPECT_EQ(host.render({"output/" + std::string(256, 'n') + "/x"}).status, 1);
+}
+
+// The drawing is as tall as its lowest row that anything reached: a row
+// that only a clear coloured is part of it, an empty line end is not.
+TEST(Render, TheDrawingEndsAtTheLowestRowReached) {
+  ExampleHost host;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"two line ends", "x\r\n\r\n", "x\n"},
+      {"a row cleared to its end", "x\r\n\r\n\x1b[41m\x1b[K", "x\n\n\n"},
+      {"a row cleared to its end from the middle", "x\r\n\x1b[5G\x1b[K", "x\n\n"},
+      {"a row written", "x\r\n\r\ny", "x\n\ny\n"},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(host.dir / "d.ans", c.bytes);
+    RunResult r = host.render({"--text", "d.ans"});
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.out, c.text) << c.what;
+  }
 }
 
 TEST(Render, WritesThroughANewFileWithDashO) {

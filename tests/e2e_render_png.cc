@@ -320,7 +320,7 @@ TEST(RenderPng, AScaledPictureIsTheFirstWithEachPixelABlock) {
   for (const char* spacing : {"8", "9"}) {
     Picture one = decode(renderPng(dir, art, {"--letter-spacing", spacing}).out);
     ASSERT_TRUE(one.read) << spacing;
-    for (int scale : {2, 3}) {
+    for (int scale : {2, 3, 4}) {
       Picture big = decode(renderPng(dir, art, {"--letter-spacing", spacing, "--scale", std::to_string(scale)}).out);
       ASSERT_TRUE(big.read) << spacing << " " << scale;
       ASSERT_EQ(big.width, one.width * static_cast<unsigned>(scale));

@@ -2,6 +2,7 @@
  *   FAULT_WRITE_PATH=s FAULT_WRITE_LIMIT=n  writes to files whose path holds s
  *                                           fail with ENOSPC after n bytes
  *   FAULT_READ_EIO_PATH=s                   reads of files whose path holds s fail with EIO
+ *   FAULT_READ_EIO_AFTER=n                  ... after the first n of them succeeded
  * A pattern may name alternatives separated by "|": a new output is
  * "/dir/.name.XXXXXX" or, unnamed, "/dir/#inode (deleted)".
  * A fault at every call in turn, failed or interrupted, is the system-call
@@ -57,8 +58,13 @@ ssize_t read(int fd, void* buffer, size_t count) {
   static ssize_t (*realRead)(int, void*, size_t);
   if (!realRead) realRead = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
   if (fdMatches(fd, "FAULT_READ_EIO_PATH")) {
-    errno = EIO;
-    return -1;
+    static long long reads;
+    const char* after = getenv("FAULT_READ_EIO_AFTER");
+    if (!after || reads >= atoll(after)) {
+      errno = EIO;
+      return -1;
+    }
+    ++reads;
   }
   return realRead(fd, buffer, count);
 }

@@ -204,6 +204,20 @@ TEST(Renderer, OtherScreenSizes) {
   EXPECT_EQ(rowText(2, 5), "xxxxx");
 }
 
+// A terminal that says it has no columns or rows (a pseudo-terminal
+// before its size is set) is one cell: the drawing still has somewhere to go.
+TEST(Renderer, ASizeOfNothingIsOneCell) {
+  for (int side : {0, -1}) {
+    draw("ab", side, side);
+    EXPECT_EQ(consoleScreen().columns, 1) << side;
+    EXPECT_EQ(consoleScreen().rows, 1) << side;
+    resizeScreen(consoleScreen(), side, side);
+    EXPECT_EQ(consoleScreen().columns, 1) << side;
+    EXPECT_EQ(consoleScreen().rows, 1) << side;
+    EXPECT_EQ(rowText(1, 1), "b") << side;
+  }
+}
+
 }  // namespace
 
 namespace {
