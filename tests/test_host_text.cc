@@ -38,6 +38,13 @@ TEST(HostText, DescriptionsRoundTrip) {
 TEST(HostText, ErrorsNameTheLine) {
   HostDescription host;
   std::string error;
+  // A string past its field's room is written on into the record (a dump
+  // of a host's odd record is read back as it was), up to 255 bytes, the
+  // most its length byte can say.
+  ASSERT_TRUE(parseHost("user name=\"" + std::string(255, 'n') + "\"\n", host, error)) << error;
+  EXPECT_EQ(host.users.at(0)[0], 255);
+  EXPECT_FALSE(parseHost("user name=\"" + std::string(256, 'n') + "\"\n", host, error));
+  EXPECT_EQ(error, "line 1: string too long for name");
   EXPECT_FALSE(parseHost("user name=\"a\"\nuser nmae=\"b\"\n", host, error));
   EXPECT_EQ(error, "line 2: unknown field 'nmae' for user");
   EXPECT_FALSE(parseHost("caller callerName=\"open\n", host, error));

@@ -218,6 +218,23 @@ TEST(Renderer, ASizeOfNothingIsOneCell) {
   }
 }
 
+// A terminal that reports the cursor outside the screen (a position of
+// 0;0, or past its end): the text starts within the screen.
+TEST(Console, ACursorReportedOffTheScreenIsTakenBackOnIt) {
+  struct Case {
+    int column, row;
+    int x, y;  // where the text then starts
+  } cases[] = {{0, 0, 1, 1}, {1, 0, 1, 1}, {0, 3, 1, 3}, {5, 90, 5, 25}};
+  for (const Case& c : cases) {
+    resetScriptedConsole(80, 25);
+    scriptedTerminal().startColumn = c.column;
+    scriptedTerminal().startRow = c.row;
+    startConsole(testConsole());
+    ASSERT_TRUE(writeText(std::string_view("a")));
+    EXPECT_EQ(rowText(c.y).substr(static_cast<size_t>(c.x - 1), 1), "a") << c.column << ";" << c.row;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -48,7 +48,10 @@ namespace {
 
 ScriptedTerminal& of(void* user) { return *static_cast<ScriptedTerminal*>(user); }
 
-void scriptedStart(void*, int* column, int* row) { *column = *row = 1; }
+void scriptedStart(void* user, int* column, int* row) {
+  *column = of(user).startColumn;
+  *row = of(user).startRow;
+}
 
 void scriptedSize(void* user, int* columns, int* rows) {
   ScriptedTerminal& t = of(user);

@@ -14,6 +14,7 @@ namespace console {
 struct ScriptedTerminal {
   int columns = 80;
   int rows = 25;
+  int startColumn = 1, startRow = 1;  // where the cursor is said to stand at the start
   std::vector<KeyEvent> keys;
   size_t nextKey = 0;
   bool breakPending = false;
