@@ -77,6 +77,8 @@ const Case kCases[] = {
     {"2J clears all and goes home", "line1" + E + "2J", {}, 1, 1, 0x07, {}},
     {"one inserted, one deleted", "abc" + E + "1G" + E + "@\r\nabc" + E + "1G" + E + "P", {" abc", "bc"}, 1, 2, 0x07,
      {}},
+    {"one deleted from a full row blanks its last column", std::string(80, 'a') + E + "1;1H" + E + "P",
+     {std::string(79, 'a')}, 1, 1, 0x07, {}},
     // The last row of the store, out to its last column: nothing is
     // written past the row.
     {"K and @ on the last row at its full width", E + "5;1H" + std::string(79, 'z') + E + "1G" + E + "@" + E + "78G" +
@@ -176,6 +178,13 @@ TEST(CallerDialect, HandWorkedCases) {
       EXPECT_EQ(drawAs(Dialect::kSetup, c.bytes).rows, setup) << c.what << ", as setup reads it";
     }
   }
+}
+
+// Setup's clear to the end of the line on the store's last row stops at
+// the row's end (the harness's store is exactly 5 rows of 81 cells).
+TEST(SetupDialect, ClearsToTheLineEndOfTheLastRowAndNoFurther) {
+  Drawn d = drawAs(Dialect::kSetup, E + "5;1H" + std::string(79, 'z') + E + "5;3H" + E + "K");
+  EXPECT_EQ(d.rows[4], "zz");
 }
 
 TEST(CallerDialect, IceColoursTakeABrightBackground) {
