@@ -142,3 +142,40 @@ TEST(ReplacedName, AFailedSyncOfTheDirectorySaysTheFileIsInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// What fails on the way other than a change (an input/output error of the
+// file system) is that failure, at once: it is not taken for a change and
+// tried again until the name "kept changing".
+const char* failingName;
+int openFailingOne(int dir, const char* path, int flags, mode_t mode) {
+  if (std::string(path) == failingName && (flags & O_PATH)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::openat(dir, path, flags, mode);
+}
+
+TEST(ReplacedName, AnErrorOnTheWayIsThatErrorAndNoChange) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  ASSERT_EQ(mkdir("tpl", 0755), 0);
+  writeFileBytes("tpl/t.ans", "text");
+  ASSERT_EQ(symlink("tpl", "l"), 0);
+  for (const char* name : {"tpl", "l"}) {
+    failingName = name;
+    platform::sys::setCall("openat", reinterpret_cast<void*>(&openFailingOne));
+    int fd = -1;
+    bool regular = false;
+    int err = platform::openInput((std::string(name) + "/t.ans").c_str(), platform::Spelling::kExact, &fd, &regular);
+    platform::sys::setCall("openat", nullptr);
+    EXPECT_NE(err, 0) << name;
+    std::string reason = diagnostic::notedReason();
+    EXPECT_NE(reason.find("Input/output error"), std::string::npos) << name << ": " << reason;
+    EXPECT_EQ(reason.find("kept changing"), std::string::npos) << name << ": " << reason;
+    if (err == 0) platform::closeFile(fd);
+  }
+}
+
+}  // namespace
