@@ -248,3 +248,22 @@ TEST(LinkRule, AChainOfFortyLinksIsFollowedAndNotOneMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory open as standard input is walked into by its descriptor;
+// what the rule refuses there is named by that descriptor's path.
+TEST(DescriptorNames, ALinkInsideADirectoryOnStandardInputIsNamedThere) {
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to give a link to another id");
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "in").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/etc", (dir / "in/l").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "in/l").c_str(), 4343, 4343), 0);
+  RunResult r = runProgram("/bin/sh", {"-c", "exec \"$0\" --text /dev/stdin/l/hostname < in", renderProgram()}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(": refusing to follow the symbolic link /proc/self/fd/0/l: it belongs to uid 4343"),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -176,6 +178,42 @@ TEST(ReplacedName, AnErrorOnTheWayIsThatErrorAndNoChange) {
     EXPECT_EQ(reason.find("kept changing"), std::string::npos) << name << ": " << reason;
     if (err == 0) platform::closeFile(fd);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO's reads are made to wait for their bytes once its writer is
+// there; when that cannot be done, the open says so and reads nothing.
+int refuseSetFlags(int fd, int command, int argument) {
+  if (command == F_SETFL) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fcntl(fd, command, argument);
+}
+
+TEST(SpecialInput, AFifoWhoseReadsCannotBeMadeToWaitIsAFailedOpen) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  ASSERT_EQ(mkfifo("f.ans", 0600), 0);
+  pid_t fifoWriter = fork();
+  if (fifoWriter == 0) {
+    int w = ::open("f.ans", O_WRONLY);
+    if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
+    _exit(0);
+  }
+  platform::sys::setCall("fcntl", reinterpret_cast<void*>(&refuseSetFlags));
+  int fd = -1;
+  bool regular = false;
+  int err = platform::openInput("f.ans", platform::Spelling::kExact, &fd, &regular);
+  platform::sys::setCall("fcntl", nullptr);
+  EXPECT_EQ(err, 161) << diagnostic::notedReason();
+  EXPECT_NE(diagnostic::notedReason().find("Input/output error"), std::string::npos) << diagnostic::notedReason();
+  if (err == 0) platform::closeFile(fd);
+  kill(fifoWriter, SIGTERM);
+  waitpid(fifoWriter, nullptr, 0);
 }
 
 }  // namespace
