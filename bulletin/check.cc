@@ -197,7 +197,9 @@ int runCheck(int argc, const char* const* argv, RunStorage& storage) {
   storage.probing = true;
   storage.probe = files::Probe{opened, notRead, bytes, closed, platform::OutputWatch{openToOthers, inPlace, &c}, &c};
   storage.report = ProbeReport{configured, listed, &c};
-  Failure f = runBulletin(argc, argv, false, storage);
+  // The preview's own addition, as its run takes it.
+  bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+  Failure f = runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, storage);
   if (failed(f)) {
     say(c, Finding::kFailure, diagnostic::notedReason());
   } else {

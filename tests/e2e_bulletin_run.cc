@@ -466,6 +466,12 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
       {"/us and three names", [](const BulletinHost&) {}, {"/us", "t.ans", "t.ans", "t.ans"}, 1,
        "check: cannot create out/"},
       {"/us and two names", [](const BulletinHost&) {}, {"/us", "t.ans", "t.ans"}, 1, "check: cannot create out/"},
+      // A preview's run: its output is standard output, which needs no
+      // output directory.
+      {"a preview", [](const BulletinHost& h) { rmdir((h.dir / "out").c_str()); }, {"--preview", "t.ans"}, 0,
+       "0 failures, 0 warnings"},
+      {"a preview of a template that is not there", [](const BulletinHost&) {}, {"--preview", "none.ans"}, 1,
+       "check: cannot open tpl/none.ans"},
       // The names in one argument, as a command tail gives them.
       {"a listing's names in one argument", [](const BulletinHost& h) { h.templateFile("b.ans", "\xF1"); },
        {"/us t.ans b.ans t.ans o.ans"}, 0, "0 failures, 0 warnings"},

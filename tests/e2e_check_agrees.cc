@@ -84,6 +84,8 @@ Board spoil(const BulletinHost& host, std::mt19937& random) {
       {"/US", "h.ans", "b.ans", "f.ans", "o.ans"},
       {"t.ans", "o.ans", "more", "words", "than", "six"},
       {"nosuch.ans", "o.ans"},
+      {"--preview", "t.ans"},
+      {"--preview", "/us", "h.ans", "b.ans", "f.ans"},
   };
   b.arguments = forms[random() % forms.size()];
   for (const std::string& a : b.arguments) did("'" + a + "'");
