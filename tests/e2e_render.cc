@@ -173,9 +173,11 @@ TEST(Render, TheDrawingEndsAtTheLowestRowReached) {
   };
   for (const Case& c : cases) {
     writeFileBytes(host.dir / "d.ans", c.bytes);
-    RunResult r = host.render({"--text", "d.ans"});
-    EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(r.out, c.text) << c.what;
+    for (const char* dialect : {"caller", "setup"}) {
+      RunResult r = host.render({"--text", "--as", dialect, "d.ans"});
+      EXPECT_EQ(r.status, 0) << c.what << ", as " << dialect;
+      EXPECT_EQ(r.out, c.text) << c.what << ", as " << dialect;
+    }
   }
 }
 
