@@ -71,6 +71,8 @@ TEST(Faults, ReadErrorOnTheUserFile) {
     RunResult r = host.runWith(args, {"FAULT_READ_EIO_PATH=data/Users.dat"});
     EXPECT_EQ(r.status, 161) << r.err;
     EXPECT_TRUE(isFailureLine(r.out, 161)) << r.out;
+    // The reason names the host file as the run reached it.
+    EXPECT_EQ(r.err, "bulletin: cannot read data/Users.dat (" + host.dir.path + "/data/Users.dat): Input/output error\n");
     host.expectIntact("EIO");
   }
 }

@@ -149,8 +149,9 @@ const Case kCases[] = {
     // Controls.
     {"TAB to the next stop", "a\tb\tc", {"a       b       c"}, 18, 1, 0x07, {"a\tb\tc"}},
     // The stops are every eighth column after the first: 9, 17, 25 ...
-    {"TAB from the column before a stop", E + "8GT\tX", {"       T        X"}, 18, 1, 0x07, {}},
-    {"TAB from a stop to the next", E + "9GT\tX", {"        T       X"}, 18, 1, 0x07, {}},
+    {"TAB from the column before a stop", E + "8G\tX", {"        X"}, 10, 1, 0x07, {}},
+    {"TAB from the column before the next", E + "16G\tX", {std::string(16, ' ') + "X"}, 18, 1, 0x07, {}},
+    {"TAB from a stop to the next", E + "9G\tX", {std::string(16, ' ') + "X"}, 18, 1, 0x07, {}},
     {"TAB at the end stays at the last column", E + "79GT\tX", {std::string(78, ' ') + "TX"}, 1, 2, 0x07, {}},
     {"BS one left, not past the first", "ab\bc\b\b\b\bd", {"dc"}, 2, 1, 0x07, {"ab\bc\b\b\b\bd"}},
     {"BEL and NUL draw nothing", std::string("a\x07\x00" "b", 4), {"ab"}, 3, 1, 0x07, {}},

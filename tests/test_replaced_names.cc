@@ -5,6 +5,7 @@
 // table at the look itself, so nothing depends on timing.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,26 +195,39 @@ int refuseSetFlags(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
 
-TEST(SpecialInput, AFifoWhoseReadsCannotBeMadeToWaitIsAFailedOpen) {
-  TempDir dir;
-  ChangeDirectory in(dir.path);
-  ASSERT_EQ(mkfifo("f.ans", 0600), 0);
-  pid_t fifoWriter = fork();
-  if (fifoWriter == 0) {
-    int w = ::open("f.ans", O_WRONLY);
-    if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
-    _exit(0);
+int failPoll(struct pollfd*, nfds_t, int) {
+  errno = EIO;
+  return -1;
+}
+
+// The wait for a FIFO's writer, and the reads made to wait after it: when
+// either cannot be done, the open says so and reads nothing.
+TEST(SpecialInput, AFifoThatCannotBeWaitedForIsAFailedOpen) {
+  struct Case {
+    const char* call;
+    void* failing;
+  } cases[] = {{"fcntl", reinterpret_cast<void*>(&refuseSetFlags)}, {"poll", reinterpret_cast<void*>(&failPoll)}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    ChangeDirectory in(dir.path);
+    ASSERT_EQ(mkfifo("f.ans", 0600), 0);
+    pid_t fifoWriter = fork();
+    if (fifoWriter == 0) {
+      int w = ::open("f.ans", O_WRONLY);
+      if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
+      _exit(0);
+    }
+    platform::sys::setCall(c.call, c.failing);
+    int fd = -1;
+    bool regular = false;
+    int err = platform::openInput("f.ans", platform::Spelling::kExact, &fd, &regular);
+    platform::sys::setCall(c.call, nullptr);
+    EXPECT_EQ(err, 161) << c.call << ": " << diagnostic::notedReason();
+    EXPECT_NE(diagnostic::notedReason().find("Input/output error"), std::string::npos) << c.call;
+    if (err == 0) platform::closeFile(fd);
+    kill(fifoWriter, SIGTERM);
+    waitpid(fifoWriter, nullptr, 0);
   }
-  platform::sys::setCall("fcntl", reinterpret_cast<void*>(&refuseSetFlags));
-  int fd = -1;
-  bool regular = false;
-  int err = platform::openInput("f.ans", platform::Spelling::kExact, &fd, &regular);
-  platform::sys::setCall("fcntl", nullptr);
-  EXPECT_EQ(err, 161) << diagnostic::notedReason();
-  EXPECT_NE(diagnostic::notedReason().find("Input/output error"), std::string::npos) << diagnostic::notedReason();
-  if (err == 0) platform::closeFile(fd);
-  kill(fifoWriter, SIGTERM);
-  waitpid(fifoWriter, nullptr, 0);
 }
 
 }  // namespace
