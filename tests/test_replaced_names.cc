@@ -231,3 +231,40 @@ TEST(SpecialInput, AFifoThatCannotBeWaitedForIsAFailedOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is opened is judged again, not only what the look saw: a FIFO given
+// to another account between the look and the open is refused.
+int lookThenGiveAway(int dir, const char* path, struct stat* st, int flags) {
+  int result = ::fstatat(dir, path, st, flags);
+  if (std::string(path) == "f.ans") {
+    if (::chown("f.ans", 4343, 4343) != 0) std::perror("chown");
+  }
+  return result;
+}
+
+TEST(SpecialInput, AFifoGivenAwayBetweenTheLookAndTheOpenIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a FIFO to another id";
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  ASSERT_EQ(mkfifo("f.ans", 0666), 0);
+  pid_t fifoWriter = fork();
+  if (fifoWriter == 0) {
+    int w = ::open("f.ans", O_WRONLY);
+    if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
+    _exit(0);
+  }
+  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenGiveAway));
+  int fd = -1;
+  bool regular = false;
+  int err = platform::openInput("f.ans", platform::Spelling::kExact, &fd, &regular);
+  platform::sys::setCall("fstatat", nullptr);
+  EXPECT_EQ(err, 5) << diagnostic::notedReason();
+  EXPECT_NE(diagnostic::notedReason().find("it belongs to uid 4343"), std::string::npos) << diagnostic::notedReason();
+  if (err == 0) platform::closeFile(fd);
+  kill(fifoWriter, SIGTERM);
+  waitpid(fifoWriter, nullptr, 0);
+}
+
+}  // namespace
