@@ -182,6 +182,10 @@ TEST(DescriptorNames, AreWrittenThroughTheDescriptorAsItIs) {
   EXPECT_EQ(readOnly.status, 1);
   EXPECT_NE(readOnly.err.find("open for reading only"), std::string::npos) << readOnly.err;
   EXPECT_EQ(readFileBytes(dir / "f.ans"), "page");
+  // A pipe's reading end, whose flags are 0 (O_RDONLY and nothing else).
+  RunResult pipeEnd = shell(dir.path, "echo x | \"$RENDER\" --text -o /dev/stdout f.ans 1<&0");
+  EXPECT_EQ(pipeEnd.status, 1);
+  EXPECT_NE(pipeEnd.err.find("the descriptor is open for reading only"), std::string::npos) << pipeEnd.err;
 }
 
 TEST(RenderOutput, IsALinuxPath) {

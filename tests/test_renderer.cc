@@ -156,6 +156,9 @@ TEST(Renderer, ClearsUseTheCurrentAttribute) {
 TEST(Renderer, ToneCommandWithQuotedParameters) {
   draw(E + "\"any;text 5\"p" + E + "p" + E + "1;2p");
   EXPECT_EQ(scriptedTerminal().tones, 3);
+  // Each is the speaker's tone of 2500 Hz for a quarter of a second.
+  EXPECT_EQ(scriptedTerminal().toneFrequency, 2500);
+  EXPECT_EQ(scriptedTerminal().toneMilliseconds, 250);
   EXPECT_EQ(rowText(1, 3), "   ");
 }
 

@@ -82,7 +82,12 @@ KeyWait scriptedReadKey(void* user, KeyEvent* key) {
 
 bool scriptedBreakPending(void* user) { return of(user).breakPending; }
 void scriptedBell(void* user) { ++of(user).bells; }
-void scriptedTone(void* user, int, int) { ++of(user).tones; }
+void scriptedTone(void* user, int frequency, int milliseconds) {
+  ScriptedTerminal& t = of(user);
+  ++t.tones;
+  t.toneFrequency = frequency;
+  t.toneMilliseconds = milliseconds;
+}
 
 }  // namespace
 

@@ -19,6 +19,7 @@ struct ScriptedTerminal {
   size_t nextKey = 0;
   bool breakPending = false;
   int tones = 0;
+  int toneFrequency = 0, toneMilliseconds = 0;  // of the last tone
   int bells = 0;
   int flushes = 0;
   // At flush number resizeAtFlush (0: never) the terminal becomes
