@@ -155,7 +155,18 @@ TEST(Render, FailuresAndOddInput) {
   EXPECT_EQ(longName.status, 1);
   EXPECT_NE(longName.err.find("): File name too long\n"), std::string::npos) << longName.err;
   EXPECT_EQ(host.render({"output/" + std::string(256, 'n') + "/x"}).status, 1);
+  // Standard output that takes nothing: the form's write fails, and says so.
+  writeFileBytes(host.dir / "d.ans", "x");
+  RunResult full = runProgram("/bin/sh", {"-c", "exec \"$0\" --text d.ans >/dev/full", renderProgram()}, host.dir.path);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "render: cannot write standard output: No space left on device\n");
+  // A font of three bytes is no font of either kind.
+  writeFileBytes(host.dir / "three.psf", std::string("\x36\x04\x00", 3));
+  RunResult three = host.render({"--png", "--font", "three.psf", "-o", "p.png", "d.ans"});
+  EXPECT_EQ(three.status, 1);
+  EXPECT_NE(three.err.find(": not a PSF font"), std::string::npos) << three.err;
 }
+
 
 // The drawing is as tall as its lowest row that anything reached: a row
 // that only a clear coloured is part of it, an empty line end is not.
@@ -606,6 +617,23 @@ TEST(Render, TheSauceRecordNamesThePageAndSaysIceColour) {
   EXPECT_EQ(blink.out.find("name=\"author\""), std::string::npos);
   EXPECT_NE(renderIn(dir, {"--html", "--ice", "plain.ans"}).out.find("<span class=\"f7 b9\">X</span>"),
             std::string::npos);
+}
+
+// An extended background colour takes the bright ones too under iCE
+// colours, whether --ice or the record asks for them.
+TEST(Render, IceColoursFromTheOptionOrTheRecord) {
+  TempDir dir;
+  const std::string art = "\x1b[48;2;255;255;255mX\x1b[0m";
+  writeFileBytes(dir / "plain.ans", art);
+  writeFileBytes(dir / "ice.ans", art + "\x1A" + sauce("", "", true));
+  writeFileBytes(dir / "not.ans", art + "\x1A" + sauce("", "", false));
+  std::string plain = renderIn(dir, {"--html", "--title", "t", "plain.ans"}).out;
+  std::string option = renderIn(dir, {"--html", "--title", "t", "--ice", "plain.ans"}).out;
+  EXPECT_NE(plain.find("b7\">X"), std::string::npos) << plain;
+  EXPECT_NE(option.find("b15\">X"), std::string::npos) << option;
+  EXPECT_EQ(renderIn(dir, {"--html", "--title", "t", "ice.ans"}).out, option);
+  EXPECT_EQ(renderIn(dir, {"--html", "--title", "t", "--ice", "not.ans"}).out, option);
+  EXPECT_EQ(renderIn(dir, {"--html", "--title", "t", "not.ans"}).out, plain);
 }
 
 // Fields padded with NULs are trimmed as blank-padded ones are, and the

@@ -233,7 +233,8 @@ struct HeldRun {
 };
 
 void everySignalLeavesNoFileBehind(bool hideProc) {
-  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGHUP, SIGXCPU, SIGRTMIN + 3}) {
+  // The real-time signals at both ends of their range and between.
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGHUP, SIGXCPU, SIGRTMIN, SIGRTMIN + 3, SIGRTMAX}) {
     HeldRun run(hideProc);
     EXPECT_TRUE(run.opened) << strsignal(sig) << ": the run never opened its output";
     kill(run.pid, sig);
