@@ -144,6 +144,13 @@ TEST(RenderPng, AnyPsfFontAndWhatItLacks) {
   EXPECT_EQ(p.at(4, 5), 0x000000u) << "A's dark pixel";
   EXPECT_EQ(p.at(8, 5), 0x000000u) << "B is not in the font: blank";
 
+  // A PSF 2 header and no glyphs at all: every character blank.
+  std::string header = psf2Font().substr(0, 32);
+  header.replace(16, 4, std::string(4, '\0'));  // a count of 0
+  writeFileBytes(dir / "empty.psf", header);
+  RunResult empty = renderPng(dir, "x", {"--font", "empty.psf"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.err.rfind("render: empty.psf has no glyph for 255 CP437 characters", 0), 0u) << empty.err;
   writeFileBytes(dir / "bad.psf", "not a font at all");
   RunResult bad = renderPng(dir, "x", {"--font", "bad.psf"});
   EXPECT_EQ(bad.status, 1);
