@@ -177,6 +177,8 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   EXPECT_EQ(listDirectory(shared), std::vector<std::string>{});
   r = runProgram(toolProgram("dumphost"), {shared}, dir.path);
   EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.err.find("another account may write it (mode 0777)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
   // One that a system group may write, whose one member is a system
   // account (daemon's own group): that account is another than root.
   if (group* daemons = getgrnam("daemon")) {

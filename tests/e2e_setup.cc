@@ -2,6 +2,8 @@
 // screen model's, characters and colours; keys, exits and terminal modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
@@ -358,6 +360,23 @@ TEST_F(SetupTerminal, AResizeDuringAToneIsNotLost) {
   expectScreen(modelScreen(menu, 60, 20));
   session->sendKeys({"5"});
   EXPECT_EQ(status(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a terminal (keys from standard input), a tone of the menu is the
+// bell: one BEL byte a tone, and nothing after it.
+TEST(SetupWithoutATerminal, AToneIsOneBell) {
+  TempDir dir;
+  writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  writeFileBytes(dir / "install.ans", "MENU\x1b[p\x1b[pEND");
+  RunResult r = runProgram(setupProgram(), {}, dir.path, "5");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\a'), 2) << r.out;
+  EXPECT_EQ(r.out.find('\0'), std::string::npos) << "a NUL after a bell";
+  EXPECT_NE(r.out.find("\a\aEND"), std::string::npos);
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ TEST(ReplacedOutput, KeepsItsAclAndAttributesButNoProgramRights) {
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0754u) << nameOf(who);
     EXPECT_EQ(st.st_uid, h.uid());
+    // Written in place (the account may not add to its folder): the file
+    // loses its capability just the same.
+    if (!who) continue;
+    ASSERT_EQ(setxattr(target.c_str(), "security.capability", capability, sizeof capability, 0), 0);
+    ASSERT_EQ(chmod((h / "out").c_str(), 0555), 0);
+    r = h.run({"t.ans", "o.ans"});
+    chmod((h / "out").c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << nameOf(who) << r.err;
+    EXPECT_EQ(getxattr(target.c_str(), "security.capability", nullptr, 0), -1) << nameOf(who);
   }
 }
 
@@ -398,6 +407,15 @@ TEST(HostTools, MkhostReportsAFullDisk) {
   RunResult r = run(l);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_FALSE(fileExists(dir / "h/data/Users.dat")) << "a short file was left";
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  // The dump of a host into a file past the limit: its reason, not a signal.
+  l.fileSizeLimit = 0;
+  ASSERT_EQ(run(l).status, 0);
+  Launch dump{"/bin/sh", {"-c", "exec \"$0\" h > dump.txt", toolProgram("dumphost")}, dir.path};
+  dump.fileSizeLimit = 200;
+  RunResult d = run(dump);
+  EXPECT_EQ(d.status, 1) << d.err;
+  EXPECT_EQ(d.err, "dumphost: cannot write standard output: File too large\n");
 }
 
 TEST(HostTools, DumphostNeitherWaitsNorReadsWithoutBound) {

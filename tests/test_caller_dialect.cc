@@ -148,6 +148,7 @@ const Case kCases[] = {
      {}},
     // Controls.
     {"TAB to the next stop", "a\tb\tc", {"a       b       c"}, 18, 1, 0x07, {"a\tb\tc"}},
+    {"E and F take their counts", E + "3;5H" + E + "2FX" + E + "2EY", {"X", "", "Y"}, 2, 3, 0x07, {}},
     // The stops are every eighth column after the first: 9, 17, 25 ...
     {"TAB from the column before a stop", E + "8G\tX", {"        X"}, 10, 1, 0x07, {}},
     {"TAB from the column before the next", E + "16G\tX", {std::string(16, ' ') + "X"}, 18, 1, 0x07, {}},

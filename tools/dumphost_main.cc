@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
   auto stop = std::make_unique<Stop>();
   setStop(stop.get());
   diagnostic::setProgramName(argv[0]);
+  // A signal removes what is not yet complete, and a write past the file
+  // size limit fails as a full disk instead of ending the tool unannounced.
+  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   if (argc != 2) {
     message::say(std::string("wrong arguments\nTry '") + diagnostic::programName() + " --help'.");

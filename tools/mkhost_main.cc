@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   auto stop = std::make_unique<Stop>();
   setStop(stop.get());
   diagnostic::setProgramName(argv[0]);
+  // A signal removes what is not yet complete, and a write past the file
+  // size limit fails as a full disk instead of ending the tool unannounced.
+  platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   const char* name = diagnostic::programName();
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
   bool partial = argc > 1 && std::strcmp(argv[1], "--partial") == 0;

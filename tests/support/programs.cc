@@ -23,7 +23,9 @@ namespace {
 [[noreturn]] void execLaunch(const Launch& l) {
   signal(SIGPIPE, SIG_DFL);  // the program gets the default, as from a shell
   if (l.fileSizeLimit > 0) {
-    signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: the write fails with EFBIG
+    // Its default action, as cron leaves it: the program itself must keep
+    // a write past the limit from ending it, so that the write fails with EFBIG.
+    signal(SIGXFSZ, SIG_DFL);
     rlimit limit{static_cast<rlim_t>(l.fileSizeLimit), static_cast<rlim_t>(l.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
