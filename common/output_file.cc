@@ -34,12 +34,12 @@ void remember(OutputFile* out) {
 // An output whose replacement has begun (err 0) or failed to.
 Failure begun(OutputFile& out, int err, SourceLocation where) {
   out.inMemory = false;
-  out.counting = false;
   out.counted = 0;
   out.filled = 0;
   out.failure = kSucceeded;
   if (err) return Failure{err, where};
-  remember(&out);
+  // A probe's output is only prepared: nothing is made, nothing to abandon.
+  if (!out.probe) remember(&out);
   return kSucceeded;
 }
 
@@ -61,12 +61,7 @@ void abandonOutputs(Stop& stop, bool inSignal) {
 }
 
 Failure createOutput(OutputFile& out, const PString& path) {
-  if (out.probe) {
-    Failure f = begun(out, platform::prepareReplace(path, &out.target, out.probe->outputs), HERE);
-    forget(&out);  // nothing made, nothing to abandon
-    out.counting = true;
-    return f;
-  }
+  if (out.probe) return begun(out, platform::prepareReplace(path, &out.target, out.probe->outputs), HERE);
   return begun(out, platform::beginReplace(path, &out.target), HERE);
 }
 
@@ -90,7 +85,7 @@ void flushOutput(OutputFile& out) {
   uint32_t n = out.filled;
   out.filled = 0;
   if (hasFailed(out)) return;
-  if (out.counting) {
+  if (out.probe) {
     out.counted += n;
     return;
   }
@@ -106,7 +101,7 @@ Failure closeOutput(OutputFile& out) {
   if (out.inMemory) return out.failure;
   flushOutput(out);
   if (hasFailed(out)) return out.failure;
-  if (out.counting) return kSucceeded;
+  if (out.probe) return kSucceeded;
   if (int err = platform::commitReplace(&out.target)) return FAILURE_HERE(err);
   forget(&out);
   return kSucceeded;

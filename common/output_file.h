@@ -23,8 +23,7 @@ struct OutputFile {
   const Probe* probe;  // a probe run's (probe.h), or null; kept by every create
   platform::Replacement target;
   bool inMemory;  // no file: the block is all there is (createMemoryOutput)
-  bool counting;  // probed: a replacement prepared, and the bytes only counted
-  int64_t counted;
+  int64_t counted;  // probed: the bytes that a run would write
   uint32_t filled;
   // Of a write: from then on the output takes no bytes, and closeOutput
   // returns it. Callers that go on for long check it (hasFailed).

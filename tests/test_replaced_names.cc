@@ -195,6 +195,22 @@ int refuseSetFlags(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
 
+// A writer of the FIFO at path, in a process of its own: it opens it,
+// writes a byte and stays a while; it is ended with the test's case.
+struct FifoWriter {
+  pid_t pid;
+  explicit FifoWriter(const char* path) : pid(fork()) {
+    if (pid != 0) return;
+    int w = ::open(path, O_WRONLY);
+    if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
+    _exit(0);
+  }
+  ~FifoWriter() {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
 int failPoll(struct pollfd*, nfds_t, int) {
   errno = EIO;
   return -1;
@@ -211,12 +227,7 @@ TEST(SpecialInput, AFifoThatCannotBeWaitedForIsAFailedOpen) {
     TempDir dir;
     ChangeDirectory in(dir.path);
     ASSERT_EQ(mkfifo("f.ans", 0600), 0);
-    pid_t fifoWriter = fork();
-    if (fifoWriter == 0) {
-      int w = ::open("f.ans", O_WRONLY);
-      if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
-      _exit(0);
-    }
+    FifoWriter fifoWriter("f.ans");
     platform::sys::setCall(c.call, c.failing);
     int fd = -1;
     bool regular = false;
@@ -225,8 +236,6 @@ TEST(SpecialInput, AFifoThatCannotBeWaitedForIsAFailedOpen) {
     EXPECT_EQ(err, 161) << c.call << ": " << diagnostic::notedReason();
     EXPECT_NE(diagnostic::notedReason().find("Input/output error"), std::string::npos) << c.call;
     if (err == 0) platform::closeFile(fd);
-    kill(fifoWriter, SIGTERM);
-    waitpid(fifoWriter, nullptr, 0);
   }
 }
 
@@ -249,12 +258,7 @@ TEST(SpecialInput, AFifoGivenAwayBetweenTheLookAndTheOpenIsRefused) {
   TempDir dir;
   ChangeDirectory in(dir.path);
   ASSERT_EQ(mkfifo("f.ans", 0666), 0);
-  pid_t fifoWriter = fork();
-  if (fifoWriter == 0) {
-    int w = ::open("f.ans", O_WRONLY);
-    if (w >= 0 && ::write(w, "x", 1) == 1) ::sleep(2);
-    _exit(0);
-  }
+  FifoWriter fifoWriter("f.ans");
   platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenGiveAway));
   int fd = -1;
   bool regular = false;
@@ -263,8 +267,6 @@ TEST(SpecialInput, AFifoGivenAwayBetweenTheLookAndTheOpenIsRefused) {
   EXPECT_EQ(err, 5) << diagnostic::notedReason();
   EXPECT_NE(diagnostic::notedReason().find("it belongs to uid 4343"), std::string::npos) << diagnostic::notedReason();
   if (err == 0) platform::closeFile(fd);
-  kill(fifoWriter, SIGTERM);
-  waitpid(fifoWriter, nullptr, 0);
 }
 
 }  // namespace
