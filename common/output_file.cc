@@ -96,7 +96,7 @@ void flushOutput(OutputFile& out) {
   platform::startWriteback(out.target, n);
 }
 
-// A failed output stays known to the stop hook, which removes its new file.
+// A failed output stays known to the stop, which removes its new file.
 Failure closeOutput(OutputFile& out) {
   if (out.inMemory) return out.failure;
   flushOutput(out);

@@ -194,8 +194,8 @@ void writeStandardError(const void* bytes, size_t count);
 // and its caller asks breakPending().
 enum class BreakAction { kEndAtOnce, kNote };
 
-// Every signal whose default action ends the program runs the stop hooks
-// (in their signal-safe form) and then ends the program by that signal;
+// Every signal whose default action ends the program runs the program's
+// stop (stop.h) in its signal-safe form and then ends it by that signal;
 // SIGXFSZ is ignored, so that a write beyond the file size limit fails
 // with EFBIG. The table is in platform_signals_posix.cc.
 void installSignalHandlers(BreakAction action);

@@ -1,7 +1,7 @@
 // Signals. Every signal whose default action ends the process is caught,
 // so that no temporary file and no raw terminal outlives the program; the
-// handler does only async-signal-safe work (the stop hooks in their signal
-// form) and then ends the program by the same signal.
+// handler does only async-signal-safe work (the program's stop in its
+// signal form) and then ends the program by the same signal.
 #include <signal.h>
 #include <unistd.h>
 

@@ -30,7 +30,7 @@ struct PosixTerminal {
 };
 
 // The callbacks on terminal, which must live until the program stops:
-// the stop hook gives the terminal back its modes.
+// the program's stop gives the terminal back its modes.
 TerminalCallbacks posixTerminal(PosixTerminal& terminal);
 
 }  // namespace console
