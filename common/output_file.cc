@@ -34,7 +34,6 @@ void remember(OutputFile* out) {
 // An output whose replacement has begun (err 0) or failed to.
 Failure begun(OutputFile& out, int err, SourceLocation where) {
   out.inMemory = false;
-  out.counted = 0;
   out.filled = 0;
   out.failure = kSucceeded;
   if (err) return Failure{err, where};
@@ -85,10 +84,7 @@ void flushOutput(OutputFile& out) {
   uint32_t n = out.filled;
   out.filled = 0;
   if (hasFailed(out)) return;
-  if (out.probe) {
-    out.counted += n;
-    return;
-  }
+  if (out.probe) return;  // a probe's bytes go nowhere
   if (int err = platform::writeBytes(out.target.fd, out.buffer, n)) {
     out.failure = FAILURE_HERE(err);
     return;

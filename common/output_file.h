@@ -23,7 +23,6 @@ struct OutputFile {
   const Probe* probe;  // a probe run's (probe.h), or null; kept by every create
   platform::Replacement target;
   bool inMemory;  // no file: the block is all there is (createMemoryOutput)
-  int64_t counted;  // probed: the bytes that a run would write
   uint32_t filled;
   // Of a write: from then on the output takes no bytes, and closeOutput
   // returns it. Callers that go on for long check it (hasFailed).

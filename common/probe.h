@@ -2,7 +2,7 @@
 // and read as a run reads them, and their bytes shown to the check; an
 // input that is no regular file is not read but taken as empty; its
 // outputs are prepared up to the point of creating anything, and what is
-// written to them is only counted. Set in a reader's and an output's
+// written to them goes nowhere. Set in a reader's and an output's
 // probe by the run that probes; null in every other run.
 #pragma once
 

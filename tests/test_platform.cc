@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/failure.h"
+#include "common/output_file.h"
 #include "common/platform.h"
 #include "common/quoted_text.h"
 #include "common/diagnostic.h"
@@ -172,6 +173,39 @@ TEST(FindEntry, ALookThatFailsIsNotedWithItsError) {
   std::string reason = diagnostic::notedReason();
   EXPECT_NE(reason.find("cannot look for install.ans"), std::string::npos) << reason;
   EXPECT_NE(reason.find("Input/output error"), std::string::npos) << reason;
+}
+
+}  // namespace
+
+namespace {
+
+// An output of several blocks holds every byte, whatever sizes the writes
+// that cross a block's end have; an output in memory is one block, and a
+// byte past it is a full disk.
+TEST(OutputFile, WritesThatCrossABlockKeepEveryByte) {
+  TempDir dir;
+  std::string expected;
+  files::OutputFile& out = testOutput();
+  ASSERT_EQ(files::createOutputPath(out, (dir / "o").c_str(), platform::Spelling::kExact).number, 0);
+  for (size_t i = 0; expected.size() < 3 * files::kOutputBlock; ++i) {
+    std::string piece(1 + i % 997, static_cast<char>('a' + i % 26));
+    files::writeBytes(out, piece.data(), piece.size());
+    expected += piece;
+    files::writeByte(out, static_cast<uint8_t>(i));
+    expected += static_cast<char>(i);
+  }
+  // A write that ends one byte past a block, and one of a block and a half.
+  for (size_t size : {files::kOutputBlock - out.filled + 1, files::kOutputBlock + files::kOutputBlock / 2}) {
+    std::string piece(size, 'z');
+    files::writeBytes(out, piece.data(), piece.size());
+    expected += piece;
+  }
+  ASSERT_EQ(files::closeOutput(out).number, 0);
+  EXPECT_EQ(readFileBytes(dir / "o"), expected);
+
+  files::createMemoryOutput(out);
+  for (size_t i = 0; i < files::kOutputBlock + 100; ++i) files::writeByte(out, 'm');
+  EXPECT_EQ(files::closeOutput(out).number, kDiskFull);
 }
 
 }  // namespace
