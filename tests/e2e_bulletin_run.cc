@@ -635,20 +635,24 @@ TEST(BulletinCheck, WarnsOfUtf8LineArtOnly) {
     EXPECT_EQ(r.status, 0) << c.what << r.out;
     EXPECT_EQ(r.out.find("holds UTF-8 line art") != std::string::npos, c.warns) << c.what << r.out;
   }
-  // Neither the art corpus nor the shipped templates and menu warn.
+  // Neither the art set nor the shipped templates and menu warn.
   BulletinHost host(standardHost());
-  int checked = 0;
-  for (const std::string& dir : {std::string(ANSI_CORPUS_DIR), std::string(SOURCE_DIR) + "/examples/templates",
-                                 std::string(SOURCE_DIR) + "/examples"}) {
-    for (const std::string& name : listDirectory(dir)) {
-      if (name.size() < 4 || strcasecmp(name.substr(name.size() - 4).c_str(), ".ans") != 0) continue;
-      host.templateFile(name, readFileBytes(dir + "/" + name));
+  std::vector<std::string> shipped;
+  for (const std::string& dir : {std::string(SOURCE_DIR) + "/examples/templates", std::string(SOURCE_DIR) + "/examples"})
+    for (const std::string& name : listDirectory(dir))
+      if (name.size() > 4 && strcasecmp(name.substr(name.size() - 4).c_str(), ".ans") == 0)
+        shipped.push_back(dir + "/" + name);
+  std::vector<std::string> art = artFiles();
+  ASSERT_GE(art.size(), kGeneratedArtFloor) << "the art set is missing from " << GENERATED_ART_DIR;
+  ASSERT_EQ(shipped.size(), 5u) << "the shipped templates and menu are missing";
+  for (const std::vector<std::string>* set : {&art, &shipped}) {
+    for (const std::string& path : *set) {
+      std::string name = path.substr(path.rfind('/') + 1);
+      host.templateFile(name, readFileBytes(path));
       RunResult r = host.run({"--check", name, "o.ans"});
       EXPECT_EQ(r.out.find("UTF-8"), std::string::npos) << name << ": " << r.out;
-      ++checked;
     }
   }
-  ASSERT_GE(checked, 55) << "the corpus is missing";
 }
 
 }  // namespace

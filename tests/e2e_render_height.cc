@@ -219,13 +219,10 @@ std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows,
   return out;
 }
 
-TEST(RenderHeight, CorpusFilesAsTheTallModelDrawsThem) {
-  std::string corpus = ANSI_CORPUS_DIR;
-  int compared = 0;
-  for (const std::string& name : listDirectory(corpus)) {
-    std::string path = corpus + "/" + name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+TEST(RenderHeight, ArtFilesAsTheTallModelDrawsThem) {
+  size_t compared = 0;
+  for (const std::string& path : artFiles()) {
+    std::string name = path.substr(path.rfind('/') + 1);
     std::string bytes = readFileBytes(path);
     for (Dialect dialect : {Dialect::kSetup, Dialect::kCaller}) {
       std::string as = dialect == Dialect::kSetup ? "setup" : "caller";
@@ -243,7 +240,7 @@ TEST(RenderHeight, CorpusFilesAsTheTallModelDrawsThem) {
     }
     ++compared;
   }
-  if (compared == 0) GTEST_SKIP() << "no art corpus at " << corpus;
+  ASSERT_GE(compared, kGeneratedArtFloor) << "the art set is missing from " << GENERATED_ART_DIR;
 }
 
 }  // namespace

@@ -140,11 +140,12 @@ TEST_F(SetupTerminal, DrawsTheMenuLikeTheModel) {
 }
 
 TEST_F(SetupTerminal, DrawsRealArtLikeTheModel) {
-  std::string corpus = ANSI_CORPUS_DIR;
+  std::string art_dir = GENERATED_ART_DIR;
   int drawn = 0;
-  for (const char* name : {"beer.ans", "fortress.ans", "anarchy.ans", "US-CIA.LGO.ans", "itm-move.ans"}) {
-    std::string art = readFileBytes(corpus + "/" + name);
-    if (art.empty()) continue;
+  for (const char* name : {"blocks-wrap-3.ans", "lineart-2.ans", "ice-2.ans", "moves-1.ans", "clears-2.ans",
+                           "edge-rows.ans"}) {
+    std::string art = readFileBytes(art_dir + "/" + name);
+    ASSERT_FALSE(art.empty()) << "the art set is missing " << name;
     writeFileBytes(dir / "install.ans", art);
     start();
     SCOPED_TRACE(name);
@@ -154,7 +155,7 @@ TEST_F(SetupTerminal, DrawsRealArtLikeTheModel) {
     unlink((dir / "status.txt").c_str());
     ++drawn;
   }
-  if (drawn == 0) GTEST_SKIP() << "no art corpus at " << corpus;
+  EXPECT_EQ(drawn, 6);
 }
 
 TEST_F(SetupTerminal, PromptsOnTheLastRowScrollTheMenuAsInTheModel) {
@@ -177,8 +178,8 @@ TEST_F(SetupTerminal, PromptsOnTheLastRowScrollTheMenuAsInTheModel) {
 }
 
 TEST_F(SetupTerminal, DrawsForTheTerminalsOwnSize) {
-  std::string art = readFileBytes(std::string(ANSI_CORPUS_DIR) + "/beer.ans");
-  if (art.empty()) art = readFileBytes(dir / "install.ans");
+  std::string art = readFileBytes(std::string(GENERATED_ART_DIR) + "/lineart-1.ans");
+  ASSERT_FALSE(art.empty()) << "the art set is missing from " << GENERATED_ART_DIR;
   writeFileBytes(dir / "install.ans", art);
   start(100, 30);
   expectScreen(modelScreen(art, 100, 30));

@@ -243,11 +243,9 @@ TEST(Console, ACursorReportedOffTheScreenIsTakenBackOnIt) {
 namespace {
 
 TEST(Renderer, RealArtDrawsAndEnds) {
-  std::vector<std::string> names = listDirectory(ANSI_CORPUS_DIR);
-  int drawn = 0;
-  for (const std::string& name : names) {
-    if (name == "README.md") continue;
-    std::string art = readFileBytes(std::string(ANSI_CORPUS_DIR) + "/" + name);
+  size_t drawn = 0;
+  for (const std::string& name : artFiles()) {
+    std::string art = readFileBytes(name);
     for (auto [w, h] : {std::pair{80, 25}, std::pair{40, 10}, std::pair{132, 50}}) {
       draw(art, w, h);
       EXPECT_LE(bytesConsumed(), static_cast<int32_t>(art.size())) << name;
@@ -257,7 +255,7 @@ TEST(Renderer, RealArtDrawsAndEnds) {
     }
     ++drawn;
   }
-  if (drawn == 0) GTEST_SKIP() << "no art corpus at " << ANSI_CORPUS_DIR;
+  ASSERT_GE(drawn, kGeneratedArtFloor) << "the art set is missing from " << GENERATED_ART_DIR;
 }
 
 }  // namespace

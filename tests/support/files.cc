@@ -58,6 +58,20 @@ std::vector<std::string> listDirectory(const std::string& dir) {
   return names;
 }
 
+std::vector<std::string> artFiles() {
+  std::vector<std::string> paths;
+  for (const std::string& dir : {std::string(GENERATED_ART_DIR), std::string(ANSI_CORPUS_DIR)}) {
+    if (dir.empty()) continue;
+    for (const std::string& name : listDirectory(dir)) {
+      struct stat st;
+      std::string path = dir + "/" + name;
+      if (name[0] == '.' || name == "README.md" || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
 namespace {
 
 void removeTree(const std::string& path) {

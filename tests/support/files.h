@@ -13,6 +13,12 @@ void writeFileBytes(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 std::vector<std::string> listDirectory(const std::string& dir);
 
+// The art the renderer tests draw, as paths: the set the build makes (at
+// least kGeneratedArtFloor screens), then any folder of more art that the
+// build was given (ANSI_CORPUS_DIR).
+constexpr size_t kGeneratedArtFloor = 35;
+std::vector<std::string> artFiles();
+
 // The lines of text, each ended by LF (without it); a last piece with no
 // line end is left out.
 std::vector<std::string> splitLines(const std::string& text);
