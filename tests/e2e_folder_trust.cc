@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,8 +254,8 @@ TEST(NoOpenWaits, TheRunnersOwnFifoTemplateIsWaitedFor) {
     Launch l{bulletinProgram(), {"t.fifo", "o.ans"}, b.host.dir.path};
     l.user = who;
     pid_t pid = start(l, true);
-    // The writer comes two seconds after the run started.
-    sleep(2);
+    // The writer comes only once the run sleeps waiting for one.
+    ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_poll, SYS_ppoll}), "") << nameOf(who) << ": the run never waited";
     int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(w, 0) << nameOf(who) << ": the run is not waiting on its template";
     ASSERT_EQ(write(w, "%N1", 3), 3);
@@ -364,8 +365,9 @@ TEST(IgnoredSignals, StayIgnored) {
         if (w < 0) usleep(10000);
       }
       ASSERT_GE(w, 0) << at;
+      ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_poll, SYS_ppoll}), "") << at << ": the run never waited";
       kill(pid, c.sig);
-      usleep(200000);
+      ASSERT_TRUE(waitUntilSignalTaken(pid, c.sig)) << at << ": the signal was never taken";
       // A run that the signal ended reads no more: no SIGPIPE for the test.
       sighandler_t before = signal(SIGPIPE, SIG_IGN);
       (void)!write(w, "%N1", 3);

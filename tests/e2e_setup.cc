@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,12 +88,18 @@ class SetupTerminal : public ::testing::Test {
             "'; s=$?; stty -a > stty.txt; printf AFTER; echo $s > status.txt",
         columns, rows);
   }
-  // Signals the setup this test started, by its own process id.
-  void signalSetup(int sig) {
-    ASSERT_TRUE(session->waitForFile(dir / "setup.pid"));
+  // The process id of the setup this test started, once its shell wrote it.
+  pid_t setupPid() {
+    EXPECT_TRUE(session->waitForFile(dir / "setup.pid"));
     pid_t pid = 0;
     for (int tries = 0; tries < 100 && pid <= 0; ++tries, usleep(10000))
       pid = static_cast<pid_t>(std::atoi(readFileBytes(dir / "setup.pid").c_str()));
+    EXPECT_GT(pid, 0) << "setup.pid holds no process id";
+    return pid;
+  }
+  // Signals the setup this test started, by its own process id.
+  void signalSetup(int sig) {
+    pid_t pid = setupPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, sig), 0);
   }
@@ -332,7 +339,10 @@ TEST_F(SetupTerminal, TerminatedDuringARunOfTonesEndsAtOnce) {
   writeFileBytes(dir / "install.ans", "\x1b[1;32mTONES" + tones + "Save and quit");
   start();
   ASSERT_TRUE(session->waitForText("TONES"));
-  usleep(300000);
+  pid_t pid = setupPid();
+  ASSERT_GT(pid, 0);
+  // The signal comes while a tone sounds.
+  ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_nanosleep, SYS_clock_nanosleep, SYS_poll, SYS_ppoll}), "");
   auto began = std::chrono::steady_clock::now();
   signalSetup(SIGTERM);
   EXPECT_EQ(status(), 128 + SIGTERM);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,10 +177,11 @@ TEST(SharedHost, MenuThatIsAFifoIsRefusedAtOnce) {
   EXPECT_NE(r.out.find("Runtime error 005"), std::string::npos) << r.out;
 }
 
-// Starts program in dir and gives it time to block on the open of a FIFO.
+// Starts program in dir and returns once it waits for a FIFO's writer.
 pid_t startBlocked(const std::string& dir, const std::vector<std::string>& args) {
   pid_t pid = startProgram(dir, args, false);
-  usleep(300000);
+  std::string seen = waitUntilSleepingIn(pid, {SYS_poll, SYS_ppoll});
+  EXPECT_EQ(seen, "") << args[0] << " never waited for the FIFO's writer";
   return pid;
 }
 

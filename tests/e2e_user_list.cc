@@ -1,7 +1,9 @@
 // User list mode end to end: header, one body per user, footer.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,16 +185,20 @@ TEST(UserList, ABodyThatIsAFifoIsOpenedForEveryUser) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "list.ans"}, false);
   // One writer per open of the body, each with a body of its own. Each
-  // writes only once the program's open has returned, and the next opens
-  // only once the program has closed the FIFO again, so no two bodies meet.
+  // opens only once the program waits in a fresh open for its writer (it
+  // reads what it was given in a plain blocking read, never in a poll), and
+  // closes only once the program took every byte, so no two bodies meet.
   for (int k = 1; k <= 3; ++k) {
+    ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_poll, SYS_ppoll}), "") << "body " << k << ": no open waits for it";
+    ASSERT_TRUE(holdsOpen(pid, fifo)) << "body " << k;
     int fd = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    for (int i = 0; i < 500 && !holdsOpen(pid, fifo); ++i) usleep(10000);
     std::string body = "<" + std::to_string(k) + "\xF1>";
     ASSERT_EQ(write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
+    int left = 1;
+    for (int i = 0; i < 2000 && ioctl(fd, FIONREAD, &left) == 0 && left > 0; ++i) usleep(5000);
+    ASSERT_EQ(left, 0) << "body " << k << ": the program never read it";
     close(fd);
-    for (int i = 0; i < 500 && holdsOpen(pid, fifo); ++i) usleep(10000);
   }
   int status = 0;
   waitpid(pid, &status, 0);

@@ -15,12 +15,19 @@ useradd --system --no-create-home --shell /usr/sbin/nologin "$account" >/dev/nul
 trap 'userdel "$account" >/dev/null 2>&1; rm -rf "$work"' EXIT
 runuser -u "$account" -- test -r "$source/tests/script_test.sh" ||
   skip "the account $account cannot read $source (a folder on the way is closed to it)"
-before=$(find "$build" "$source" -newer "$work" 2>/dev/null | wc -l)
+# What the trees hold: every entry's kind, mode and owner, and every file's
+# bytes (ctest's own log excepted), whatever the clocks say.
+snapshot() {
+  find "$build" "$source" -path "$build/Testing" -prune -o -printf '%y %m %U %G %p\n' 2>/dev/null | LC_ALL=C sort
+  find "$build" "$source" -path "$build/Testing" -prune -o -type f -print0 2>/dev/null | LC_ALL=C sort -z |
+    xargs -0 sha256sum
+}
+snapshot > "$work/before"
 for t in first_run_test.sh package_test.sh uninstall_test.sh; do
   status=0
   said=$(runuser -u "$account" -- sh "$source/tests/$t" "$build" "$source" 2>&1) || status=$?
   [ "$status" = 77 ] || fail "$t as $account ended with $status, not a skip: $said"
   echo "$said" | grep -q "skipped: .*$account" || fail "$t as $account gave no reason that names it: $said"
 done
-after=$(find "$build" "$source" -newer "$work" 2>/dev/null | wc -l)
-[ "$before" = "$after" ] || fail "the account changed the trees"
+snapshot > "$work/after"
+diff "$work/before" "$work/after" >&2 || fail "the account changed the trees"

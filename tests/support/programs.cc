@@ -201,6 +201,45 @@ std::string chromiumCommand(const std::string& chromium, const std::string& dir)
          "--disable-background-networking --disable-component-update --disable-sync --disable-dev-shm-usage " +
          (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + dir + "/browser'";
 }
+std::string waitUntilSleepingIn(int pid, std::initializer_list<long> calls, int timeoutMs) {
+  std::string proc = "/proc/" + std::to_string(pid);
+  std::string seen;
+  for (int waited = 0; waited <= timeoutMs; waited += 5) {
+    // The state letter follows the command's closing parenthesis.
+    std::string stat = readFileBytes(proc + "/stat");
+    size_t close = stat.rfind(')');
+    char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+    std::string syscall = readFileBytes(proc + "/syscall");
+    seen = std::string("state ") + state + ", system call " + syscall;
+    if (state == 'Z' || stat.empty()) return "it ended (" + seen + ")";
+    if (state == 'S' || state == 'D') {
+      long number = std::strtol(syscall.c_str(), nullptr, 10);
+      for (long c : calls)
+        if (number == c) return "";
+    }
+    usleep(5000);
+  }
+  return seen;
+}
+
+bool waitUntilSignalTaken(int pid, int sig, int timeoutMs) {
+  std::string status = "/proc/" + std::to_string(pid) + "/status";
+  for (int waited = 0; waited <= timeoutMs; waited += 5) {
+    bool pending = false;
+    std::string text = readFileBytes(status);
+    if (text.empty()) return true;  // gone: the signal was taken
+    for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"}) {
+      size_t at = text.find(field);
+      if (at == std::string::npos) continue;
+      unsigned long long mask = std::strtoull(text.c_str() + at + std::strlen(field), nullptr, 16);
+      if (mask & (1ULL << (sig - 1))) pending = true;
+    }
+    if (text.find("\nState:\tZ") != std::string::npos || !pending) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
 long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs) {
   std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   for (int waited = 0; waited <= timeoutMs; waited += 10) {

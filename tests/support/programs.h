@@ -55,6 +55,16 @@ bool isFailureLine(const std::string& out, int errorNumber);
 // returns its size then, or -1.
 long long waitForOpenFile(int pid, const std::string& fragment, int timeoutMs);
 
+// Waits up to timeoutMs until process pid sleeps inside one of the system
+// calls given by number (SYS_poll and the like): the moment a program waits
+// for a peer or a clock. Returns "" then, or what was last seen of it (at
+// once when it has ended), for the test's failure.
+std::string waitUntilSleepingIn(int pid, std::initializer_list<long> calls, int timeoutMs = 10000);
+
+// Waits up to timeoutMs until signal sig is no longer pending for process
+// pid (it was taken: handled, ignored or fatal); false if it still is.
+bool waitUntilSignalTaken(int pid, int sig, int timeoutMs = 10000);
+
 std::string bulletinProgram();
 std::string setupProgram();
 std::string renderProgram();
