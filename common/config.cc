@@ -60,8 +60,8 @@ Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* chan
     // The one reason line says what to do.
     char reason[600];
     std::snprintf(reason, sizeof reason,
-                  "No such file or directory: run the program in the board's directory, or start a board from the "
-                  "example: bulletin-mkhost %s/host.txt DIR",
+                  "No such file or directory: run the program in the board's directory, or start a trial board "
+                  "from the example in a new folder: bulletin-mkhost %s/host.txt ~/trial-board",
                   examplesDirectory());
     diagnostic::note("open", kConfigFileName, 0, reason);
   }

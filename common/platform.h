@@ -153,6 +153,10 @@ int makeDirectory(const char* path, Spelling spelling);
 // letter-case rule as opening. The size is cut to the signed 32-bit range.
 int findEntry(const PString& name, bool* found, int32_t* size);
 
+// The same for a plain Linux path, taken as it is spelled: whether any
+// entry (a dangling link too) is there.
+int findPath(const char* path, bool* found);
+
 // What a run as root became (account_posix.cc).
 struct AccountChange {
   bool changed;  // root took on another account

@@ -439,20 +439,34 @@ int closeFile(int fd) {
   return 0;
 }
 
-int findEntry(const PString& name, bool* found, int32_t* size) {
-  char used[kLinuxPathMax];
-  resolvePath(name, used);
-  struct stat st;
+namespace {
+
+int lookFor(const char* used, bool* found, struct stat* st) {
   *found = false;
-  if (sys::fstatat(AT_FDCWD, used, &st, 0) != 0 && sys::fstatat(AT_FDCWD, used, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::fstatat(AT_FDCWD, used, st, 0) != 0 && sys::fstatat(AT_FDCWD, used, st, AT_SYMLINK_NOFOLLOW) != 0) {
     int err = errno;
     if (err == ENOENT || err == ENOTDIR) return 0;
     diagnostic::note("look for", used, err);
     return errorForErrno(err, false);
   }
   *found = true;
-  *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   return 0;
+}
+
+}  // namespace
+
+int findEntry(const PString& name, bool* found, int32_t* size) {
+  char used[kLinuxPathMax];
+  resolvePath(name, used);
+  struct stat st;
+  if (int err = lookFor(used, found, &st)) return err;
+  if (*found) *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return 0;
+}
+
+int findPath(const char* path, bool* found) {
+  struct stat st;
+  return lookFor(path, found, &st);
 }
 
 // Nothing more can be said when these fail.

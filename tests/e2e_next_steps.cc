@@ -24,10 +24,11 @@ TEST(NextSteps, AMissingTopTenConfigNamesTheExample) {
     EXPECT_EQ(r.status, 2) << program;
     EXPECT_EQ(countLines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("cannot open top10.cfg (" + dir.path + "/top10.cfg): No such file or directory: run the "
-                         "program in the board's directory, or start a board from the example: bulletin-mkhost /"),
+                         "program in the board's directory, or start a trial board from the example in a new "
+                         "folder: bulletin-mkhost /"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("/share/bulletin-screens/host.txt DIR\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/share/bulletin-screens/host.txt ~/trial-board\n"), std::string::npos) << r.err;
   }
 }
 

@@ -390,7 +390,8 @@ TEST(HostTools, MkhostDoesNotWriteThroughAnotherAccountsLink) {
     chown((dir / "h/data").c_str(), kAttacker, kAttacker);
     ASSERT_EQ(symlink(precious(dir.path).c_str(), (dir / "h/data/Users.dat").c_str()), 0);
     lchown((dir / "h/data/Users.dat").c_str(), kAttacker, kAttacker);
-    RunResult r = runProgramAs(who, toolProgram("mkhost"), {"host.txt", "h"}, dir.path);
+    // A link in a board is refused even where the board is to be written over.
+    RunResult r = runProgramAs(who, toolProgram("mkhost"), {"--replace", "host.txt", "h"}, dir.path);
     EXPECT_EQ(r.status, 1) << nameOf(who) << r.err;
     EXPECT_NE(r.err.find("refusing to follow the symbolic link"), std::string::npos) << r.err;
     EXPECT_EQ(readFileBytes(precious(dir.path)), "precious") << nameOf(who);

@@ -2,9 +2,10 @@
 # first_run_test.sh BUILD_DIR SOURCE_DIR: the README's "First run on your
 # host", read from the README itself and pasted into a shell as printed
 # (only the board's directory is the test's own), in a board that holds
-# only data/, against a cmake --install into a temporary prefix and
-# against the package's tree. Nothing outside the temporary directory is
-# touched.
+# only data/ and in one that has its own top10.cfg, templates and menu
+# (which the steps leave byte for byte, adding only what it lacks),
+# against a cmake --install into a temporary prefix and against the
+# package's tree. Nothing outside the temporary directory is touched.
 build=$1
 source=$2
 test_name="first run test"
@@ -22,17 +23,33 @@ script=$(echo "$steps" | sed -e "s|^cd /srv/bbs|cd $work/board|")
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null
 for bin in "$work/prefix/bin" "$work/staged/usr/bin"; do
+ share=$bin/../share/bulletin-screens
+ for board in new own; do
   rm -rf "$work/board" "$work/made"
-  # The board: the host's data/ and nothing else.
-  "$bin/bulletin-mkhost" "$bin/../share/bulletin-screens/host.txt" "$work/made" >/dev/null
+  # The board: the host's data/ and nothing else, or with its own files too.
+  "$bin/bulletin-mkhost" "$share/host.txt" "$work/made" >/dev/null
   mkdir "$work/board"
   cp -r "$work/made/data" "$work/board/"
-  out=$(PATH="$bin:/usr/bin:/bin" sh -e -c "$script" 2>&1) || fail "the steps failed with $bin: $out"
+  if [ $board = own ]; then
+    mkdir "$work/board/templates"
+    { printf 'the board own bulletin'; cat "$share/templates/bulletin.ans"; } > "$work/board/templates/bulletin.ans"
+    { printf 'the board own menu'; cat "$share/install.ans"; } > "$work/board/install.ans"
+    sed '2s/.*/the board own value\r/' "$share/top10.cfg" > "$work/board/top10.cfg"
+    (cd "$work/board" && sha256sum top10.cfg install.ans templates/bulletin.ans) > "$work/own.sums"
+  fi
+  out=$(PATH="$bin:/usr/bin:/bin" sh -e -c "$script" 2>&1) || fail "the steps failed with $bin in the $board board: $out"
+  if [ $board = own ]; then
+    (cd "$work/board" && sha256sum -c --quiet "$work/own.sums") >&2 || fail "the steps changed the board's own files"
+    grep -q 'the board own bulletin' "$work/board/output/bulletin.ans" || fail "the run did not use the board's template"
+    cmp -s "$share/templates/userbody.ans" "$work/board/templates/userbody.ans" ||
+      fail "the steps did not add the template the board lacked"
+  fi
   [ -s "$work/board/output/bulletin.ans" ] || fail "no bulletin with $bin"
   [ -s "$work/board/output/users.ans" ] || fail "no user listing with $bin"
   echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
   echo "$out" | grep -q "check: warning:" && fail "bulletin --check warns of the example: $out"
   echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
+ done
 done
 # Shell completion of the installed tree: bulletin's template names from
 # the board's top10.cfg, and render's options.

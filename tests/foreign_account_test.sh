@@ -9,6 +9,7 @@ source=$2
 test_name="tests as another account"
 . "$source/tests/script_test.sh"
 [ "$(id -u)" = 0 ] || skip "making a second account needs root"
+[ -z "${BULLETIN_TESTS_MAY_SKIP:-}" ] || skip "the build asks the tests that need more than the build itself to skip"
 account=bbs-test-$$-tree
 useradd --system --no-create-home --shell /usr/sbin/nologin "$account" >/dev/null 2>&1 ||
   skip "useradd could not create $account"

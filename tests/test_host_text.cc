@@ -153,15 +153,78 @@ TEST(HostTools, MkhostRefusesWhatBulletinCouldNotRead) {
       {"three callers on purpose", userLine("SYSOP") + callerLine("a") + historyLine(""), {"--partial"}, 0, ""},
       {"too long even on purpose", whole + "caller callerTextB=\"110:00\"\n", {"--partial"}, 1, "holds at most 5"},
   };
+  int made = 0;
   for (const Case& c : cases) {
     writeFileBytes(dir / "host.txt", c.description);
     std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"host.txt", "h"});
+    args.insert(args.end(), {"host.txt", "h" + std::to_string(++made)});
     RunResult r = runProgram(toolProgram("mkhost"), args, dir.path);
     EXPECT_EQ(r.status, c.status) << c.what << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
     if (c.status != 0) {
       EXPECT_EQ(r.err.rfind("mkhost: ", 0), 0u) << c.what << r.err;
+    }
+  }
+}
+
+// A folder that holds any file mkhost would write is a board: refused with
+// 3 and a reason that names the file and --replace, every byte left, unless
+// --replace says to write over it.
+TEST(HostTools, MkhostLeavesABoardAlone) {
+  const std::string whole = userLine("SYSOP") + tenCallers() + historyLine("");
+  const std::string config = "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n";
+  struct Case {
+    const char* what;
+    const char* held;  // the board's own file, under DIR
+    bool link;         // held as a link to nowhere
+    bool withConfig;   // the description has a config line
+    std::vector<std::string> options;
+    int status;
+  } cases[] = {
+      {"the board's users", "data/Users.dat", false, false, {}, 3},
+      {"its last callers alone", "data/laston.dat", false, false, {}, 3},
+      {"its history alone", "data/history.dat", false, false, {}, 3},
+      {"a link where the users go", "data/Users.dat", true, false, {}, 3},
+      {"its top10.cfg, with a config line", "top10.cfg", false, true, {}, 3},
+      {"its top10.cfg, without a config line", "top10.cfg", false, false, {}, 0},
+      {"its other files", "data/other.dat", false, true, {}, 0},
+      {"the users, with --replace", "data/Users.dat", false, false, {"--replace"}, 0},
+      {"top10.cfg, with --partial --replace", "top10.cfg", false, true, {"--partial", "--replace"}, 0},
+      {"top10.cfg, with --replace --partial", "top10.cfg", false, true, {"--replace", "--partial"}, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFileBytes(dir / "host.txt", (c.withConfig ? config : "") + whole);
+    ASSERT_EQ(mkdir((dir / "board").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "board/data").c_str(), 0755), 0);
+    std::string held = dir / ("board/" + std::string(c.held));
+    const std::string mine = "the board's own bytes\r\n";
+    if (c.link)
+      ASSERT_EQ(symlink("nowhere", held.c_str()), 0);
+    else
+      writeFileBytes(held, mine);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"host.txt", "board"});
+    RunResult r = runProgram(toolProgram("mkhost"), args, dir.path);
+    EXPECT_EQ(r.status, c.status) << c.what << r.err;
+    if (c.status == 3) {
+      EXPECT_EQ(r.err, "mkhost: board/" + std::string(c.held) +
+                           " already exists: bulletin-mkhost writes a host only into a folder without one; choose a "
+                           "new folder, or add --replace to write over it\n")
+          << c.what;
+      if (!c.link) {
+        EXPECT_EQ(readFileBytes(held), mine) << c.what;
+      }
+      std::vector<std::string> left = listDirectory(dir / "board/data");
+      EXPECT_EQ(left.size(), std::string(c.held).rfind("data/", 0) == 0 ? 1u : 0u) << c.what;
+    } else {
+      EXPECT_EQ(r.err, "") << c.what;
+      EXPECT_FALSE(readFileBytes(dir / "board/data/Users.dat").empty()) << c.what;
+      if (std::string(c.held) == "top10.cfg") {
+        EXPECT_EQ(readFileBytes(held) != mine, c.withConfig) << c.what;
+      } else if (std::string(c.held) == "data/other.dat") {
+        EXPECT_EQ(readFileBytes(held), mine) << c.what;
+      }
     }
   }
 }
@@ -204,19 +267,20 @@ TEST(HostTools, DumpThenMakeGivesTheSameBytes) {
        {"--partial"}},
   };
   for (const Case& c : cases) {
+    TempDir fresh;
     writeFileBytes(dir / "host.txt", c.description);
     std::vector<std::string> make = c.options;
-    make.insert(make.end(), {"host.txt", "first"});
-    ASSERT_EQ(runProgram(toolProgram("mkhost"), make, dir.path).status, 0) << c.what;
-    RunResult dumped = runProgram(toolProgram("dumphost"), {"first"}, dir.path);
+    make.insert(make.end(), {dir / "host.txt", "first"});
+    ASSERT_EQ(runProgram(toolProgram("mkhost"), make, fresh.path).status, 0) << c.what;
+    RunResult dumped = runProgram(toolProgram("dumphost"), {"first"}, fresh.path);
     ASSERT_EQ(dumped.status, 0) << c.what << dumped.err;
-    writeFileBytes(dir / "dumped.txt", dumped.out);
+    writeFileBytes(fresh / "dumped.txt", dumped.out);
     std::vector<std::string> again = c.options;
     again.insert(again.end(), {"dumped.txt", "second"});
-    RunResult remade = runProgram(toolProgram("mkhost"), again, dir.path);
+    RunResult remade = runProgram(toolProgram("mkhost"), again, fresh.path);
     ASSERT_EQ(remade.status, 0) << c.what << remade.err;
     for (const char* f : {"top10.cfg", "data/Users.dat", "data/laston.dat", "data/history.dat"})
-      EXPECT_EQ(readFileBytes(dir / ("second/" + std::string(f))), readFileBytes(dir / ("first/" + std::string(f))))
+      EXPECT_EQ(readFileBytes(fresh / ("second/" + std::string(f))), readFileBytes(fresh / ("first/" + std::string(f))))
           << c.what << ": " << f;
   }
 }

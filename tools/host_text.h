@@ -57,6 +57,11 @@ std::string describeRecord(const RecordKind& kind, const uint8_t* bytes);
 
 std::string quoteBytes(const uint8_t* bytes, size_t length);
 
+// The first of the files that writeHost would write that dir already
+// holds (an entry of any kind), in held; "" when it holds none. False, with
+// the reason, when a look fails.
+bool heldFile(const HostDescription& host, const std::string& dir, std::string& held, std::string& error);
+
 // Writes dir/data/{Users.dat,laston.dat,history.dat} and, with a config
 // line, dir/top10.cfg.
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error);

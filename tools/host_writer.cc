@@ -37,10 +37,35 @@ bool writeWhole(const std::string& path, const std::string& bytes, std::string& 
   return true;
 }
 
+// Where a host's record files go.
+std::string dataFolder(const std::string& dir) { return dir + "/" + bulletin::kDataFolderName; }
+std::string configPath(const std::string& dir) { return dir + "/" + kConfigFileName; }
+
 }  // namespace
 
+bool heldFile(const HostDescription& host, const std::string& dir, std::string& held, std::string& error) {
+  held.clear();
+  std::string paths[4];
+  int n = 0;
+  for (const RecordKind* kind : {&kUserKind, &kCallerKind, &kHistoryKind})
+    paths[n++] = dataFolder(dir) + "/" + kind->fileName;
+  if (host.hasConfig) paths[n++] = configPath(dir);
+  for (int i = 0; i < n; ++i) {
+    bool found = false;
+    if (platform::findPath(paths[i].c_str(), &found) != 0) {
+      error = notedReason();
+      return false;
+    }
+    if (found) {
+      held = paths[i];
+      return true;
+    }
+  }
+  return true;
+}
+
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error) {
-  std::string data = dir + "/" + bulletin::kDataFolderName;
+  std::string data = dataFolder(dir);
   for (const std::string& d : {dir, data}) {
     if (platform::makeDirectory(d.c_str(), platform::Spelling::kExact) != 0) {
       error = notedReason();
@@ -59,7 +84,7 @@ bool writeHost(const HostDescription& host, const std::string& dir, std::string&
   if (host.hasConfig) {
     // Through the programs' own writer of its lines.
     auto out = std::make_unique<files::OutputFile>();
-    std::string path = dir + "/" + kConfigFileName;
+    std::string path = configPath(dir);
     const std::string_view values[4] = {host.config[0], host.config[1], host.config[2], host.config[3]};
     if (failed(files::createOutputPath(*out, path.c_str(), platform::Spelling::kExact))) {
       error = notedReason();

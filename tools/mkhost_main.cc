@@ -1,8 +1,9 @@
-// mkhost [--partial] DESCRIPTION DIR: writes a host's record files (and
-// top10.cfg) from a readable description; "-" reads the description from
-// standard input. DIR is a plain Linux path; every file is written as the
-// programs write theirs: by the link rule, through a new file that takes
-// its place.
+// mkhost [--partial] [--replace] DESCRIPTION DIR: writes a host's record
+// files (and top10.cfg) from a readable description; "-" reads the
+// description from standard input. DIR is a plain Linux path; every file is
+// written as the programs write theirs: by the link rule, through a new file
+// that takes its place. A DIR that already holds one of those files is a
+// board: it is written over only with --replace.
 #include <cstdio>
 #include <memory>
 #include <cstring>
@@ -23,11 +24,15 @@ using namespace hosttext;
 namespace {
 
 const char kUsage[] =
-    "Usage: bulletin-mkhost [--partial] DESCRIPTION DIR\n"
+    "Usage: bulletin-mkhost [--partial] [--replace] DESCRIPTION DIR\n"
     "Writes DIR/data/Users.dat, laston.dat, history.dat and, with a config line,\n"
     "DIR/top10.cfg from the description (\"-\": standard input). Without --partial\n"
     "the host must hold the ten callers and the history record that bulletin reads.\n"
+    "Without --replace, a DIR that holds any of those files is refused (status 3).\n"
     "See bulletin-mkhost(1).\n";
+
+// The status of a DIR that already holds a file the tool would write.
+constexpr int kHeldByABoard = 3;
 
 // The description's bytes, or false with the reason line written.
 bool readDescription(const char* path, std::string& text) {
@@ -76,13 +81,22 @@ int main(int argc, char** argv) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   const char* name = diagnostic::programName();
   if (answerInfoRequest(argc, argv, kUsage)) return 0;
-  bool partial = argc > 1 && std::strcmp(argv[1], "--partial") == 0;
-  if (argc != (partial ? 4 : 3)) {
+  bool partial = false, replace = false;
+  int first = 1;
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "--partial") == 0)
+      partial = true;
+    else if (std::strcmp(argv[first], "--replace") == 0)
+      replace = true;
+    else
+      break;
+  }
+  if (argc - first != 2) {
     message::say(std::string("wrong arguments\nTry '") + name + " --help'.");
     return 2;
   }
-  const char* description = argv[partial ? 2 : 1];
-  const char* dir = argv[partial ? 3 : 2];
+  const char* description = argv[first];
+  const char* dir = argv[first + 1];
   std::string text;
   if (!readDescription(description, text)) {
     writeNotedReason();
@@ -97,8 +111,22 @@ int main(int argc, char** argv) {
   }
   HostDescription host;
   std::string error;
-  if (!parseHost(text, host, error, true) || (!partial && !wholeForBulletin(host, error)) ||
-      !writeHost(host, dir, error)) {
+  if (!parseHost(text, host, error, true) || (!partial && !wholeForBulletin(host, error))) {
+    message::say(error);
+    return 1;
+  }
+  // A folder that holds a host's file is somebody's board.
+  std::string held;
+  if (!replace && !heldFile(host, dir, held, error)) {
+    message::say(error);
+    return 1;
+  }
+  if (!held.empty()) {
+    message::say(diagnostic::quotedText(held) + " already exists: bulletin-mkhost writes a host only into a folder " +
+                 "without one; choose a new folder, or add --replace to write over it");
+    return kHeldByABoard;
+  }
+  if (!writeHost(host, dir, error)) {
     message::say(error);
     return 1;
   }
