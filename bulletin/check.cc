@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "bulletin/cut_names.h"
+#include "bulletin/records.h"
 #include "bulletin/run.h"
+#include "common/path.h"
 #include "common/config.h"
 #include "common/diagnostic.h"
 #include "common/message.h"
@@ -142,7 +145,48 @@ void closed(void* user) {
   keepTemplate(c, f);
 }
 
-void configured(void* user, const Config& config, const platform::AccountChange& change, bool lineFeed) {
+// Each folder value whose names a run would cut (cut_names.h), once: the
+// first such name of the words given, or, without words, a value that
+// leaves no room for any name (the host files' names are always known).
+void warnOfCutNames(Check& c, const Config& config, const CommandLine& line) {
+  struct Folder {
+    const char* what;
+    int line;
+    PString dir;
+    TextView names[3];
+    int count;
+  } folders[3] = {{"system directory", 1, dataFolder(config), {}, 0},
+                  {"output directory", 3, config.outputDir, {}, 0},
+                  {"template directory", 4, config.templateDir, {}, 0}};
+  const PString hostNames[3] = {makeString(kUsersFileName), makeString(kCallersFileName), makeString(kHistoryFileName)};
+  for (const PString& name : hostNames) folders[0].names[folders[0].count++] = view(name);
+  bool listing = isUserListMode(line);
+  if (line.parameter[1].length > 0) {
+    if (!line.preview) folders[1].names[folders[1].count++] = view(line.parameter[listing ? 5 : 2]);
+    for (int p = listing ? 2 : 1; p <= (listing ? 4 : 1); ++p) folders[2].names[folders[2].count++] = view(line.parameter[p]);
+  }
+  for (const Folder& f : folders) {
+    std::string where = "the " + std::string(f.what) + " of top10.cfg (line " + std::to_string(f.line) + ")";
+    const char* next = ": give top10.cfg a shorter folder value, or a relative one";
+    bool warned = false;
+    for (int i = 0; i < f.count && !warned; ++i) {
+      if (!composedNameIsCut(f.dir, f.names[i])) continue;
+      char shown[4 * 2 * 255 + 8];
+      showWholeName(f.dir, f.names[i], shown, sizeof shown);
+      say(c, Finding::kWarning,
+          where + " makes the name " + shown + " (" + std::to_string(f.dir.length + f.names[i].length) +
+              " characters), which a run cuts to its first " + std::to_string(kHostPathMax) + next);
+      warned = true;
+    }
+    if (!warned && f.count == 0 && f.dir.length >= kHostPathMax)
+      say(c, Finding::kWarning,
+          where + " is " + std::to_string(f.dir.length) + " characters, so a run cuts every name made from it to its first " +
+              std::to_string(kHostPathMax) + next);
+  }
+}
+
+void configured(void* user, const Config& config, const CommandLine& line, const platform::AccountChange& change,
+                bool lineFeed) {
   Check& c = *static_cast<Check*>(user);
   c.configured = true;
   if (change.changed)
@@ -153,6 +197,7 @@ void configured(void* user, const Config& config, const platform::AccountChange&
                               "is one value");
   if (config.outputDir.length == 0)
     say(c, Finding::kWarning, "the output directory is empty: outputs go to the current directory");
+  warnOfCutNames(c, config, line);
 }
 
 void listed(void* user, int64_t records) { static_cast<Check*>(user)->listedRecords = records; }

@@ -1,5 +1,6 @@
 #include "bulletin/command_line.h"
 
+#include "bulletin/cut_names.h"
 #include "common/path.h"
 
 namespace bulletin {
@@ -31,6 +32,10 @@ CommandLine splitCommandLine(int argc, const char* const* argv) {
 PString outputPath(const Config& config, const CommandLine& line, int parameter) {
   if (line.preview) return PString{};
   return composePath(config.outputDir, view(line.parameter[parameter]));
+}
+
+Failure sayIfOutputCut(Failure f, const Config& config, const CommandLine& line, int parameter) {
+  return line.preview ? f : sayIfCut(f, config.outputDir, view(line.parameter[parameter]));
 }
 
 bool isUserListMode(const CommandLine& line) {

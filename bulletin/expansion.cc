@@ -1,6 +1,8 @@
 #include "bulletin/expansion.h"
 
 #include "bulletin/column_correction.h"
+#include "bulletin/command_line.h"
+#include "bulletin/cut_names.h"
 #include "common/decimal.h"
 #include "bulletin/history.h"
 #include "common/output_file.h"
@@ -83,9 +85,10 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics,
                        TextReader& bulletinTemplate, OutputFile& bulletinOutput) {
-  PString templatePath = composePath(config.templateDir, view(commandLine.parameter[1]));
-  RETURN_IF_FAILED(openText(bulletinTemplate, templatePath));
-  RETURN_IF_FAILED(createOutput(bulletinOutput, outputPath(config, commandLine, 2)));
+  TextView templateName = view(commandLine.parameter[1]);
+  PString templatePath = composePath(config.templateDir, templateName);
+  RETURN_IF_FAILED(sayIfCut(openText(bulletinTemplate, templatePath), config.templateDir, templateName));
+  RETURN_IF_FAILED(sayIfOutputCut(createOutput(bulletinOutput, outputPath(config, commandLine, 2)), config, commandLine, 2));
   while (!hasFailed(bulletinOutput) && !atTextEnd(bulletinTemplate)) {
     uint8_t ch = readByte(bulletinTemplate);
     if (ch == '%') expandCode(bulletinTemplate, bulletinOutput, statistics);

@@ -10,7 +10,7 @@ using namespace files;
 namespace bulletin {
 
 Failure sumHistory(const Config& config, HistoryTotals& t, RecordFile& historyFile) {
-  RETURN_IF_FAILED(openRecordFile(historyFile, hostFilePath(config, kHistoryFileName), kHistoryRecordSize));
+  RETURN_IF_FAILED(openHostFile(historyFile, config, kHistoryFileName, kHistoryRecordSize));
   for (const HistoryCode& c : kHistoryCodes) t.*c.total = 0;
   do {
     const uint8_t* r = readNextRecord(historyFile);

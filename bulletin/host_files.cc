@@ -1,5 +1,6 @@
 #include "bulletin/host_files.h"
 
+#include "bulletin/cut_names.h"
 #include "common/path.h"
 #include "bulletin/records.h"
 
@@ -18,9 +19,14 @@ PString hostFilePath(const Config& config, const char* name) {
   return composePath(dataFolder(config), view(makeString(name)));
 }
 
+Failure openHostFile(RecordFile& file, const Config& config, const char* name, uint32_t recordSize) {
+  return sayIfCut(openRecordFile(file, hostFilePath(config, name), recordSize), dataFolder(config),
+                  view(makeString(name)));
+}
+
 Failure openHostFiles(const Config& config, HostFiles& files) {
-  RETURN_IF_FAILED(openRecordFile(files.users, hostFilePath(config, kUsersFileName), kUserRecordSize));
-  return openRecordFile(files.callers, hostFilePath(config, kCallersFileName), kCallerRecordSize);
+  RETURN_IF_FAILED(openHostFile(files.users, config, kUsersFileName, kUserRecordSize));
+  return openHostFile(files.callers, config, kCallersFileName, kCallerRecordSize);
 }
 
 }  // namespace bulletin

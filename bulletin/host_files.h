@@ -19,6 +19,10 @@ PString dataFolder(const Config& config);
 // systemDir + "data\" + name, cut as every composed name is.
 PString hostFilePath(const Config& config, const char* name);
 
+// Opens the host file name at record 0; a failure on a name that was cut
+// says so.
+Failure openHostFile(files::RecordFile& file, const Config& config, const char* name, uint32_t recordSize);
+
 // Opens "Users.dat", then "laston.dat", both at record 0.
 Failure openHostFiles(const Config& config, HostFiles& files);
 

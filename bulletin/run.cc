@@ -48,7 +48,7 @@ Failure run(int argc, const char* const* argv, bool preview, RunStorage& s) {
   bool lineFeed = false;
   RETURN_IF_FAILED(loadConfig(config, s.text, &change, &lineFeed));
   if (s.probing) {
-    s.report.configured(s.report.user, config, change, lineFeed);
+    s.report.configured(s.report.user, config, commandLine, change, lineFeed);
     if (commandLine.parameter[1].length == 0) return probeNeeds(config, s);
   }
   return isUserListMode(commandLine) ? runUserListMode(config, commandLine, s) : runBulletinMode(config, commandLine, s);

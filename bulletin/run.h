@@ -2,6 +2,7 @@
 // the one before has succeeded, and each is handed what it reads.
 #pragma once
 
+#include "bulletin/command_line.h"
 #include "bulletin/host_files.h"
 #include "bulletin/statistics.h"
 #include "common/failure.h"
@@ -15,9 +16,10 @@ namespace bulletin {
 
 // What a probed run tells bulletin --check beyond its inputs and outputs.
 struct ProbeReport {
-  // "top10.cfg" read: its values, whom a run as root became, and whether
-  // a value held an LF.
-  void (*configured)(void* user, const Config& config, const platform::AccountChange& change, bool lineFeed);
+  // "top10.cfg" read: its values, the words of the command line, whom a
+  // run as root became, and whether a value held an LF.
+  void (*configured)(void* user, const Config& config, const CommandLine& line, const platform::AccountChange& change,
+                     bool lineFeed);
   // A listing written: the records of the users file it went through.
   void (*listed)(void* user, int64_t records);
   void* user;

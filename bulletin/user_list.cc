@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "bulletin/column_correction.h"
+#include "bulletin/command_line.h"
+#include "bulletin/cut_names.h"
 #include "common/path.h"
 #include "bulletin/records.h"
 #include "common/text_reader.h"
@@ -78,8 +80,8 @@ Failure loopFailure(const ListRun& l) {
 }
 
 // Header and footer: copied up to their end, placeholders included.
-Failure copyTemplate(ListRun& l, const PString& path) {
-  RETURN_IF_FAILED(openText(l.in, path));
+Failure copyTemplate(ListRun& l, const Config& config, const PString& name) {
+  RETURN_IF_FAILED(sayIfCut(openText(l.in, composePath(config.templateDir, view(name))), config.templateDir, view(name)));
   while (!hasFailed(l.out) && !atPhysicalEnd(l.in)) {
     ByteSpan ahead = bufferedBytes(l.in);
     const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
@@ -190,8 +192,8 @@ Failure writeUserList(const Config& config, const CommandLine& commandLine, Reco
                       OutputFile& out) {
   const CommandLine& p = commandLine;
   ListRun l{in, out, {}};
-  RETURN_IF_FAILED(createOutput(l.out, outputPath(config, commandLine, 5)));
-  RETURN_IF_FAILED(copyTemplate(l, composePath(config.templateDir, view(p.parameter[2]))));
+  RETURN_IF_FAILED(sayIfOutputCut(createOutput(l.out, outputPath(config, commandLine, 5)), config, commandLine, 5));
+  RETURN_IF_FAILED(copyTemplate(l, config, p.parameter[2]));
   PString bodyPath = composePath(config.templateDir, view(p.parameter[3]));
   RETURN_IF_FAILED(rewindRecordFile(users));
   if (!readNextRecord(users)) return users.failure;  // record 0 is never listed
@@ -205,9 +207,9 @@ Failure writeUserList(const Config& config, const CommandLine& commandLine, Reco
     } else {
       if (bodyOpen) {
         RETURN_IF_FAILED(closeText(l.in));
-        RETURN_IF_FAILED(reopenText(l.in, bodyPath));
+        RETURN_IF_FAILED(sayIfCut(reopenText(l.in, bodyPath), config.templateDir, view(p.parameter[3])));
       } else {
-        RETURN_IF_FAILED(openText(l.in, bodyPath));
+        RETURN_IF_FAILED(sayIfCut(openText(l.in, bodyPath), config.templateDir, view(p.parameter[3])));
         bodyOpen = true;
       }
       expandBody(l, user);
@@ -219,7 +221,7 @@ Failure writeUserList(const Config& config, const CommandLine& commandLine, Reco
   // Closed once after the last user, as when it was read for every one.
   if (hasFailed(l.out)) return l.out.failure;
   if (bodyOpen) RETURN_IF_FAILED(closeText(l.in));
-  RETURN_IF_FAILED(copyTemplate(l, composePath(config.templateDir, view(p.parameter[4]))));
+  RETURN_IF_FAILED(copyTemplate(l, config, p.parameter[4]));
   return closeOutput(l.out);
 }
 

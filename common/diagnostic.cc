@@ -171,6 +171,15 @@ void setPath(const char* path) {
   if (n && n->noted.any) copyText(n->noted.path, sizeof n->noted.path, path);
 }
 
+void addToReason(const char* more) {
+  Notes* n = notes();
+  if (!n || !n->noted.any) return;
+  auto& noted = n->noted;
+  if (!noted.reason[0]) copyText(noted.reason, sizeof noted.reason, std::strerror(noted.err));
+  size_t used = std::strlen(noted.reason);
+  std::snprintf(noted.reason + used, sizeof noted.reason - used, "; %s", more);
+}
+
 void clear() {
   if (Notes* n = notes()) n->noted.any = false;
 }

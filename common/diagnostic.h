@@ -69,6 +69,10 @@ void noteOnFile(const char* operation, int fd, int err, const char* reason = nul
 // the system could tell (a temporary file, a descriptor).
 void setPath(const char* path);
 
+// Adds to the noted failure's reason ("REASON; more"), for a caller that
+// knows more than the call that failed: what to do next, say.
+void addToReason(const char* more);
+
 // Forgets the noted failure (it was handled, not a stop).
 void clear();
 

@@ -1,7 +1,11 @@
 // Every failure says what to do, within its one reason line: a missing
-// top10.cfg, a missing install.ans, a missing console font.
+// top10.cfg, a missing install.ans, a missing console font, a composed
+// name cut to its 79 characters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -59,6 +63,89 @@ TEST(NextSteps, AMissingConsoleFontNamesItsPackageAndTheOption) {
   EXPECT_EQ(countLines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("install Debian's console-data, or name a PSF font with --font FILE"), std::string::npos)
       << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A composed name keeps its first 79 characters: a failure on a cut name
+// says so with the whole name and the way out, and --check warns of each
+// folder value that makes a cut name, with or without a failure.
+TEST(NextSteps, ACutNameIsNamedInTheReasonAndWarnedOf) {
+  struct Case {
+    const char* what;
+    int folderLine;  // the top10.cfg line given a long absolute value: 1, 3 or 4
+    int length;      // that value's length, its backslash included
+    std::vector<std::string> args;
+    int status;
+    const char* cutName;  // the whole name the reason and the warning show, after the value; "" for none
+    bool failsOnIt;       // the run fails on the cut name
+  } cases[] = {
+      // data\history.dat is the longest of the host files' names.
+      {"host files at 79", 1, 79 - 16, {"t.ans", "o.ans"}, 0, "", false},
+      {"host files at 80", 1, 80 - 16, {"t.ans", "o.ans"}, 2, "data\\history.dat", true},
+      {"a template at 79", 4, 79 - 5, {"t.ans", "o.ans"}, 0, "", false},
+      {"a template at 80", 4, 80 - 5, {"t.ans", "o.ans"}, 2, "t.ans", true},
+      {"a body past 79", 4, 79 - 5, {"/us", "h.ans", "body.ans", "f.ans", "o.ans"}, 2, "body.ans", true},
+      {"an output past 79", 3, 79 - 4, {"t.ans", "o.ans"}, 0, "o.ans", false},
+      {"a preview's output", 3, 79 - 4, {"--preview", "t.ans", "o.ans"}, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    host.templateFile("t.ans", "%N1");
+    for (const char* name : {"h.ans", "body.ans", "f.ans"}) host.templateFile(name, "x");
+    // The long value names a folder that holds what the short one did.
+    std::string folder = host.dir.path + "/" + std::string(static_cast<size_t>(c.length) - host.dir.path.size() - 2, 'p');
+    ASSERT_EQ(folder.size() + 1, static_cast<size_t>(c.length)) << c.what;
+    if (c.folderLine == 1) {
+      // The host files stay in data\ below the long folder.
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(rename((host.dir / "data").c_str(), (folder + "/data").c_str()), 0);
+    } else {
+      ASSERT_EQ(rename((host.dir / (c.folderLine == 3 ? "out" : "tpl")).c_str(), folder.c_str()), 0);
+    }
+    std::string lines[4] = {"", "x", "out\\", "tpl\\"};
+    lines[c.folderLine - 1] = folder + "\\";
+    writeFileBytes(host.dir / "top10.cfg", lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
+    std::string whole = *c.cutName ? folder + "\\" + c.cutName : "";
+    RunResult r = host.run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.what << r.err;
+    std::string said = "the name " + whole + " (" + std::to_string(whole.size()) +
+                       " characters) was cut to its first 79: give top10.cfg a shorter folder value, or a relative one\n";
+    if (c.failsOnIt) {
+      EXPECT_EQ(countLines(r.err), 1) << r.err;
+      EXPECT_NE(r.err.find("; " + said), std::string::npos) << c.what << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("was cut"), std::string::npos) << c.what << ": " << r.err;
+    }
+    std::vector<std::string> check = c.args;
+    check.insert(check.begin(), "--check");
+    RunResult checked = host.run(check);
+    EXPECT_EQ(checked.status, c.status == 0 ? 0 : 1) << c.what << checked.out;
+    const char* folderName = c.folderLine == 1 ? "system" : c.folderLine == 3 ? "output" : "template";
+    std::string warning = std::string("check: warning: the ") + folderName + " directory of top10.cfg (line " +
+                          std::to_string(c.folderLine) + ") makes the name " + whole + " (" +
+                          std::to_string(whole.size()) + " characters), which a run cuts to its first 79: give " +
+                          "top10.cfg a shorter folder value, or a relative one\n";
+    EXPECT_EQ(checked.out.find(warning) != std::string::npos, *c.cutName != '\0') << c.what << ": " << checked.out;
+    EXPECT_EQ(checked.out.find("cuts to its first") != std::string::npos, *c.cutName != '\0') << c.what << ": " << checked.out;
+  }
+}
+
+// Without words, a folder value that leaves no room for a name is warned of.
+TEST(NextSteps, CheckWithoutWordsWarnsOfAValueWithNoRoomForAName) {
+  for (int length : {78, 79}) {
+    BulletinHost host(standardHost());
+    std::string folder = host.dir.path + "/" + std::string(static_cast<size_t>(length) - host.dir.path.size() - 2, 'p');
+    ASSERT_EQ(rename((host.dir / "tpl").c_str(), folder.c_str()), 0);
+    writeFileBytes(host.dir / "top10.cfg", "\r\nx\r\nout\\\r\n" + folder + "\\\r\n");
+    RunResult checked = host.run({"--check"});
+    std::string warning = "check: warning: the template directory of top10.cfg (line 4) is " + std::to_string(length) +
+                          " characters, so a run cuts every name made from it to its first 79: give top10.cfg a "
+                          "shorter folder value, or a relative one\n";
+    EXPECT_EQ(checked.out.find(warning) != std::string::npos, length == 79) << length << ": " << checked.out;
+  }
 }
 
 }  // namespace
