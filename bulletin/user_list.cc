@@ -46,9 +46,11 @@ void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
 }
 
 // The body as the first user read it. A regular file that one read gave
-// whole (less than a block, 64 KiB) gives the same bytes to every further
-// user, so they are kept, split once into runs of text each followed by a
-// placeholder; anything else is read again for every user.
+// whole (less than a block, 64 KiB), or a body that cannot be read again
+// (a FIFO, a pipe), read whole at its open, gives the same bytes to every
+// further user, so they are kept, split once into runs of text each
+// followed by a placeholder; a larger regular file is read again for every
+// user.
 constexpr int kMaxPieces = 1024;  // more placeholders than that: expanded byte by byte
 
 struct BodyPiece {
@@ -125,7 +127,9 @@ void splitBody(BodyCache& body, const uint8_t* bytes, size_t length) {
 }
 
 void keepBodyIfWhole(ListRun& l, const PString& path) {
-  l.body.valid = path.length > 0 && heldWhole(l.in);
+  // Standard input as a regular file is read on from where it stands, as
+  // it always was; read whole, it is kept like any other.
+  l.body.valid = (path.length > 0 || l.in.readWhole) && heldWhole(l.in);
   if (!l.body.valid) return;
   ByteSpan whole = wholeText(l.in);
   const void* stop = std::memchr(whole.bytes, kTextEnd, whole.length);
@@ -211,6 +215,8 @@ Failure writeUserList(const Config& config, const CommandLine& commandLine, Reco
       } else {
         RETURN_IF_FAILED(sayIfCut(openText(l.in, bodyPath), config.templateDir, view(p.parameter[3])));
         bodyOpen = true;
+        // A body that cannot be read again is read once, whole, and kept.
+        RETURN_IF_FAILED(holdWholeText(l.in));
       }
       expandBody(l, user);
       RETURN_IF_FAILED(loopFailure(l));

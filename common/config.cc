@@ -52,10 +52,29 @@ void writeConfigLines(OutputFile& out, const std::string_view (&values)[4]) {
   }
 }
 
+namespace {
+
+// The take-on of "top10.cfg"'s owner, judged on the opened file before a
+// FIFO's writer is waited for or a byte is read, in a probe as in a run.
+struct TakeOn {
+  platform::AccountChange* change;
+  int refused;  // the status of a refusal, 0 when taken on
+};
+
+int takeOnConfigOwner(void* user, int fd, int folderFd) {
+  TakeOn& t = *static_cast<TakeOn*>(user);
+  // Before anything else is opened: every later path is the file's choice.
+  t.refused = platform::takeOnOwner(fd, folderFd, kConfigFileName, t.change);
+  return t.refused;
+}
+
+}  // namespace
+
 Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change, bool* lineFeed) {
   config = Config{};
-  int folder = -1;
-  Failure opened = openText(in, makeString(kConfigFileName), change ? &folder : nullptr);
+  TakeOn takeOn{change, 0};
+  const platform::OpenJudge judge{takeOnConfigOwner, &takeOn};
+  Failure opened = openText(in, makeString(kConfigFileName), change ? &judge : nullptr);
   if (opened.number == kFileNotFound) {
     // The one reason line says what to do.
     char reason[600];
@@ -65,17 +84,8 @@ Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* chan
                   examplesDirectory());
     diagnostic::note("open", kConfigFileName, 0, reason);
   }
+  if (takeOn.refused) return FAILURE_HERE(takeOn.refused);
   RETURN_IF_FAILED(opened);
-  // A probe takes what it did not read (a FIFO) as empty, and no owner.
-  if (change && !in.notRead) {
-    // Before anything else is opened: every later path is the file's choice.
-    int err = platform::takeOnOwner(in.fd, folder, kConfigFileName, change);
-    platform::closeFile(folder);
-    if (err) {
-      closeText(in);
-      return FAILURE_HERE(err);
-    }
-  }
   return readValues(config, in, lineFeed);
 }
 

@@ -42,6 +42,7 @@ enum ErrorNumber : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kNotEnoughMemory = 8,
   kShortRecord = 100,
   kDiskFull = 101,
   kWriteProtected = 150,

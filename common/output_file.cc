@@ -23,6 +23,8 @@ void forget(OutputFile* out) {
 void remember(OutputFile* out) {
   Stop* stop = currentStop();
   if (!stop) return;
+  for (auto& slot : stop->outputs)
+    if (slot == out) return;
   for (auto& slot : stop->outputs) {
     if (!slot) {
       slot = out;
@@ -31,15 +33,25 @@ void remember(OutputFile* out) {
   }
 }
 
-// An output whose replacement has begun (err 0) or failed to.
-Failure begun(OutputFile& out, int err, SourceLocation where) {
+// An output about to begin its replacement: known to the stop before its
+// new file is made, so that no signal comes between the making and the
+// knowing (a replacement that has made nothing yet abandons nothing). A
+// probe's output is only prepared: nothing is made, nothing to abandon.
+void beginning(OutputFile& out) {
   out.inMemory = false;
   out.filled = 0;
   out.failure = kSucceeded;
-  if (err) return Failure{err, where};
-  // A probe's output is only prepared: nothing is made, nothing to abandon.
+  out.target.tempName[0] = '\0';
+  out.target.inPlace = false;
+  out.target.fd = -1;
   if (!out.probe) remember(&out);
-  return kSucceeded;
+}
+
+// An output whose replacement has begun (err 0) or failed to.
+Failure begun(OutputFile& out, int err, SourceLocation where) {
+  if (!err) return kSucceeded;
+  forget(&out);
+  return Failure{err, where};
 }
 
 }  // namespace
@@ -59,12 +71,24 @@ void abandonOutputs(Stop& stop, bool inSignal) {
   }
 }
 
+void abandonOutput(OutputFile& out) {
+  Stop* stop = currentStop();
+  bool known = false;
+  if (stop)
+    for (auto& slot : stop->outputs)
+      if (slot == &out) slot = nullptr, known = true;
+  out.filled = 0;
+  if (known) platform::abandonReplace(&out.target);
+}
+
 Failure createOutput(OutputFile& out, const PString& path) {
+  beginning(out);
   if (out.probe) return begun(out, platform::prepareReplace(path, &out.target, out.probe->outputs), HERE);
   return begun(out, platform::beginReplace(path, &out.target), HERE);
 }
 
 Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling) {
+  beginning(out);
   return begun(out, platform::beginReplacePath(path, spelling, &out.target), HERE);
 }
 

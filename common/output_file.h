@@ -42,6 +42,10 @@ Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling s
 // abandoned, its new file removed.
 void abandonOutputs(Stop& stop, bool inSignal);
 
+// Gives up one output: its new file, if begun and not complete, goes; the
+// target stays as it was.
+void abandonOutput(OutputFile& out);
+
 // An output that is only its block, for pure code and its tests: what is
 // written stays in buffer[0, filled); more than a block fails with 101.
 void createMemoryOutput(OutputFile& out);

@@ -27,27 +27,35 @@ enum class Spelling { kHost, kExact };
 // of this process's own descriptor (/dev/stdout, /dev/fd/N) is that
 // descriptor.
 
+// A judgement of what an open found, made on the opened descriptor before
+// anything waits (a FIFO's writer) or is read: fd is the open file,
+// folderFd the directory that holds it (-1 for a standard stream). A
+// status other than 0, with its reason noted, refuses the open.
+struct OpenJudge {
+  int (*judge)(void* user, int fd, int folderFd);
+  void* user;
+};
+
 // Opens a template or "top10.cfg" for reading only, without waiting at the
 // open: a regular file, /dev/null, or a FIFO of the running user's or
 // root's, for which the run waits for its writer's first bytes. Any other
 // kind (another account's FIFO, a socket, any other device) is refused
 // with 5. An empty path is standard input. *regular tells whether one
-// short read means the end of the file.
-int openForReading(const PString& path, int* fd, bool* regular, int* folderFd = nullptr);
+// short read means the end of the file. judge, when given, is asked
+// before the wait.
+int openForReading(const PString& path, int* fd, bool* regular, const OpenJudge* judge = nullptr);
 
 // The same for a path as a Linux tool takes it (slashes already).
-// folderFd, when given, receives the directory that holds what was opened
-// (an O_PATH descriptor for the caller to close; -1 for a standard stream).
-int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* folderFd = nullptr);
+int openInput(const char* path, Spelling spelling, int* fd, bool* regular, const OpenJudge* judge = nullptr);
 
 // What a probe open found (bulletin --check).
 enum class InputSeen { kRegular, kFifo, kOther };
 
 // Opens as openForReading does, by the same rule and with the same
-// refusals, but never waits and reads nothing but a regular file: for
-// anything else *fd is -1 and *seen says what it is, for the check to say
-// what a run would do with it.
-int probeForReading(const PString& path, int* fd, InputSeen* seen, int* folderFd = nullptr);
+// refusals and judge, but never waits and reads nothing but a regular
+// file: for anything else *fd is -1 and *seen says what it is, for the
+// check to say what a run would do with it.
+int probeForReading(const PString& path, int* fd, InputSeen* seen, const OpenJudge* judge = nullptr);
 
 // Opens again a file that openForReading opened before, without asking
 // again what kind of file it is (a template read once per user).
@@ -159,8 +167,8 @@ int findPath(const char* path, bool* found);
 
 // What a run as root became (account_posix.cc).
 struct AccountChange {
-  bool changed;  // root took on another account
-  uint32_t uid;  // the user the run is now
+  bool changed = false;  // root took on another account
+  uint32_t uid = 0;      // the user the run is now
 };
 
 // Run by root (effective user id 0), with fd the open "top10.cfg" and

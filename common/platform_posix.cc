@@ -199,7 +199,8 @@ int readsWait(int fd, const char* path) {
 // Opens what the walk found, never waiting at the open; then the
 // descriptor's own fstat decides. A standard stream named by its
 // descriptor is taken as it is.
-int openFound(const char* path, const WalkedTarget& t, InputKind kind, bool wait, int* fd, struct stat* st) {
+int openFound(const char* path, const WalkedTarget& t, InputKind kind, bool wait, const OpenJudge* judge, int* fd,
+              struct stat* st) {
   if (t.ownFd < 0)
     if (int err = refuseKind(path, t.st, kind)) return err;
   int f = -1;
@@ -209,6 +210,7 @@ int openFound(const char* path, const WalkedTarget& t, InputKind kind, bool wait
     diagnostic::note("open", path, 0, "not a regular file");
     err = kAccessDenied;
   }
+  if (!err && judge) err = judge->judge(judge->user, f, t.ownFd < 0 ? t.dirFd : -1);
   // A standard stream keeps its own flags: it is shared with the caller.
   bool waits = wait && t.ownFd < 0 && kind == InputKind::kText;
   if (!err && waits && S_ISFIFO(st->st_mode)) err = waitForWriter(f, path);
@@ -222,20 +224,15 @@ int openFound(const char* path, const WalkedTarget& t, InputKind kind, bool wait
 }
 
 // Opens the host file, template or input at path by the link rule; a name
-// replaced meanwhile is walked again. folderFd, when given, gets the
-// directory that holds it. Without wait, a FIFO is opened and left as it
-// is, for bulletin --check to say what it is.
-int openByRule(const char* path, Spelling spelling, InputKind kind, bool wait, int* fd, struct stat* st,
-               int* folderFd) {
-  if (folderFd) *folderFd = -1;
+// replaced meanwhile is walked again. judge, when given, is asked of what
+// was opened before any wait. Without wait, a FIFO is opened and left as
+// it is, for bulletin --check to say what it is.
+int openByRule(const char* path, Spelling spelling, InputKind kind, bool wait, const OpenJudge* judge, int* fd,
+               struct stat* st) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     WalkedTarget t;
     if (int err = walkToTarget(path, spelling, WalkFor::kOpen, &t)) return err;
-    int err = openFound(path, t, kind, wait, fd, st);
-    if (!err && folderFd && t.ownFd < 0) {
-      *folderFd = t.dirFd;
-      t.dirFd = -1;
-    }
+    int err = openFound(path, t, kind, wait, judge, fd, st);
     if (t.dirFd >= 0) sys::close(t.dirFd);
     if (err != kNameChanged) return err;
   }
@@ -244,23 +241,22 @@ int openByRule(const char* path, Spelling spelling, InputKind kind, bool wait, i
 
 }  // namespace
 
-int openForReading(const PString& path, int* fd, bool* regular, int* folderFd) {
-  if (folderFd) *folderFd = -1;
+int openForReading(const PString& path, int* fd, bool* regular, const OpenJudge* judge) {
   if (path.length == 0) {
     *fd = 0;
     struct stat st;
     *regular = sys::fstat(0, &st) == 0 && S_ISREG(st.st_mode);
-    return 0;
+    return judge ? judge->judge(judge->user, 0, -1) : 0;
   }
   char used[kLinuxPathMax];
   slashPath(path, used);
-  return openInput(used, Spelling::kHost, fd, regular, folderFd);
+  return openInput(used, Spelling::kHost, fd, regular, judge);
 }
 
-int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* folderFd) {
+int openInput(const char* path, Spelling spelling, int* fd, bool* regular, const OpenJudge* judge) {
   int f = -1;
   struct stat st;
-  if (int err = openByRule(path, spelling, InputKind::kText, true, &f, &st, folderFd)) return err;
+  if (int err = openByRule(path, spelling, InputKind::kText, true, judge, &f, &st)) return err;
   // Only a standard stream can be a directory here (the rule refused any
   // other), and it has no folder.
   if (S_ISDIR(st.st_mode)) return refuse(f, path, EISDIR, nullptr);
@@ -270,8 +266,7 @@ int openInput(const char* path, Spelling spelling, int* fd, bool* regular, int* 
   return 0;
 }
 
-int probeForReading(const PString& path, int* fd, InputSeen* seen, int* folderFd) {
-  if (folderFd) *folderFd = -1;
+int probeForReading(const PString& path, int* fd, InputSeen* seen, const OpenJudge* judge) {
   *fd = -1;
   struct stat st;
   int f = 0;
@@ -282,10 +277,12 @@ int probeForReading(const PString& path, int* fd, InputSeen* seen, int* folderFd
       diagnostic::note("open", "standard input", err);
       return errorForErrno(err, false);
     }
+    if (judge)
+      if (int err = judge->judge(judge->user, 0, -1)) return err;
   } else {
     char used[kLinuxPathMax];
     slashPath(path, used);
-    if (int err = openByRule(used, Spelling::kHost, InputKind::kText, false, &f, &st, folderFd)) return err;
+    if (int err = openByRule(used, Spelling::kHost, InputKind::kText, false, judge, &f, &st)) return err;
     // Only a standard stream can be a directory here, and it has no folder.
     if (S_ISDIR(st.st_mode)) return refuse(f, used, EISDIR, nullptr);
     diagnostic::nameFile(f, used);
@@ -297,8 +294,6 @@ int probeForReading(const PString& path, int* fd, InputSeen* seen, int* folderFd
   }
   // Not read: a FIFO's writer would be waited for, and a stream is the caller's.
   if (f > 0) sys::close(f);
-  if (folderFd && *folderFd >= 0) sys::close(*folderFd);
-  if (folderFd) *folderFd = -1;
   return 0;
 }
 
@@ -311,7 +306,7 @@ int reopenForReading(const PString& path, int* fd) {
   slashPath(path, used);
   struct stat st;
   int f = -1;
-  if (int err = openByRule(used, Spelling::kHost, InputKind::kText, true, &f, &st, nullptr)) return err;
+  if (int err = openByRule(used, Spelling::kHost, InputKind::kText, true, nullptr, &f, &st)) return err;
   diagnostic::nameFile(f, used);
   *fd = f;
   return 0;
@@ -322,7 +317,7 @@ int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd) {
   // the programs' files must be files that could be opened for writing.
   int f = -1;
   struct stat st;
-  if (int err = openByRule(path, spelling, InputKind::kRecords, true, &f, &st, nullptr)) return err;
+  if (int err = openByRule(path, spelling, InputKind::kRecords, true, nullptr, &f, &st)) return err;
   if (needWrite) {
     if (noWriteBit(st)) return refuse(f, path, 0, "read-only: no write permission bit is set");
     // The file opened is asked, not its name; without /proc, the name.

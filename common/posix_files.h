@@ -44,11 +44,11 @@ enum class WalkFor { kOpen, kCreate, kDirectory };
 
 // Where a walk ended, found by walkToTarget.
 struct WalkedTarget {
-  int dirFd;          // O_PATH descriptor of the directory that holds it
-  char name[256];     // its name there, letter case resolved
-  bool exists;
-  int ownFd;          // >= 0: the path names this process's descriptor ownFd (/dev/stdout, /dev/fd/3)
-  struct stat st;     // of the entry itself when it exists (never a link); of the descriptor for ownFd
+  int dirFd = -1;         // O_PATH descriptor of the directory that holds it
+  char name[256] = {};    // its name there, letter case resolved
+  bool exists = false;
+  int ownFd = -1;         // >= 0: the path names this process's descriptor ownFd (/dev/stdout, /dev/fd/3)
+  struct stat st = {};    // of the entry itself when it exists (never a link); of the descriptor for ownFd
 };
 
 // Sees each directory that a walk stands in (walked: its path as far as

@@ -1,5 +1,8 @@
 #include "common/text_reader.h"
 
+#include <cstdio>
+
+#include "common/diagnostic.h"
 #include "common/failure.h"
 #include "common/platform.h"
 #include "common/probe.h"
@@ -19,15 +22,16 @@ void startText(TextReader& r, int fd, bool regular) {
   r.failure = kSucceeded;
   r.fd = fd;
   r.regular = regular;
+  r.readWhole = false;
 }
 
 namespace {
 
 // Probed: what a run would read, without the wait for a FIFO's writer.
-Failure probeText(TextReader& r, const PString& path, int* folderFd) {
+Failure probeText(TextReader& r, const PString& path, const platform::OpenJudge* judge) {
   int fd = -1;
   platform::InputSeen seen = platform::InputSeen::kRegular;
-  if (int err = platform::probeForReading(path, &fd, &seen, folderFd)) return FAILURE_HERE(err);
+  if (int err = platform::probeForReading(path, &fd, &seen, judge)) return FAILURE_HERE(err);
   startText(r, fd, true);
   if (seen == platform::InputSeen::kRegular) {
     r.probe->opened(r.probe->user, path);
@@ -41,11 +45,11 @@ Failure probeText(TextReader& r, const PString& path, int* folderFd) {
 
 }  // namespace
 
-Failure openText(TextReader& r, const PString& path, int* folderFd) {
-  if (r.probe) return probeText(r, path, folderFd);
+Failure openText(TextReader& r, const PString& path, const platform::OpenJudge* judge) {
+  if (r.probe) return probeText(r, path, judge);
   int fd = -1;
   bool regular = false;
-  if (int err = platform::openForReading(path, &fd, &regular, folderFd)) return FAILURE_HERE(err);
+  if (int err = platform::openForReading(path, &fd, &regular, judge)) return FAILURE_HERE(err);
   startText(r, fd, regular);
   return kSucceeded;
 }
@@ -65,6 +69,32 @@ Failure closeText(TextReader& r) {
   if (r.probe) r.probe->closed(r.probe->user);
   if (r.notRead) return kSucceeded;
   if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
+  return kSucceeded;
+}
+
+Failure holdWholeText(TextReader& r) {
+  if (r.regular || r.notRead) return kSucceeded;
+  size_t got = 0;
+  if (int err = platform::readFull(r.fd, r.buffer, kTextBlock, &got)) return r.failure = FAILURE_HERE(err);
+  if (got == kTextBlock) {
+    uint8_t more = 0;
+    size_t past = 0;
+    if (int err = platform::readFull(r.fd, &more, 1, &past)) return r.failure = FAILURE_HERE(err);
+    if (past > 0) {
+      char reason[300];
+      std::snprintf(reason, sizeof reason,
+                    "it is no regular file, so a run reads it once and keeps it, and it gives more than the %zu "
+                    "bytes kept: make it a regular file, or shorter",
+                    kTextBlock);
+      diagnostic::noteOnFile("read", r.fd, 0, reason);
+      return r.failure = FAILURE_HERE(kNotEnoughMemory);
+    }
+  }
+  r.pos = 0;
+  r.filled = static_cast<uint32_t>(got);
+  r.fills = 1;
+  r.lastBlock = true;
+  r.readWhole = true;
   return kSucceeded;
 }
 

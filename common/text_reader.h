@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/failure.h"
+#include "common/platform.h"
 #include "common/pstring.h"
 #include "common/slack.h"
 
@@ -22,6 +23,7 @@ struct TextReader {
   bool notRead;        // probed, and no regular file: read as empty
   int fd;
   bool regular;
+  bool readWhole;  // no regular file, read whole at once (holdWholeText)
   bool lastBlock;  // the read that filled the buffer reached the end
   uint32_t fills;  // reads since the open
   uint32_t pos, filled;
@@ -32,10 +34,10 @@ struct TextReader {
 // Reads from fd, open already, from its current position.
 void startText(TextReader& r, int fd, bool regular);
 
-// Opens for reading only.
-// folderFd, when given, receives the directory that holds the file
-// (platform::openForReading).
-Failure openText(TextReader& r, const PString& path, int* folderFd = nullptr);
+// Opens for reading only; judge, when given, is asked of what was opened
+// before anything waits or is read (platform::openForReading), in a probe
+// as in a run.
+Failure openText(TextReader& r, const PString& path, const platform::OpenJudge* judge = nullptr);
 
 // Opens the file that r read last again, at its first byte.
 Failure reopenText(TextReader& r, const PString& path);
@@ -65,9 +67,16 @@ struct ByteSpan {
 inline ByteSpan bufferedBytes(const TextReader& r) { return ByteSpan{r.buffer + r.pos, r.filled - r.pos}; }
 inline void consume(TextReader& r, size_t count) { r.pos += static_cast<uint32_t>(count); }
 
+// For a text that cannot be read twice (no regular file: a FIFO, a pipe):
+// reads it whole into the buffer at once, so that a caller can use its
+// bytes again; 8 with the reason noted when it gives more than a block.
+// A regular file, or one a probe did not read, is left as it is.
+Failure holdWholeText(TextReader& r);
+
 // True when the one read since the open gave the whole file: a regular
-// file shorter than a block, whose bytes wholeText then holds.
-inline bool heldWhole(const TextReader& r) { return r.regular && r.lastBlock && r.fills == 1; }
+// file shorter than a block, or a text read whole, whose bytes wholeText
+// then holds.
+inline bool heldWhole(const TextReader& r) { return (r.regular || r.readWhole) && r.lastBlock && r.fills == 1; }
 inline ByteSpan wholeText(const TextReader& r) { return ByteSpan{r.buffer, r.filled}; }
 
 }  // namespace files

@@ -379,3 +379,46 @@ TEST(IgnoredSignals, StayIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folder rule and the take-on are judged on the opened FIFO before its
+// writer is waited for, by the run and by its probe alike: in a folder that
+// others may write, both stop with 5 at once.
+TEST(NoOpenWaits, AFifoTopTenConfigIsJudgedBeforeItsWriterIsWaitedFor) {
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root: only root's run judges the folder");
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+  ASSERT_EQ(mkfifo((dir / "top10.cfg").c_str(), 0644), 0);
+  Launch l{bulletinProgram(), {"t.ans", "o.ans"}, dir.path};
+  l.timeLimitMs = 10000;
+  RunResult r = ::run(l);
+  EXPECT_EQ(r.status, 5) << "the run waited for a writer first: " << r.err;
+  EXPECT_NE(r.err.find("lets every account replace it"), std::string::npos) << r.err;
+  l.args = {"--check", "t.ans", "o.ans"};
+  RunResult checked = ::run(l);
+  EXPECT_EQ(checked.status, 1) << checked.out;
+  EXPECT_NE(checked.out.find("a run would fail with status 5"), std::string::npos) << checked.out;
+}
+
+// --check of root's own FIFO "top10.cfg" reads no value it did not set,
+// and names no account that a run would take on (it stays root).
+TEST(NoOpenWaits, CheckOfRootsOwnFifoTopTenConfigReadsNothingUnset) {
+  if (PROGRAMS_SANITIZED) GTEST_SKIP() << "valgrind cannot run a sanitizer build (the plain build runs this)";
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root: only root's run takes on an account");
+  if (access("/usr/bin/valgrind", X_OK) != 0) SKIP_OR_FAIL("valgrind is not installed");
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir / "top10.cfg").c_str(), 0644), 0);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"t.ans", "o.ans"}}) {
+    std::vector<std::string> args{"-q", "--error-exitcode=99", bulletinProgram(), "--check"};
+    args.insert(args.end(), words.begin(), words.end());
+    RunResult r = runProgram("/usr/bin/valgrind", args, dir.path);
+    EXPECT_NE(r.status, 99) << r.err;
+    EXPECT_EQ(r.err.find("uninitialised"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("takes on the account"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("top10.cfg is a FIFO"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace

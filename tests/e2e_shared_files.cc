@@ -419,6 +419,50 @@ TEST(HostTools, MkhostReportsAFullDisk) {
   EXPECT_EQ(d.err, "dumphost: cannot write standard output: File too large\n");
 }
 
+// mkhost writes each record as its line comes, into new files that the
+// stop knows: stopped midway, with /proc or without it (where the new files
+// have names), it leaves no file behind and no old file changed; a failed
+// line leaves every old file.
+TEST(HostTools, MkhostStoppedMidwayLeavesNoNewFile) {
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to hide /proc in a mount namespace");
+  for (bool hideProc : {false, true}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      std::string at = std::string(hideProc ? "without /proc, " : "") + strsignal(sig);
+      TempDir dir;
+      std::string fifo = dir / "desc";
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      Launch l{toolProgram("mkhost"), {"desc", "h"}, dir.path};
+      l.withoutProc = hideProc;
+      pid_t pid = start(l, true);
+      int w = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(w, 0) << at;
+      std::string part = userLine("SYSOP") + userLine("ANN");
+      ASSERT_EQ(write(w, part.data(), part.size()), static_cast<ssize_t>(part.size())) << at;
+      EXPECT_GE(waitForOpenFile(pid, dir / "h/data/", 10000), 0) << at << ": no new file was begun";
+      kill(pid, sig);
+      // A break (SIGINT) ends with 255, as in the programs.
+      EXPECT_EQ(waitStatus(pid), sig == SIGINT ? 255 : 128 + sig) << at;
+      close(w);
+      EXPECT_EQ(listDirectory(dir / "h/data"), std::vector<std::string>{}) << at;
+    }
+  }
+  for (bool hideProc : {false, true}) {
+    std::string at = hideProc ? "without /proc" : "with /proc";
+    TempDir dir;
+    writeFileBytes(dir / "good.txt", standardHost());
+    ASSERT_EQ(runProgram(toolProgram("mkhost"), {"good.txt", "h"}, dir.path).status, 0) << at;
+    std::string users = readFileBytes(dir / "h/data/Users.dat");
+    writeFileBytes(dir / "bad.txt", userLine("OTHER") + tenCallers() + historyLine("") + "user nmae=\"x\"\n");
+    Launch l{toolProgram("mkhost"), {"--replace", "bad.txt", "h"}, dir.path};
+    l.withoutProc = hideProc;
+    RunResult r = run(l);
+    EXPECT_EQ(r.status, 1) << at << r.err;
+    EXPECT_NE(r.err.find("line 13: unknown field"), std::string::npos) << at << r.err;
+    EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), users) << at;
+    EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"})) << at;
+  }
+}
+
 TEST(HostTools, DumphostNeitherWaitsNorReadsWithoutBound) {
   struct Case {
     const char* what;

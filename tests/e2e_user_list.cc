@@ -1,11 +1,11 @@
 // User list mode end to end: header, one body per user, footer.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "tests/support/support.h"
 
@@ -166,46 +166,66 @@ TEST(UserList, NineCallersFailBeforeTheListing) {
 
 namespace {
 
-// Whether process pid holds path open.
-bool holdsOpen(pid_t pid, const std::string& path) {
-  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (const std::string& fd : listDirectory(fds)) {
-    char target[4096];
-    ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return true;
+// A body that cannot be read again (a FIFO) is read once, whole, and kept:
+// one writer gives every user's entry, the same bytes as a regular body;
+// one more byte than a block is refused with 8 and its reason.
+TEST(UserList, ABodyThatIsAFifoIsReadOnceForEveryUser) {
+  std::string users = userLine("SYSOP");
+  for (int i = 0; i < 40; ++i) users += userLine("U" + std::to_string(i * 7), 0, 0, 0, "pipeText=\"|01x\"");
+  UserListHost host(users + tenCallers() + historyLine(""));
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"a small body", "<\xF1|\xFD>\r\n", 0},
+      {"a body of a block", std::string(64 * 1024 - 3, 'b') + "\xF1\xFD\x1A", 0},
+      {"a body a byte past a block", std::string(64 * 1024 + 1, 'b'), 8},
+  };
+  for (const Case& c : cases) {
+    host.templateFile("b.ans", c.body);
+    ASSERT_EQ(host.list().status, 0) << c.what;
+    std::string regular = host.output("list.ans");
+    unlink((host.dir / "out/list.ans").c_str());
+    std::string fifo = host.dir / "tpl/b.ans";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "list.ans"}, true);
+    // One writer, for the whole listing.
+    int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << c.what;
+    sighandler_t before = signal(SIGPIPE, SIG_IGN);
+    for (size_t done = 0; done < c.body.size();) {
+      ssize_t n = write(fd, c.body.data() + done, c.body.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+    signal(SIGPIPE, before);
+    EXPECT_EQ(waitStatusWithin(pid, 20000), c.status) << c.what << " (137: it waited for another writer)";
+    if (c.status == 0) {
+      EXPECT_EQ(host.output("list.ans"), regular) << c.what;
+    } else {
+      EXPECT_FALSE(fileExists(host.dir / "out/list.ans")) << c.what;
+    }
+    unlink(fifo.c_str());
   }
-  return false;
 }
 
-TEST(UserList, ABodyThatIsAFifoIsOpenedForEveryUser) {
-  UserListHost host(userLine("SYSOP") + userLine("ANN") + userLine("BEN") + userLine("CY") + tenCallers() +
-                    historyLine(""));
+// The reason of a FIFO body past a block says what to do.
+TEST(UserList, AFifoBodyPastABlockSaysWhy) {
+  UserListHost host;
   std::string fifo = host.dir / "tpl/b.ans";
   unlink(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  pid_t pid = startProgram(host.dir.path, {bulletinProgram(), "/us", "h.ans", "b.ans", "f.ans", "list.ans"}, false);
-  // One writer per open of the body, each with a body of its own. Each
-  // opens only once the program waits in a fresh open for its writer (it
-  // reads what it was given in a plain blocking read, never in a poll), and
-  // closes only once the program took every byte, so no two bodies meet.
-  for (int k = 1; k <= 3; ++k) {
-    ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_poll, SYS_ppoll}), "") << "body " << k << ": no open waits for it";
-    ASSERT_TRUE(holdsOpen(pid, fifo)) << "body " << k;
-    int fd = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    std::string body = "<" + std::to_string(k) + "\xF1>";
-    ASSERT_EQ(write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
-    int left = 1;
-    for (int i = 0; i < 2000 && ioctl(fd, FIONREAD, &left) == 0 && left > 0; ++i) usleep(5000);
-    ASSERT_EQ(left, 0) << "body " << k << ": the program never read it";
-    close(fd);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(host.output("list.ans"), "H\xF1\xFA\xFB\xFC\xFD\r\n<1ANN" + ESC + "2D>" + kEndOfUser + "<2BEN" + ESC +
-                                         "2D>" + kEndOfUser + "<3CY" + ESC + "1D>" + kEndOfUser + "F\xFD");
+  Launch l{"/bin/sh", {"-c", "head -c 65537 /dev/zero > tpl/b.ans & exec \"$0\" /us h.ans b.ans f.ans list.ans",
+                       bulletinProgram()}, host.dir.path};
+  RunResult r = ::run(l);
+  EXPECT_EQ(r.status, 8) << r.err;
+  EXPECT_TRUE(isFailureLine(r.out, 8)) << r.out;
+  EXPECT_EQ(r.err, "bulletin: cannot read tpl/b.ans (" + host.dir.path +
+                       "/tpl/b.ans): it is no regular file, so a run reads it once and keeps it, and it gives more "
+                       "than the 65536 bytes kept: make it a regular file, or shorter\n");
 }
 
 TEST(UserList, AKeptBodyGivesTheSameBytesAsOneReadForEveryUser) {

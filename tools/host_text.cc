@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "common/config.h"
 #include "common/diagnostic.h"
@@ -259,44 +261,53 @@ std::string describeRecord(const RecordKind& kind, const uint8_t* bytes) {
   return line;
 }
 
+bool parseLine(const std::string& text, ParsedLine& parsed, std::vector<uint8_t>& record, std::string (&config)[4],
+               std::string& why, bool checkRooms) {
+  parsed = ParsedLine{nullptr, false};
+  std::string_view line = text;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line[start] == '#') return true;
+  size_t end = line.find_first_of(" \t", start);
+  std::string keyword(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  std::string rest(end == std::string_view::npos ? std::string_view() : line.substr(end));
+  if (keyword == "config") {
+    parsed.isConfig = true;
+    std::vector<Pair> pairs;
+    bool ok = splitPairs(rest, pairs, why);
+    for (const Pair& p : pairs) {
+      bool known = false;
+      for (int k = 0; k < 4; ++k)
+        if (p.name == kConfigNames[k]) config[k] = p.value, known = true;
+      if (!known) ok = false, why = "unknown config value " + diagnostic::quotedName(p.name);
+    }
+    return ok;
+  }
+  parsed.kind = keyword == "user"     ? &kUserKind
+                : keyword == "caller" ? &kCallerKind
+                : keyword == "history" ? &kHistoryKind
+                                       : nullptr;
+  if (!parsed.kind) {
+    why = "unknown line kind " + diagnostic::quotedName(keyword);
+    return false;
+  }
+  return parseRecord(*parsed.kind, rest, record, why, checkRooms);
+}
+
 bool parseHost(const std::string& text, HostDescription& host, std::string& error, bool checkRooms) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    size_t end = line.find_first_of(" \t", start);
-    std::string keyword = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string rest = end == std::string::npos ? "" : line.substr(end);
+    ParsedLine parsed;
+    std::vector<uint8_t> bytes;
     std::string why;
-    bool ok = true;
-    if (keyword == "config") {
-      std::vector<Pair> pairs;
-      ok = splitPairs(rest, pairs, why);
-      host.hasConfig = true;
-      for (const Pair& p : pairs) {
-        bool known = false;
-        for (int k = 0; k < 4; ++k)
-          if (p.name == kConfigNames[k]) host.config[k] = p.value, known = true;
-        if (!known) ok = false, why = "unknown config value " + diagnostic::quotedName(p.name);
-      }
-    } else {
-      const RecordKind* kind = keyword == "user" ? &kUserKind
-                               : keyword == "caller" ? &kCallerKind
-                               : keyword == "history" ? &kHistoryKind
-                                                      : nullptr;
-      if (!kind) {
-        ok = false;
-        why = "unknown line kind " + diagnostic::quotedName(keyword);
-      } else {
-        std::vector<uint8_t> bytes;
-        ok = parseRecord(*kind, rest, bytes, why, checkRooms);
-        auto& list = kind == &kUserKind ? host.users : kind == &kCallerKind ? host.callers : host.history;
-        list.push_back(std::move(bytes));
-      }
+    bool ok = parseLine(line, parsed, bytes, host.config, why, checkRooms);
+    if (parsed.isConfig) host.hasConfig = true;
+    if (parsed.kind) {
+      auto& list = parsed.kind == &kUserKind ? host.users : parsed.kind == &kCallerKind ? host.callers : host.history;
+      list.push_back(std::move(bytes));
     }
     if (!ok) {
       error = "line " + std::to_string(number) + ": " + why;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/output_file.h"
+
 namespace hosttext {
 
 struct FieldSpec {
@@ -57,13 +59,43 @@ std::string describeRecord(const RecordKind& kind, const uint8_t* bytes);
 
 std::string quoteBytes(const uint8_t* bytes, size_t length);
 
-// The first of the files that writeHost would write that dir already
-// holds (an entry of any kind), in held; "" when it holds none. False, with
-// the reason, when a look fails.
-bool heldFile(const HostDescription& host, const std::string& dir, std::string& held, std::string& error);
+// One line of a description, parsed: a record of a kind (its bytes in
+// record), a config line (its values set in config), or nothing (a blank
+// line or a comment). False, with why, when it cannot be parsed.
+struct ParsedLine {
+  const RecordKind* kind;  // the record's, or null
+  bool isConfig;
+};
+bool parseLine(const std::string& line, ParsedLine& parsed, std::vector<uint8_t>& record, std::string (&config)[4],
+               std::string& why, bool checkRooms = false);
+
+// A host's files written as they are described, a record at a time: a new
+// file for each host file, begun before the first record and put in place
+// only by finishHost, after every check; abandoned, no old file changes.
+// The outputs are known to the program's stop, which removes what is not
+// complete. Made once by the program's top (makeRunStorage) and handed down.
+struct HostWriter {
+  files::OutputFile records[3];  // Users.dat, laston.dat, history.dat
+  files::OutputFile config;      // top10.cfg, with a config line
+  int64_t counts[3];             // records written of each
+};
+
+// The first of dir's host files (data/*.dat, and top10.cfg when withConfig)
+// that it already holds (an entry of any kind), in held; "" when it holds
+// none. False, with the reason, when a look fails.
+bool heldFile(const std::string& dir, bool withConfig, std::string& held, std::string& error);
+
+// Makes dir and dir/data when missing, and begins the three record files.
+bool beginHost(HostWriter& w, const std::string& dir, std::string& error);
+// One record of its kind.
+void addRecord(HostWriter& w, const RecordKind& kind, const std::vector<uint8_t>& record);
+// Writes top10.cfg when config is given, then puts every file in its place.
+bool finishHost(HostWriter& w, const std::string& dir, const std::string (*config)[4], std::string& error);
+// Removes every new file begun.
+void abandonHost(HostWriter& w);
 
 // Writes dir/data/{Users.dat,laston.dat,history.dat} and, with a config
-// line, dir/top10.cfg.
+// line, dir/top10.cfg, over what is there.
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error);
 
 }  // namespace hosttext

@@ -1,6 +1,7 @@
 // Writing a described host's files, as the programs write theirs: by the
-// link rule, through a new file that takes the target's place.
-#include <memory>
+// link rule, through a new file that takes the target's place only when
+// every file is complete.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,9 @@
 #include "common/config.h"
 #include "common/diagnostic.h"
 #include "common/output_file.h"
-#include "common/quoted_text.h"
 #include "common/platform.h"
+#include "common/quoted_text.h"
+#include "common/run_storage.h"
 #include "tools/host_text.h"
 
 namespace hosttext {
@@ -19,37 +21,34 @@ namespace {
 // The reason the platform layer noted, without the program's name in front.
 std::string notedReason() { return diagnostic::notedReason(); }
 
-// One file, through a new file that takes its place when complete, by the
-// programs' link rule; every write, the sync and the rename checked.
-bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
-  platform::Replacement r{};
-  if (platform::beginReplacePath(path.c_str(), platform::Spelling::kExact, &r) != 0 ||
-      platform::writeBytes(r.fd, bytes.data(), bytes.size()) != 0) {
-    error = notedReason();  // before the close, which notes nothing unless it fails too
-    platform::abandonReplace(&r);
-    if (r.fd >= 0) platform::closeFile(r.fd);
-    return false;
-  }
-  if (platform::commitReplace(&r) != 0) {
-    error = notedReason();
-    return false;
-  }
-  return true;
-}
-
-// Where a host's record files go.
+// Where a host's files go.
 std::string dataFolder(const std::string& dir) { return dir + "/" + bulletin::kDataFolderName; }
 std::string configPath(const std::string& dir) { return dir + "/" + kConfigFileName; }
 
+const RecordKind* const kKinds[3] = {&kUserKind, &kCallerKind, &kHistoryKind};
+
+int kindIndex(const RecordKind& kind) {
+  for (int i = 0; i < 3; ++i)
+    if (kKinds[i] == &kind) return i;
+  return 0;
+}
+
+// A failed close of a file that was begun: its reason, and every other
+// new file given up with it.
+bool failedWith(HostWriter& w, std::string& error) {
+  error = notedReason();
+  abandonHost(w);
+  return false;
+}
+
 }  // namespace
 
-bool heldFile(const HostDescription& host, const std::string& dir, std::string& held, std::string& error) {
+bool heldFile(const std::string& dir, bool withConfig, std::string& held, std::string& error) {
   held.clear();
   std::string paths[4];
   int n = 0;
-  for (const RecordKind* kind : {&kUserKind, &kCallerKind, &kHistoryKind})
-    paths[n++] = dataFolder(dir) + "/" + kind->fileName;
-  if (host.hasConfig) paths[n++] = configPath(dir);
+  for (const RecordKind* kind : kKinds) paths[n++] = dataFolder(dir) + "/" + kind->fileName;
+  if (withConfig) paths[n++] = configPath(dir);
   for (int i = 0; i < n; ++i) {
     bool found = false;
     if (platform::findPath(paths[i].c_str(), &found) != 0) {
@@ -64,39 +63,68 @@ bool heldFile(const HostDescription& host, const std::string& dir, std::string& 
   return true;
 }
 
-bool writeHost(const HostDescription& host, const std::string& dir, std::string& error) {
-  std::string data = dataFolder(dir);
-  for (const std::string& d : {dir, data}) {
+bool beginHost(HostWriter& w, const std::string& dir, std::string& error) {
+  for (const std::string& d : {dir, dataFolder(dir)}) {
     if (platform::makeDirectory(d.c_str(), platform::Spelling::kExact) != 0) {
       error = notedReason();
       return false;
     }
   }
-  struct Out {
-    const RecordKind* kind;
-    const std::vector<std::vector<uint8_t>>* records;
-  } outs[] = {{&kUserKind, &host.users}, {&kCallerKind, &host.callers}, {&kHistoryKind, &host.history}};
-  for (const Out& o : outs) {
-    std::string bytes;
-    for (const auto& r : *o.records) bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
-    if (!writeWhole(data + "/" + o.kind->fileName, bytes, error)) return false;
-  }
-  if (host.hasConfig) {
-    // Through the programs' own writer of its lines.
-    auto out = std::make_unique<files::OutputFile>();
-    std::string path = configPath(dir);
-    const std::string_view values[4] = {host.config[0], host.config[1], host.config[2], host.config[3]};
-    if (failed(files::createOutputPath(*out, path.c_str(), platform::Spelling::kExact))) {
-      error = notedReason();
-      return false;
-    }
-    writeConfigLines(*out, values);
-    if (failed(files::closeOutput(*out))) {
-      error = notedReason();
-      return false;
-    }
+  for (int i = 0; i < 3; ++i) {
+    w.counts[i] = 0;
+    std::string path = dataFolder(dir) + "/" + kKinds[i]->fileName;
+    if (failed(files::createOutputPath(w.records[i], path.c_str(), platform::Spelling::kExact)))
+      return failedWith(w, error);
   }
   return true;
+}
+
+void addRecord(HostWriter& w, const RecordKind& kind, const std::vector<uint8_t>& record) {
+  int i = kindIndex(kind);
+  files::writeBytes(w.records[i], record.data(), record.size());
+  ++w.counts[i];
+}
+
+bool finishHost(HostWriter& w, const std::string& dir, const std::string (*config)[4], std::string& error) {
+  for (files::OutputFile& out : w.records)
+    if (files::hasFailed(out)) {
+      // The reason of a failed write is the one noted; the close says it.
+      files::closeOutput(out);
+      return failedWith(w, error);
+    }
+  if (config) {
+    // Through the programs' own writer of its lines.
+    std::string path = configPath(dir);
+    const std::string_view values[4] = {(*config)[0], (*config)[1], (*config)[2], (*config)[3]};
+    if (failed(files::createOutputPath(w.config, path.c_str(), platform::Spelling::kExact)))
+      return failedWith(w, error);
+    writeConfigLines(w.config, values);
+  }
+  // Every file is complete: each takes its target's place in turn.
+  for (files::OutputFile& out : w.records)
+    if (failed(files::closeOutput(out))) return failedWith(w, error);
+  if (config && failed(files::closeOutput(w.config))) return failedWith(w, error);
+  return true;
+}
+
+void abandonHost(HostWriter& w) {
+  for (files::OutputFile& out : w.records) files::abandonOutput(out);
+  files::abandonOutput(w.config);
+}
+
+bool writeHost(const HostDescription& host, const std::string& dir, std::string& error) {
+  HostWriter* w = makeRunStorage<HostWriter>();
+  if (!w) {
+    error = "no room for the host's files";
+    return false;
+  }
+  bool ok = beginHost(*w, dir, error);
+  const std::vector<std::vector<uint8_t>>* lists[3] = {&host.users, &host.callers, &host.history};
+  for (int i = 0; ok && i < 3; ++i)
+    for (const std::vector<uint8_t>& record : *lists[i]) addRecord(*w, *kKinds[i], record);
+  ok = ok && finishHost(*w, dir, host.hasConfig ? &host.config : nullptr, error);
+  std::free(w);
+  return ok;
 }
 
 }  // namespace hosttext

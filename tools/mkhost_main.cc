@@ -17,6 +17,7 @@
 #include "common/quoted_text.h"
 #include "common/platform.h"
 #include "common/program_info.h"
+#include "common/run_storage.h"
 #include "tools/host_text.h"
 
 using namespace hosttext;
@@ -34,47 +35,100 @@ const char kUsage[] =
 // The status of a DIR that already holds a file the tool would write.
 constexpr int kHeldByABoard = 3;
 
-// The description's bytes, or false with the reason line written.
-bool readDescription(const char* path, std::string& text) {
-  int fd = 0;
-  bool regular = false;
-  if (std::strcmp(path, "-") != 0 && platform::openInput(path, platform::Spelling::kExact, &fd, &regular) != 0)
-    return false;
-  std::vector<char> block(65536);
-  for (;;) {
-    size_t got = 0;
-    if (platform::readOnce(fd, block.data(), block.size(), &got) != 0) return false;
-    if (got == 0) break;
-    text.append(block.data(), got);
-  }
-  return fd == 0 || platform::closeFile(fd) == 0;
-}
-
 void writeNotedReason() {
   std::string line = diagnostic::notedLine();
   platform::writeStandardError(line.data(), line.size());
 }
 
 // What bulletin reads of every host: ten callers and a history record.
-bool wholeForBulletin(const HostDescription& host, std::string& error) {
-  if (host.callers.size() < static_cast<size_t>(bulletin::kRecentCallers)) {
-    error = "the host has " + std::to_string(host.callers.size()) +
-            " callers, and bulletin reads ten (--partial writes it anyway)";
+bool wholeForBulletin(const int64_t (&counts)[3], std::string& error) {
+  if (counts[1] < bulletin::kRecentCallers) {
+    error = "the host has " + std::to_string(counts[1]) + " callers, and bulletin reads ten (--partial writes it anyway)";
     return false;
   }
-  if (host.history.empty()) {
+  if (counts[2] == 0) {
     error = "the host has no history record, and bulletin reads one (--partial writes it anyway)";
     return false;
   }
   return true;
 }
 
+// The tool's storage, made once: the stop, the host's new files and the
+// block the description is read in.
+struct MkhostStorage {
+  Stop stop;
+  HostWriter writer;
+  char block[64 * 1024];
+};
+
+int refuseBoard(const std::string& held) {
+  message::say(diagnostic::quotedText(held) + " already exists: bulletin-mkhost writes a host only into a folder " +
+               "without one; choose a new folder, or add --replace to write over it");
+  return kHeldByABoard;
+}
+
+// What the description's lines hold, as they come.
+struct Description {
+  int number;  // of the line being read
+  bool hasConfig;
+  std::string config[4];
+  std::string line;  // the line being read, kept between blocks
+  std::vector<uint8_t> record;
+};
+
+// One whole line of the description, into the new files.
+bool takeLine(Description& d, HostWriter& w, std::string& error) {
+  ++d.number;
+  ParsedLine parsed;
+  std::string why;
+  if (!parseLine(d.line, parsed, d.record, d.config, why, true)) {
+    error = "line " + std::to_string(d.number) + ": " + why;
+    return false;
+  }
+  if (parsed.isConfig) d.hasConfig = true;
+  if (parsed.kind) addRecord(w, *parsed.kind, d.record);
+  return true;
+}
+
+// Reads the description to its end a block at a time, each line into the
+// new files as it comes. 0, or the status with its line written.
+int streamDescription(int fd, MkhostStorage& s, Description& d) {
+  std::string error;
+  for (;;) {
+    size_t got = 0;
+    if (platform::readOnce(fd, s.block, sizeof s.block, &got) != 0) {
+      writeNotedReason();
+      return 1;
+    }
+    for (size_t at = 0; at < got;) {
+      const void* end = std::memchr(s.block + at, '\n', got - at);
+      size_t stop = end ? static_cast<size_t>(static_cast<const char*>(end) - s.block) : got;
+      d.line.append(s.block + at, stop - at);
+      at = stop;
+      if (!end) break;
+      ++at;
+      if (!takeLine(d, s.writer, error)) break;
+      d.line.clear();
+    }
+    if (!error.empty()) break;
+    if (got == 0) {
+      // A last line without its line end is a line too.
+      if (!d.line.empty()) takeLine(d, s.writer, error);
+      break;
+    }
+  }
+  if (error.empty()) return 0;
+  message::say(error);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  MkhostStorage* storage = makeRunStorage<MkhostStorage>();
+  if (!storage) return 1;
   // The notes and the outputs not yet complete, for the stop.
-  auto stop = std::make_unique<Stop>();
-  setStop(stop.get());
+  setStop(&storage->stop);
   diagnostic::setProgramName(argv[0]);
   // A signal removes what is not yet complete, and a write past the file
   // size limit fails as a full disk instead of ending the tool unannounced.
@@ -97,8 +151,13 @@ int main(int argc, char** argv) {
   }
   const char* description = argv[first];
   const char* dir = argv[first + 1];
-  std::string text;
-  if (!readDescription(description, text)) {
+  HostWriter& w = storage->writer;
+  // The description is opened as the caller may open it, and read as the
+  // board's account from there on.
+  int fd = 0;
+  bool regular = false;
+  if (std::strcmp(description, "-") != 0 &&
+      platform::openInput(description, platform::Spelling::kExact, &fd, &regular) != 0) {
     writeNotedReason();
     return 1;
   }
@@ -109,24 +168,40 @@ int main(int argc, char** argv) {
     writeNotedReason();
     return err;
   }
-  HostDescription host;
-  std::string error;
-  if (!parseHost(text, host, error, true) || (!partial && !wholeForBulletin(host, error))) {
+  // A folder that holds a host's file is somebody's board: its data files
+  // are looked for before anything is made, its top10.cfg once the last
+  // line said whether there is one.
+  std::string held, error;
+  if (!replace && !heldFile(dir, false, held, error)) {
     message::say(error);
     return 1;
   }
-  // A folder that holds a host's file is somebody's board.
-  std::string held;
-  if (!replace && !heldFile(host, dir, held, error)) {
+  if (!held.empty()) return refuseBoard(held);
+  if (!beginHost(w, dir, error)) {
+    message::say(error);
+    return 1;
+  }
+  Description d{};
+  if (int status = streamDescription(fd, *storage, d)) {
+    abandonHost(w);
+    return status;
+  }
+  if (fd != 0) platform::closeFile(fd);
+  if (!partial && !wholeForBulletin(w.counts, error)) {
+    abandonHost(w);
+    message::say(error);
+    return 1;
+  }
+  if (!replace && d.hasConfig && !heldFile(dir, true, held, error)) {
+    abandonHost(w);
     message::say(error);
     return 1;
   }
   if (!held.empty()) {
-    message::say(diagnostic::quotedText(held) + " already exists: bulletin-mkhost writes a host only into a folder " +
-                 "without one; choose a new folder, or add --replace to write over it");
-    return kHeldByABoard;
+    abandonHost(w);
+    return refuseBoard(held);
   }
-  if (!writeHost(host, dir, error)) {
+  if (!finishHost(w, dir, d.hasConfig ? &d.config : nullptr, error)) {
     message::say(error);
     return 1;
   }

@@ -152,6 +152,18 @@ int waitStatus(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int waitStatusWithin(pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 5) {
+    int status = 0;
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (got < 0) return -1;
+    usleep(5000);
+  }
+  kill(pid, SIGKILL);
+  return waitStatus(pid);
+}
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& input, const std::vector<std::string>& environment) {
   return run(Launch{program, args, cwd, input, environment});

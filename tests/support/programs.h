@@ -38,6 +38,10 @@ pid_t start(const Launch& launch, bool quiet);
 // The exit status of a started program once it ends, or 128 + signal.
 int waitStatus(pid_t pid);
 
+// The same, but a program still running after timeoutMs is killed (status
+// 128 + SIGKILL), so that a hang fails the test.
+int waitStatusWithin(pid_t pid, int timeoutMs);
+
 // The common launches.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::string& input = "", const std::vector<std::string>& environment = {});
