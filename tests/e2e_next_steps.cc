@@ -115,7 +115,8 @@ TEST(NextSteps, ACutNameIsNamedInTheReasonAndWarnedOf) {
                        " characters) was cut to its first 79: give top10.cfg a shorter folder value, or a relative one\n";
     if (c.failsOnIt) {
       EXPECT_EQ(countLines(r.err), 1) << r.err;
-      EXPECT_NE(r.err.find("; " + said), std::string::npos) << c.what << ": " << r.err;
+      // The system's reason stays, and the cut follows it.
+      EXPECT_NE(r.err.find(": No such file or directory; " + said), std::string::npos) << c.what << ": " << r.err;
     } else {
       EXPECT_EQ(r.err.find("was cut"), std::string::npos) << c.what << ": " << r.err;
     }
