@@ -1,6 +1,7 @@
 #include "bulletin/run.h"
 
 #include "bulletin/command_line.h"
+#include "common/path.h"
 #include "common/config.h"
 #include "bulletin/expansion.h"
 #include "common/platform.h"
@@ -30,11 +31,13 @@ Failure runUserListMode(const Config& config, const CommandLine& commandLine, Ru
 }
 
 // What every run needs, for a probe without words: the directories that
-// every run writes in and reads from, and the host files as both modes
-// read them before their templates.
+// hold the names every run writes and reads (each value is a prefix, so
+// its folder is the part up to its last backslash), and the host files as
+// both modes read them before their templates.
 Failure probeNeeds(const Config& config, RunStorage& s) {
-  if (int err = platform::probeFolder(config.outputDir, true, s.probe.outputs)) return FAILURE_HERE(err);
-  if (int err = platform::probeFolder(config.templateDir, false, s.probe.outputs)) return FAILURE_HERE(err);
+  if (int err = platform::probeFolder(holdingFolder(config.outputDir), true, s.probe.outputs)) return FAILURE_HERE(err);
+  if (int err = platform::probeFolder(holdingFolder(config.templateDir), false, s.probe.outputs))
+    return FAILURE_HERE(err);
   RETURN_IF_FAILED(gatherForUserList(config, s.hostFiles, s.statistics));
   return closeRecordFile(s.hostFiles.users);
 }

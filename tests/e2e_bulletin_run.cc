@@ -588,6 +588,46 @@ TEST(Programs, TakeTheShortAndLongInfoRequests) {
 namespace {
 
 // Warnings: a run would succeed, but callers would see something wrong.
+// A folder value is the prefix of the names a run composes: without words,
+// --check judges the folder that holds those names (the value up to its
+// last backslash), so it passes exactly where the runs of both modes pass.
+TEST(BulletinCheck, WithoutWordsReadsFolderValuesAsPrefixes) {
+  struct Case {
+    const char* what;
+    const char* outputValue;
+    const char* templateValue;
+    const char* templatePrefix;  // the templates' names start with it, in the board's directory
+    int status;                  // of the runs and of the check's verdict (0 or not)
+  } cases[] = {
+      {"folders, as usual", "out\\", "tpl\\", nullptr, 0},
+      {"an output prefix without a folder", "odir", "tpl\\", nullptr, 0},
+      {"a template prefix without a folder", "out\\", "t", "t", 0},
+      {"a prefix inside a folder", "out\\o-", "tpl\\", nullptr, 0},
+      {"a prefix inside a missing folder", "none\\o-", "tpl\\", nullptr, 3},
+      {"a missing output folder", "none\\", "tpl\\", nullptr, 3},
+      {"a missing template folder", "out\\", "none\\", nullptr, 3},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    writeFileBytes(host.dir / "top10.cfg", std::string("\r\nx\r\n") + c.outputValue + "\r\n" + c.templateValue + "\r\n");
+    for (const char* name : {"t.ans", "h.ans", "b.ans", "f.ans"}) {
+      std::string bytes = std::string(name) + "\r\n";
+      if (c.templatePrefix) writeFileBytes(host.dir / (std::string(c.templatePrefix) + name), bytes);
+      else host.templateFile(name, bytes);
+    }
+    RunResult bulletinMode = host.run({"t.ans", "o.ans"});
+    RunResult listMode = host.run({"/us", "h.ans", "b.ans", "f.ans", "o.ans"});
+    EXPECT_EQ(bulletinMode.status, c.status) << c.what << bulletinMode.err;
+    EXPECT_EQ(listMode.status, c.status) << c.what << listMode.err;
+    RunResult checked = host.run({"--check"});
+    EXPECT_EQ(checked.status, c.status == 0 ? 0 : 1) << c.what << ": " << checked.out;
+    if (c.status != 0) {
+      EXPECT_NE(checked.out.find("a run would fail with status " + std::to_string(c.status)), std::string::npos)
+          << c.what << ": " << checked.out;
+    }
+  }
+}
+
 TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
   struct Case {
     const char* what;

@@ -49,6 +49,13 @@ Board spoil(const BulletinHost& host, std::mt19937& random) {
     case 3: did("an empty output line"); writeFileBytes(dir + "/top10.cfg", "\r\nx\r\n\r\ntpl\\\r\n"); break;
     case 4: did("the templates in another case"); writeFileBytes(dir + "/top10.cfg", "\r\nx\r\nOUT\\\r\nTPL\\\r\n"); break;
     case 5: did("no template directory"); writeFileBytes(dir + "/top10.cfg", "\r\nx\r\nout\\\r\nnone\\\r\n"); break;
+    // Values that are prefixes of the names, not folders.
+    case 6: did("an output value without its backslash"); writeFileBytes(dir + "/top10.cfg", "\r\nx\r\nodir\r\ntpl\\\r\n"); break;
+    case 7:
+      did("a template value without its backslash");
+      writeFileBytes(dir + "/top10.cfg", "\r\nx\r\nout\\\r\nt\r\n");
+      for (const char* name : {"t.ans", "h.ans", "b.ans", "f.ans"}) writeFileBytes(dir + "/t" + name, "x\r\n");
+      break;
     default: break;
   }
   if (chance(30)) {
