@@ -52,11 +52,11 @@ int nextByte(Renderer& r) {
   return c;
 }
 
-void addDigit(ParamSlot& slot, uint8_t digit) {
+void addDigit(ParamSlot& slot, uint8_t digit, int most) {
   if (slot.digits == kMaxParamDigits) return;
   ++slot.digits;
   int v = slot.value * 10 + (digit - '0');
-  slot.value = static_cast<int16_t>(v > kParamValueMax ? kParamValueMax : v);
+  slot.value = v > most ? most : v;
 }
 
 void lineDown(Renderer& r, int x) {
@@ -120,7 +120,7 @@ bool readControlSequence(Renderer& r) {
     int c = nextByte(r);
     if (c < 0) return false;
     if (c >= '0' && c <= '9') {
-      if (r.paramIndex <= kParamSlots) addDigit(r.paramSlots[r.paramIndex], static_cast<uint8_t>(c));
+      if (r.paramIndex <= kParamSlots) addDigit(r.paramSlots[r.paramIndex], static_cast<uint8_t>(c), kParamValueMax);
       r.digitsSeen = true;
     } else if (c == '"') {
       do {
@@ -318,6 +318,8 @@ void resetDrawing(Renderer& r, Screen& screen, RendererCallbacks callbacks) {
   setAttribute(screen, 0x0F);  // foreground 7 and background 0 are in the attribute, bright set
   r.blinkOn = r.boldOn = false;
   r.savedColumn = r.savedRow = 1;
+  r.callerSavedColumn = r.callerSavedRow = 1;
+  r.iceChosen = false;
   r.dialect = Dialect::kSetup;
   r.caller = kCallerStart;
   r.wrapOff = r.ice = false;

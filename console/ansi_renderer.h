@@ -30,11 +30,17 @@ constexpr int kRendererBlock = 2048;
 constexpr int kParamSlots = 16;
 
 // A slot keeps the count of its digits (at most 255 are kept) and their
-// value, which stops growing at 32767.
+// value, which stops growing at its dialect's bound: 32767 in setup's,
+// kCallerParamMax in a caller's.
 struct ParamSlot {
   uint8_t digits;
-  int16_t value;
+  int32_t value;
 };
+
+// A caller's parameters reach as far as the tallest drawing the renderer
+// keeps (bulletin-render's 100,000 rows), so a position past the edge
+// stops at the edge.
+constexpr int kCallerParamMax = 100000;
 
 // Whose rules the bytes are read by: setup's own (the menu as setup has
 // always drawn it), or a caller's terminal (ANSI-BBS on ECMA-48: every
@@ -68,7 +74,9 @@ struct Renderer {
   // a drawing. Blink and bold are flags of their own, since 7 clears the
   // attribute's bits while the flags stay.
   bool blinkOn, boldOn;
-  int savedColumn, savedRow;
+  int savedColumn, savedRow;        // ESC[s, and setup's ESC 7
+  int callerSavedColumn, callerSavedRow;  // a caller's ESC 7, apart from ESC[s
+  bool iceChosen;  // a caller's ESC[?33h or ESC[?33l was seen: ice is what the last one chose
   bool hostCodes;
   bool stopAtTextEnd;
   bool scrollAtEnd;

@@ -18,11 +18,13 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kMusicEnd = 0x0E;
 
 // The sequence as read: its parameters (slot 1 to count; an empty one has
-// no digits), whether it is private ("<=>?" first) and its final byte.
+// no digits), whether it is private ("<=>?" first), whether its bytes broke
+// ECMA-48's order (then it is ignored), and its final byte.
 struct Sequence {
   int count;
   bool isPrivate;
   bool intermediates;
+  bool malformed;
   uint8_t final;
 };
 
@@ -38,24 +40,34 @@ int countOf(const Renderer& r, const Sequence& q, int i) {
   return n < 1 ? 1 : n;
 }
 
-// Reads the rest of a control sequence after ESC "[". False when the
-// source ended inside it; a byte that cannot be part of one ends it
-// unread as a sequence, and is then drawn or acted on (*stray).
+// Reads the rest of a control sequence after ESC "[" by ECMA-48's byte
+// classes: parameter bytes 30h-3Fh, then intermediate bytes 20h-2Fh, then
+// one final byte 40h-7Eh. A parameter byte after an intermediate, or a
+// private marker after the first parameter byte, breaks that order: the
+// sequence is read through its final byte all the same and ignored. CR,
+// LF, BS and TAB inside it act, and it goes on; any other byte outside
+// 20h-7Eh ends it unread as a sequence and is then acted on (*stray): ESC
+// starts a new one, anything else is drawn. False when the source ended
+// inside it.
 bool readSequence(Renderer& r, Sequence* q, int* stray) {
   std::memset(r.paramSlots, 0, sizeof r.paramSlots);
-  *q = Sequence{1, false, false, 0};
+  *q = Sequence{1, false, false, false, 0};
   *stray = -1;
   bool first = true;
   for (;;) {
     int c = nextByte(r);
     if (c < 0) return false;
-    if (c >= 0x30 && c <= 0x3F && !q->intermediates) {
-      if (c >= '0' && c <= '9') {
-        if (q->count <= kParamSlots) addDigit(r.paramSlots[q->count], static_cast<uint8_t>(c));
+    if (c >= 0x30 && c <= 0x3F) {
+      if (q->intermediates) {
+        q->malformed = true;
+      } else if (c >= '0' && c <= '9') {
+        if (q->count <= kParamSlots) addDigit(r.paramSlots[q->count], static_cast<uint8_t>(c), kCallerParamMax);
       } else if (c == ';' || c == ':') {
         if (q->count < 255) ++q->count;
       } else if (first) {
         q->isPrivate = true;  // "<", "=", ">" or "?"
+      } else {
+        q->malformed = true;  // a private marker past the first byte
       }
       first = false;
       continue;
@@ -67,6 +79,10 @@ bool readSequence(Renderer& r, Sequence* q, int* stray) {
     if (c >= 0x40 && c <= 0x7E) {
       q->final = static_cast<uint8_t>(c);
       return true;
+    }
+    if (c == '\r' || c == '\n' || c == '\b' || c == '\t') {
+      actAsCaller(r, c);
+      continue;
     }
     *stray = c;
     return true;
@@ -200,9 +216,18 @@ int skipMusic(Renderer& r) {
 int runSequence(Renderer& r, const Sequence& q) {
   Screen& s = *r.screen;
   int x = s.cursorColumn, y = s.cursorRow;
+  if (q.malformed) return -1;
   if (q.isPrivate) {
-    // The one private mode a drawing can show: the wrap at the last column.
-    if (value(r, q, 1) == 7 && q.count == 1 && (q.final == 'h' || q.final == 'l')) r.wrapOff = q.final == 'l';
+    // The private modes a drawing can show: the wrap at the last column,
+    // and blink shown as a bright background for the whole screen (the
+    // last one seen decides).
+    bool set = q.final == 'h';
+    if (q.count != 1 || (q.final != 'h' && q.final != 'l')) return -1;
+    if (value(r, q, 1) == 7) r.wrapOff = !set;
+    if (value(r, q, 1) == 33) {
+      r.ice = set;
+      r.iceChosen = true;
+    }
     return -1;
   }
   if (q.intermediates) return -1;
@@ -257,12 +282,14 @@ int runSequence(Renderer& r, const Sequence& q) {
 int escape(Renderer& r) {
   int d = nextByte(r);
   if (d < 0) return -1;
+  // ESC 7 and ESC 8 keep a position of their own, apart from ESC[s.
   if (d == '7') {
-    saveCursor(r);
+    r.callerSavedColumn = r.screen->cursorColumn;
+    r.callerSavedRow = r.screen->cursorRow;
     return -1;
   }
   if (d == '8') {
-    restoreCursor(r);
+    moveCursor(*r.screen, r.callerSavedColumn, r.callerSavedRow);
     return -1;
   }
   if (d != '[') return -1;
@@ -278,6 +305,8 @@ int escape(Renderer& r) {
 void startCallerTerminal(Renderer& r) {
   r.caller = kCallerStart;
   r.wrapOff = false;
+  r.iceChosen = false;
+  r.callerSavedColumn = r.callerSavedRow = 1;
   composeAttribute(r);
 }
 

@@ -12,8 +12,8 @@ namespace console::detail {
 // The next byte, or -1 when the source has no more (or a 1Ah ends the text).
 int nextByte(Renderer& r);
 
-// Adds a digit to a parameter slot, its count and value bounded.
-void addDigit(ParamSlot& slot, uint8_t digit);
+// Adds a digit to a parameter slot, its count bounded and its value at most.
+void addDigit(ParamSlot& slot, uint8_t digit, int most);
 
 // One character at the cursor; LF goes to the start of the next row.
 void putChar(Renderer& r, uint8_t c);

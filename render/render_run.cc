@@ -183,7 +183,9 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   // For a terminal: colours unless NO_COLOR asks for none, and the glyphs
   // as the locale has them, as setup writes them.
   const char* noColour = std::getenv("NO_COLOR");
-  OutputStyle style{o.utf8 ? *o.utf8 : console::terminalTakesUtf8(), !(noColour && *noColour), o.ice || sauce.ice, sauce.author};
+  // A caller's ESC[?33h or ESC[?33l decides over --ice and the record.
+  bool ice = renderer.iceChosen ? renderer.ice : o.ice || sauce.ice;
+  OutputStyle style{o.utf8 ? *o.utf8 : console::terminalTakesUtf8(), !(noColour && *noColour), ice, sauce.author};
   ShownRows shown = shownRows(screen, !o.screenOnly);
   return writeShown(storage.out, o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
 }

@@ -219,6 +219,26 @@ std::string tallModelText(const std::string& bytes, ScreenShape shape, int rows,
   return out;
 }
 
+// A caller's positions reach as far as the tall canvas: ESC[50000H is row
+// 50,000, and a row past the canvas's 100,000 is its last.
+TEST(RenderHeight, APositionReachesTheCanvasEdge) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string row;
+    size_t lines;
+  } cases[] = {{"row 32,768, past 16 bits", "32768", 32768}, {"row 50,000", "50000", 50000},
+               {"row 100,000, the edge", "100000", 100000}, {"past the edge", "250000", 100000}};
+  for (const Case& c : cases) {
+    writeFileBytes(dir / "f.ans", "\x1b[" + c.row + ";3HX");
+    RunResult r = runProgram(renderProgram(), {"--text", "f.ans"}, dir.path);
+    ASSERT_EQ(r.status, 0) << c.what << r.err;
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_EQ(lines.size(), c.lines) << c.what;
+    EXPECT_EQ(lines.back(), "  X") << c.what;
+  }
+}
+
 TEST(RenderHeight, ArtFilesAsTheTallModelDrawsThem) {
   size_t compared = 0;
   for (const std::string& path : artFiles()) {

@@ -116,6 +116,36 @@ TEST(RenderPng, CellsInTheirPcColours) {
   EXPECT_NE(raw.at(79 * 8 + 3, 2 * 16 + 8), 0xFFFF55u) << "--raw: the pipe code is text, in the last colour set";
 }
 
+// A caller's ESC[?33h shows blink as a bright background for the whole
+// screen, and ESC[?33l as blinking again: the last one seen decides, over
+// --ice too.
+TEST(RenderPng, BlinkAsABrightBackgroundByTheScreensOwnSequence) {
+  std::string why;
+  if (!consoleFontThere(&why)) SKIP_OR_FAIL(why);
+  TempDir dir;
+  const std::string blinkOnBlue = "\x1b[0;5;44m \x1b[0m";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> options;
+    uint32_t background;
+  } cases[] = {
+      {"blink on blue, plain", blinkOnBlue, {}, 0x0000AA},
+      {"?33h before it", "\x1b[?33h" + blinkOnBlue, {}, 0x5555FF},
+      {"?33h after it: the whole screen", blinkOnBlue + "\x1b[?33h", {}, 0x5555FF},
+      {"?33l last", "\x1b[?33h" + blinkOnBlue + "\x1b[?33l", {}, 0x0000AA},
+      {"?33l over --ice", blinkOnBlue + "\x1b[?33l", {"--ice"}, 0x0000AA},
+      {"--ice alone", blinkOnBlue, {"--ice"}, 0x5555FF},
+  };
+  for (const Case& c : cases) {
+    RunResult r = renderPng(dir, c.bytes, c.options);
+    ASSERT_EQ(r.status, 0) << c.what << r.err;
+    Picture p = decode(r.out);
+    ASSERT_TRUE(p.read) << c.what;
+    EXPECT_EQ(p.at(4, 8), c.background) << c.what;
+  }
+}
+
 // A PSF 2 font of 8x16 glyphs with a Unicode table: glyph 0 is "A" (rows
 // of four lit pixels then four dark), glyph 1 the space.
 std::string psf2Font() {

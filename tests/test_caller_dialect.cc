@@ -57,6 +57,20 @@ const Case kCases[] = {
     {"ESC and any other byte", "a\x1b" "cb", {"ab"}, 3, 1, 0x07, {"a\x1b" "cb"}},
     {"ESC 7 and ESC 8 save and restore", E + "3;5H\x1b" "7" + E + "H\x1b" "8X", {"", "", "    X"}, 6, 3, 0x07,
      {"\x1b" "8X", "", "    \x1b" "7"}},
+    // Read by ECMA-48's byte classes: a parameter byte after an
+    // intermediate, or a private marker past the first byte, makes the
+    // sequence ignored through its final byte; CR, LF, BS and TAB inside
+    // one act; ESC starts a new one; any other control ends it and is drawn.
+    {"a private marker past the first byte", "a" + E + "4?7.(3eb", {"ab"}, 3, 1, 0x07, {}},
+    {"a parameter byte after an intermediate", "a" + E + "7?.;&@b", {"ab"}, 3, 1, 0x07, {}},
+    {"a parameter after intermediates", "a" + E + "1 2Cb", {"ab"}, 3, 1, 0x07, {}},
+    {"CR, LF, BS and TAB act inside a sequence", "abc" + E + "\r\n\t\b2CX", {"abc", "         X"}, 11, 2, 0x07, {}},
+    {"ESC inside a sequence starts a new one", "a" + E + "5" + E + "31mb", {"ab"}, 3, 1, 0x04, {}},
+    {"a stray control ends the sequence and is drawn", "a" + E + "5\x01" "b", {"a\x01" "b"}, 4, 1, 0x07, {}},
+    {"ESC 7 and ESC[s keep positions of their own", E + "2;3H\x1b" "7" + E + "4;6H" + E + "s" + E + "H\x1b" "8X" + E + "uY",
+     {"", "  X", "", "     Y"}, 7, 4, 0x07, {}},
+    {"ESC[s and ESC 8 are not one pair", E + "2;3H" + E + "s" + E + "4;6H\x1b" "8X", {"X"}, 2, 1, 0x07, {}},
+    {"?33h and ?33l draw nothing", "a" + E + "?33hb" + E + "?33lc", {"abc"}, 4, 1, 0x07, {}},
     // Moves: an empty or 0 parameter is 1; past an edge is the edge.
     {"0A moves one up", "\n\n\nx" + E + "0A", {"", "", "", "x"}, 2, 3, 0x07, {}},
     {"0;0H is home", "xx\r\nyy" + E + "0;0HZ", {"Zx", "yy"}, 2, 1, 0x07, {"xx", "yyZ"}},
