@@ -201,6 +201,40 @@ void moveTo(Renderer& r, int x, int y) {
   moveCursor(s, clampTo(x, 1, s.columns), clampTo(y, 1, rowLimit(s)));
 }
 
+// The rows that L, M, S and T act on: the screen, or on the tall canvas
+// the 25 rows ending at the lowest row reached so far, those that a
+// caller's 80 x 25 terminal would show.
+constexpr int kCallerScreenRows = 25;
+
+void screenRows(const Screen& s, int* top, int* bottom) {
+  *top = 1;
+  *bottom = s.rows;
+  if (s.shape != ScreenShape::kCanvas) return;
+  if (s.cursorRow > *bottom) *bottom = s.cursorRow;
+  if (*bottom > kCallerScreenRows) *top = *bottom - kCallerScreenRows + 1;
+}
+
+// L and M: lines inserted or deleted at the cursor's row, the rows below
+// it moving down or up within the screen, the cursor to the row's start;
+// nothing when the cursor is above the screen.
+void insertLines(Renderer& r, int n) {
+  Screen& s = *r.screen;
+  int top, bottom;
+  screenRows(s, &top, &bottom);
+  if (s.cursorRow < top) return;
+  moveRows(s, s.cursorRow, bottom, n);
+  moveCursor(s, 1, s.cursorRow);
+}
+
+// S and T: the whole screen up (its top rows gone) or down (its bottom
+// rows gone); the rows above it stay.
+void scrollScreen(Renderer& r, int n) {
+  Screen& s = *r.screen;
+  int top, bottom;
+  screenRows(s, &top, &bottom);
+  moveRows(s, top, bottom, n);
+}
+
 // ANSI music: after ESC[M or ESC[N, a string up to 0Eh (consumed) or up
 // to a CR, LF or ESC, which is then acted on as usual.
 int skipMusic(Renderer& r) {
@@ -266,9 +300,15 @@ int runSequence(Renderer& r, const Sequence& q) {
     case 'P': shiftCells(s, y, x, -countOf(r, q, 1)); break;
     case 'X': clearCells(s, y, x, x + countOf(r, q, 1) - 1); break;
     case 'M':
+      if (empty(r, q)) return skipMusic(r);
+      insertLines(r, -countOf(r, q, 1));
+      break;
     case 'N':
       if (empty(r, q)) return skipMusic(r);
-      break;  // L and M with a count (lines) are not acted on
+      break;
+    case 'L': insertLines(r, countOf(r, q, 1)); break;
+    case 'S': scrollScreen(r, -countOf(r, q, 1)); break;
+    case 'T': scrollScreen(r, countOf(r, q, 1)); break;
     case 's': saveCursor(r); break;
     case 'u': restoreCursor(r); break;
     case 'm': graphicRendition(r, q); break;

@@ -237,6 +237,30 @@ void shiftCells(Screen& s, int y, int x, int n) {
   }
 }
 
+void moveRows(Screen& s, int top, int bottom, int n) {
+  if (top < 1 || bottom < top || n == 0) return;
+  // A canvas grows to take the range (and slides it along if it must).
+  int grown = drawingRow(s, bottom);
+  if (grown == 0) return;
+  top -= bottom - grown;
+  bottom = grown;
+  if (top < 1) top = 1;
+  int span = bottom - top + 1;
+  int by = n > 0 ? n : -n;
+  if (by > span) by = span;
+  // Each row as it stands, its stamp current, so that a copy is its cells.
+  for (int y = top; y <= bottom; ++y) liveRow(s, y);
+  size_t rowBytes = sizeof(Cell) * static_cast<size_t>(s.store.stride);
+  if (n > 0) {
+    for (int y = bottom; y >= top + by; --y) std::memcpy(rowOf(s, y), rowOf(s, y - by), rowBytes);
+  } else {
+    for (int y = top; y <= bottom - by; ++y) std::memcpy(rowOf(s, y), rowOf(s, y + by), rowBytes);
+  }
+  int first = n > 0 ? top : bottom - by + 1;
+  for (int y = first; y < first + by; ++y) fillRow(rowOf(s, y), s.store.stride, Cell{' ', s.attribute, true});
+  noteDrawnRow(s, bottom);
+}
+
 void keepCursorOnScreen(Screen& s) {
   if (s.cursorColumn > s.columns) s.cursorColumn = s.columns;
   if (s.cursorRow > s.rows) s.cursorRow = s.rows;

@@ -119,6 +119,13 @@ void clearRows(Screen& s, int from, int to);
 // Moves the cells of row y from column x on by n columns: right, with n
 // blanks at x (n > 0), or left over -n cells, with blanks at the end.
 void shiftCells(Screen& s, int y, int x, int n);
+// Moves rows top to bottom of the screen by n rows: down (n > 0), the n
+// rows from top on blank in the current attribute, or up (n < 0), the -n
+// rows up to bottom blank; rows moved past the range are gone, and the
+// rest of the screen is not touched. A canvas grows to take bottom. The
+// rows count as drawn, as a clear's do.
+void moveRows(Screen& s, int top, int bottom, int n);
+
 void keepCursorOnScreen(Screen& s);
 
 // Up one row: row 1 goes to the history or is gone, the new last row is

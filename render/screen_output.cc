@@ -1,6 +1,7 @@
 #include "render/screen_output.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "console/pc_colours.h"
@@ -105,15 +106,24 @@ std::string cssClasses(uint8_t attribute, bool ice, const char* block) {
   return classes;
 }
 
+// Whether a run of cells of this class is painted in tiles, one a cell: a
+// left or right half block.
+bool tiled(const char* block) { return block && (std::strcmp(block, "qa") == 0 || std::strcmp(block, "qz") == 0); }
+
 void appendHtmlRow(std::string& out, Row row, bool ice) {
   int last = lastShownColumn(row);
   int x = 1;
   while (x <= last) {
     uint8_t attribute = shownCell(row, x).attribute;
     const char* block = blockClass(shownCell(row, x), ice);
-    out += "<span class=\"" + cssClasses(attribute, ice, block) + "\">";
-    for (; x <= last && shownCell(row, x).attribute == attribute && blockClass(shownCell(row, x), ice) == block; ++x)
-      appendEscaped(out, shownCell(row, x).character);
+    int end = x;
+    while (end + 1 <= last && shownCell(row, end + 1).attribute == attribute &&
+           blockClass(shownCell(row, end + 1), ice) == block)
+      ++end;
+    std::string classes = cssClasses(attribute, ice, block);
+    if (tiled(block) && end > x) classes += " n" + std::to_string(end - x + 1);
+    out += "<span class=\"" + classes + "\">";
+    for (; x <= end; ++x) appendEscaped(out, shownCell(row, x).character);
     out += "</span>";
   }
   out += '\n';
@@ -162,8 +172,15 @@ std::string cssRules(const std::string& scope) {
   css += in + ".q { background: var(--f); }\n";
   css += in + ".qu { background: linear-gradient(var(--f) 50%, var(--b) 50%); }\n";
   css += in + ".ql { background: linear-gradient(var(--b) 50%, var(--f) 50%); }\n";
-  css += in + ".qa { background: linear-gradient(to right, var(--f) 50%, var(--b) 50%) 0 0 / 1ch 100%; }\n";
-  css += in + ".qz { background: linear-gradient(to right, var(--b) 50%, var(--f) 50%) 0 0 / 1ch 100%; }\n";
+  // Left and right half blocks are painted from their run's own box: one
+  // gradient whose period is exactly 1/n of it for its n cells (class
+  // "nN"), never tiles, which the browser rounds to whole pixels; so each
+  // edge falls on a cell's wherever the glyphs' advances fall.
+  css += in + ".qa { background: repeating-linear-gradient(to right, var(--f) 0 calc(50% / var(--n, 1)), "
+                    "var(--b) 0 calc(100% / var(--n, 1))); }\n";
+  css += in + ".qz { background: repeating-linear-gradient(to right, var(--b) 0 calc(50% / var(--n, 1)), "
+                    "var(--f) 0 calc(100% / var(--n, 1))); }\n";
+  for (int n = 2; n <= kRenderColumns; ++n) css += in + ".n" + std::to_string(n) + " { --n: " + std::to_string(n) + "; }\n";
   css += in + ".k { animation: blink 1s step-end infinite; }\n@keyframes blink { 50% { color: transparent; } }\n";
   return css;
 }

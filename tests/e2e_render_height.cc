@@ -239,6 +239,49 @@ TEST(RenderHeight, APositionReachesTheCanvasEdge) {
   }
 }
 
+// On the tall canvas, L, M, S and T act on the 25 rows ending at the lowest
+// row reached so far, as a caller's 80 x 25 terminal shows them; with
+// --rows N, on the terminal's screen. The rows above are not touched.
+TEST(RenderHeight, LinesAndScrollsActOnTheCallersScreen) {
+  TempDir dir;
+  std::string thirty;
+  for (int i = 1; i <= 30; ++i) thirty += "L" + std::to_string(i) + (i < 30 ? "\r\n" : "");
+  auto rowsOf = [](std::initializer_list<std::pair<int, int>> runs) {
+    std::vector<std::string> rows;
+    for (auto [from, to] : runs) {
+      if (from == 0) rows.push_back("");
+      else for (int i = from; i <= to; ++i) rows.push_back("L" + std::to_string(i));
+    }
+    return rows;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"S drops the screen's top row", thirty + "\x1b[S", {}, rowsOf({{1, 5}, {7, 30}, {0, 0}})},
+      {"T drops its bottom row", thirty + "\x1b[T", {}, rowsOf({{1, 5}, {0, 0}, {6, 29}})},
+      {"2S", thirty + "\x1b[2S", {}, rowsOf({{1, 5}, {8, 30}, {0, 0}, {0, 0}})},
+      {"L inside the screen", thirty + "\x1b[10;1H\x1b[L", {}, rowsOf({{1, 9}, {0, 0}, {10, 29}})},
+      {"M inside the screen (ESC[M alone is music)", thirty + "\x1b[10;1H\x1b[1M", {}, rowsOf({{1, 9}, {11, 30}, {0, 0}})},
+      {"L above the screen does nothing", thirty + "\x1b[3;1H\x1b[L", {}, rowsOf({{1, 30}})},
+      {"M above the screen does nothing", thirty + "\x1b[5;1H\x1b[2M", {}, rowsOf({{1, 30}})},
+      {"a short canvas is all screen", "L1\r\nL2\r\nL3\x1b[S", {}, rowsOf({{2, 3}, {0, 0}})},
+      {"--rows 25: S on the terminal's screen, the history kept", thirty + "\x1b[S", {"--rows", "25"},
+       rowsOf({{1, 5}, {7, 30}, {0, 0}})},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(dir / "f.ans", c.bytes);
+    std::vector<std::string> args{"--text"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("f.ans");
+    RunResult r = runProgram(renderProgram(), args, dir.path);
+    ASSERT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(splitLines(r.out), c.rows) << c.what;
+  }
+}
+
 TEST(RenderHeight, ArtFilesAsTheTallModelDrawsThem) {
   size_t compared = 0;
   for (const std::string& path : artFiles()) {

@@ -338,6 +338,89 @@ TEST(RenderPage, BlocksJoinWithoutSeams) {
   }
 }
 
+// A page in headless Chromium at a window width, as a picture.
+Picture screenshot(const std::string& chromium, const TempDir& dir, const std::string& bytes, int width) {
+  writeFileBytes(dir / "f.ans", bytes);
+  RunResult page = runProgram(renderProgram(), {"--html", "-o", "page.html", "f.ans"}, dir.path);
+  EXPECT_EQ(page.status, 0) << page.err;
+  unlink((dir / "shot.png").c_str());
+  std::string command = chromiumCommand(chromium, dir.path) + " --force-device-scale-factor=1 --window-size=" +
+                        std::to_string(width) + ",400 --hide-scrollbars --screenshot='" + dir.path +
+                        "/shot.png' 'file://" + dir.path + "/page.html' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(("timeout 120 " + command).c_str()), 0) << width;
+  return decode(readFileBytes(dir / "shot.png"));
+}
+
+// The pixel row through the middle of the first text row where colour
+// stands, and the columns of each run of it along that row.
+struct Runs {
+  unsigned y = 0;
+  unsigned end = 0;  // the text row's last pixel row
+  std::vector<std::pair<unsigned, unsigned>> of;  // first and last column of each run
+};
+Runs runsOf(const Picture& p, uint32_t colour, unsigned fromRow = 0) {
+  Runs r;
+  unsigned top = p.height, bottom = 0;
+  for (unsigned y = fromRow; y < p.height; ++y)
+    for (unsigned x = 0; x < p.width; ++x)
+      if (p.at(x, y) == colour) {
+        if (y < top) top = y;
+        bottom = y;
+      }
+  if (top > bottom) return r;
+  // The first row of text only: its cells are taller than 8 pixels here.
+  unsigned end = top;
+  while (end + 1 < p.height) {
+    bool any = false;
+    for (unsigned x = 0; x < p.width && !any; ++x) any = p.at(x, end + 1) == colour;
+    if (!any) break;
+    ++end;
+  }
+  r.y = (top + end) / 2;
+  r.end = end;
+  for (unsigned x = 0; x < p.width; ++x) {
+    if (p.at(x, r.y) != colour) continue;
+    if (!r.of.empty() && r.of.back().second + 1 == x) r.of.back().second = x;
+    else r.of.push_back({x, x});
+  }
+  return r;
+}
+
+// Left and right half blocks (DDh, DEh) are painted from their own cell's
+// box, at any width: in a row of red-on-blue "right half, left half" pairs
+// each joined bar is one run of red, with no column of another colour in
+// it; and a run of 80 left halves ends on the pixel column where a row of
+// 80 full blocks above it ends, with no sliver past it.
+TEST(RenderPage, LeftAndRightHalfBlocksJoinOnAnyScreen) {
+  std::string chromium = findChromium();
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
+  const uint32_t red = 0xAA0000, blue = 0x0000AA;
+  TempDir dir;
+  std::string pairs = "\x1b[31;44m";
+  for (int i = 0; i < 40; ++i) pairs += "\xDE\xDD";
+  for (int width : {390, 700, 1280}) {
+    Picture bars = screenshot(chromium, dir, pairs, width);
+    ASSERT_TRUE(bars.read) << width;
+    Runs r = runsOf(bars, red);
+    EXPECT_EQ(r.of.size(), 40u) << width << ": a joined bar split by a column of another colour";
+    for (size_t i = 1; i < r.of.size(); ++i) {
+      unsigned gap = r.of[i].first - r.of[i - 1].second - 1;
+      EXPECT_GE(gap, 1u) << width << ": bars " << i << " and " << i + 1 << " meet";
+    }
+    Picture rows = screenshot(chromium, dir, "\x1b[31;44m" + std::string(80, '\xDB') + "\r\n" + std::string(80, '\xDD'), width);
+    ASSERT_TRUE(rows.read) << width;
+    Runs full = runsOf(rows, red);
+    ASSERT_EQ(full.of.size(), 1u) << width << ": the full blocks are one run";
+    // The row below: its last blue pixel is the left halves' right end.
+    Runs halves = runsOf(rows, blue, full.end + 1);
+    ASSERT_FALSE(halves.of.empty()) << width;
+    EXPECT_EQ(halves.of.back().second, full.of.back().second) << width << ": the left halves end elsewhere";
+    Runs halfReds = runsOf(rows, red, full.end + 1);
+    ASSERT_FALSE(halfReds.of.empty()) << width;
+    EXPECT_EQ(halfReds.of.size(), 80u) << width << ": 80 left halves, and no sliver past the last";
+  }
+}
+
 }  // namespace
 
 namespace {

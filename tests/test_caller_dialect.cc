@@ -100,7 +100,18 @@ const Case kCases[] = {
      {"", "", "", "", " " + std::string(76, 'z')}, 78, 5, 0x07, {}},
     {"@, P and X", "abcdef" + E + "3G" + E + "2@\r\nabcdef" + E + "3G" + E + "2P\r\nabcdef" + E + "3G" + E + "2X",
      {"ab  cdef", "abef", "ab  ef"}, 3, 3, 0x07, {"abcdef", "abcdef", "abcdef"}},
-    {"L and M with a count are not acted on", "ab" + E + "2L" + E + "2Mc", {"abc"}, 4, 1, 0x07, {}},
+    // Lines inserted and deleted at the cursor's row, and the screen
+    // scrolled up and down: rows move within the screen, blanks come in.
+    {"L and M with a count insert and delete lines", "ab" + E + "2L" + E + "2Mc", {"cb"}, 2, 1, 0x07, {}},
+    {"L inserts at the cursor's row", "1\r\n2\r\n3\r\n4\r\n5" + E + "2;3H" + E + "2L", {"1", "", "", "2", "3"}, 1, 2,
+     0x07, {}},
+    {"M deletes at the cursor's row", "1\r\n2\r\n3\r\n4\r\n5" + E + "2;3H" + E + "2M", {"1", "4", "5"}, 1, 2, 0x07,
+     {}},
+    {"0L and L are one line", "1\r\n2\r\n3" + E + "1;1H" + E + "0L" + E + "L", {"", "", "1", "2", "3"}, 1, 1, 0x07, {}},
+    {"M past the screen's end empties it from the cursor", "1\r\n2\r\n3\r\n4\r\n5" + E + "2;1H" + E + "9M", {"1"}, 1,
+     2, 0x07, {}},
+    {"S scrolls the screen up", "1\r\n2\r\n3\r\n4\r\n5" + E + "2S", {"3", "4", "5"}, 2, 5, 0x07, {}},
+    {"T scrolls it down", "1\r\n2\r\n3\r\n4\r\n5" + E + "T", {"", "1", "2", "3", "4"}, 2, 5, 0x07, {}},
     // ANSI music is consumed to its 0Eh, or to a CR, LF or ESC.
     {"music to 0Eh", "a" + E + "MT120 O3 CDE\x0e" "b", {"ab"}, 3, 1, 0x07, {"aT120 O3 CDE\x0e" "b"}},
     {"music to a line end", "a" + E + "NMFT120 C\r\nb", {"a", "b"}, 2, 2, 0x07, {"aMFT120 C", "b"}},
