@@ -56,6 +56,23 @@ TEST(Expansion, TemplatesAgainstHandWrittenBytes) {
   for (const ExpansionCase& c : kCases) EXPECT_EQ(host.expand(c.templateBytes), c.expected + "%PA") << c.what;
 }
 
+// The smallest outputs are whole: an empty template gives the bulletin's
+// closing code alone, and bulletin-render's text of one blank cell is its
+// one empty row, a write of one byte.
+TEST(Expansion, TheSmallestOutputsAreWhole) {
+  BulletinHost host(standardHost());
+  for (const std::string& bytes : {std::string("x"), std::string()}) {
+    host.templateFile("t.ans", bytes);
+    RunResult r = host.run({"t.ans", "o.ans"});
+    EXPECT_EQ(r.status, 0) << bytes.size() << " bytes: " << r.out << r.err;
+    EXPECT_EQ(host.output("o.ans"), bytes + "%PA");
+  }
+  writeFileBytes(host.dir / "blank.ans", " ");
+  RunResult text = runProgram(renderProgram(), {"--text", "blank.ans"}, host.dir.path);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "\n");
+}
+
 TEST(Expansion, TotalsBeyond31BitsStayPositive) {
   std::string history;
   for (int i = 0; i < 32769; ++i) history += historyLine("counterP=65535");

@@ -37,6 +37,15 @@ TEST(Diagnostic, QuotesOnlyWhatCannotBeShownAsItIs) {
       {"cut\xe2\x82", "$'cut\\342\\202'"},        // a sequence that ends early
       {"overlong\xc0\xaf", "$'overlong\\300\\257'"},
       {"surrogate\xed\xa0\x80", "$'surrogate\\355\\240\\200'"},
+      // Each edge of the four-byte forms: the first past the overlong ones
+      // (U+10000) and the last (U+10FFFF) are shown, those outside them not.
+      {"first\xf0\x90\x80\x80", "first\xf0\x90\x80\x80"},
+      {"high\xf0\x9f\x98\x80", "high\xf0\x9f\x98\x80"},
+      {"overlong4\xf0\x8f\xbf\xbf", "$'overlong4\\360\\217\\277\\277'"},
+      {"last\xf4\x8f\xbf\xbf", "last\xf4\x8f\xbf\xbf"},
+      {"beyond\xf4\x90\x80\x80", "$'beyond\\364\\220\\200\\200'"},
+      {"three\xe0\xa0\x80", "three\xe0\xa0\x80"},
+      {"overlong3\xe0\x9f\xbf", "$'overlong3\\340\\237\\277'"},
   };
   for (const Case& c : cases) {
     char out[256];

@@ -59,6 +59,11 @@ TEST(HostText, ErrorsNameTheLine) {
       {"user markChar=256\n", "line 1: number out of range for markChar: 256"},
       {"user keyD=99999999999999999999\n", "line 1: bad number for keyD"},
       {"user byte@500=300\n", "line 1: bad byte@500"},
+      // The byte past each record's last: 1567, 92 and 45 bytes.
+      {"user byte@1567=1\n", "line 1: bad byte@1567"},
+      {"caller byte@92=1\n", "line 1: bad byte@92"},
+      {"history byte@45=1\n", "line 1: bad byte@45"},
+      {"user byte@-1=1\n", "line 1: bad byte@-1"},
       {"user\nuser name=\"\\xZZ\"\n", "line 2: \\x needs two hex digits"},
       {"user name=\"\\x4\"\n", "line 1: \\x needs two hex digits"},
   };
@@ -67,6 +72,11 @@ TEST(HostText, ErrorsNameTheLine) {
     EXPECT_EQ(error, c.error);
   }
   EXPECT_TRUE(parseHost("user keyU=-2147483648 keyD=0xFFFFFFFF keyP=65535\n", host, error)) << error;
+  // Each record's last byte is its own.
+  EXPECT_TRUE(parseHost("user byte@1566=1\ncaller byte@91=2\nhistory byte@44=3\n", host, error)) << error;
+  EXPECT_EQ(host.users.back()[1566], 1);
+  EXPECT_EQ(host.callers.back()[91], 2);
+  EXPECT_EQ(host.history.back()[44], 3);
 }
 
 TEST(HostText, DumpOfAMissingHostFails) {
