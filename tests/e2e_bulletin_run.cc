@@ -628,6 +628,45 @@ TEST(BulletinCheck, WithoutWordsReadsFolderValuesAsPrefixes) {
   }
 }
 
+// With empty folder values and no names, a listing's templates are standard
+// input and its output standard output: the check reads the input as the
+// run does and passes where the run passes.
+TEST(BulletinCheck, TemplatesOnStandardInputAreReadAsTheRunReadsThem) {
+  BulletinHost host(standardHost());
+  writeFileBytes(host.dir / "top10.cfg", "\r\nx\r\n\r\n\r\n");
+  RunResult ran = host.run({"/us"}, "head\r\n");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.rfind("head\r\n", 0), 0u) << ran.out;
+  RunResult checked = host.run({"--check", "/us"}, "head\r\n");
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_NE(checked.out.find("0 failures"), std::string::npos) << checked.out;
+}
+
+// Folder values that start with a dot name folders as any other: a hidden
+// folder of two characters, and one reached through "..".
+TEST(BulletinRun, FolderValuesThatStartWithADot) {
+  for (const char* value : {".t\\", ".\\tpl\\", "..\\TPL\\"}) {
+    BulletinHost host(standardHost());
+    std::string folder = value[1] == 't' ? ".t" : "tpl";
+    if (value[1] == 't') {
+      ASSERT_EQ(rename((host.dir / "tpl").c_str(), (host.dir / ".t").c_str()), 0);
+    }
+    std::string board = host.dir.path;
+    if (value[1] == '.') {
+      // The board one folder down, its templates beside it in another case.
+      ASSERT_EQ(mkdir((host.dir / "board").c_str(), 0755), 0);
+      for (const char* moved : {"data", "out", "top10.cfg"})
+        ASSERT_EQ(rename((host.dir / moved).c_str(), (host.dir / ("board/" + std::string(moved))).c_str()), 0);
+      board = host.dir / "board";
+    }
+    writeFileBytes(board + "/top10.cfg", std::string("\r\nx\r\nout\\\r\n") + value + "\r\n");
+    writeFileBytes(host.dir / (folder + "/t.ans"), "%N1");
+    RunResult r = runProgram(bulletinProgram(), {"t.ans", "o.ans"}, board);
+    EXPECT_EQ(r.status, 0) << value << r.err;
+    EXPECT_EQ(readFileBytes(board + "/out/o.ans").rfind("JANE", 0), 0u) << value;
+  }
+}
+
 TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
   struct Case {
     const char* what;

@@ -409,6 +409,18 @@ TEST(HostTools, MkhostReportsAFullDisk) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_FALSE(fileExists(dir / "h/data/Users.dat")) << "a short file was left";
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  // The same where the limit is met by a block written while the lines
+  // still come (300 users: more than a block of the output).
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += userLine("U" + std::to_string(i));
+  writeFileBytes(dir / "many.txt", many + tenCallers() + historyLine(""));
+  Launch big{toolProgram("mkhost"), {"many.txt", "m"}, dir.path};
+  big.fileSizeLimit = 100000;
+  RunResult rb = run(big);
+  EXPECT_EQ(rb.status, 1) << rb.err;
+  EXPECT_EQ(rb.err.rfind("mkhost: ", 0), 0u) << rb.err;
+  EXPECT_NE(rb.err.find("File too large"), std::string::npos) << rb.err;
+  EXPECT_FALSE(fileExists(dir / "m/data/Users.dat")) << "a short file was left";
   // The dump of a host into a file past the limit: its reason, not a signal.
   l.fileSizeLimit = 0;
   ASSERT_EQ(run(l).status, 0);
@@ -452,14 +464,24 @@ TEST(HostTools, MkhostStoppedMidwayLeavesNoNewFile) {
     writeFileBytes(dir / "good.txt", standardHost());
     ASSERT_EQ(runProgram(toolProgram("mkhost"), {"good.txt", "h"}, dir.path).status, 0) << at;
     std::string users = readFileBytes(dir / "h/data/Users.dat");
-    writeFileBytes(dir / "bad.txt", userLine("OTHER") + tenCallers() + historyLine("") + "user nmae=\"x\"\n");
-    Launch l{toolProgram("mkhost"), {"--replace", "bad.txt", "h"}, dir.path};
-    l.withoutProc = hideProc;
-    RunResult r = run(l);
-    EXPECT_EQ(r.status, 1) << at << r.err;
-    EXPECT_NE(r.err.find("line 13: unknown field"), std::string::npos) << at << r.err;
-    EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), users) << at;
-    EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"})) << at;
+    struct Bad {
+      std::string description;
+      const char* says;
+    } bads[] = {
+        {userLine("OTHER") + tenCallers() + historyLine("") + "user nmae=\"x\"\n", "line 13: unknown field"},
+        {userLine("OTHER") + callerLine("a") + historyLine(""), "the host has 1 callers, and bulletin reads ten"},
+    };
+    for (const Bad& bad : bads) {
+      writeFileBytes(dir / "bad.txt", bad.description);
+      Launch l{toolProgram("mkhost"), {"--replace", "bad.txt", "h"}, dir.path};
+      l.withoutProc = hideProc;
+      RunResult r = run(l);
+      EXPECT_EQ(r.status, 1) << at << r.err;
+      EXPECT_NE(r.err.find(bad.says), std::string::npos) << at << r.err;
+      EXPECT_EQ(readFileBytes(dir / "h/data/Users.dat"), users) << at;
+      EXPECT_EQ(listDirectory(dir / "h/data"), (std::vector<std::string>{"Users.dat", "history.dat", "laston.dat"}))
+          << at << ": " << bad.says;
+    }
   }
 }
 

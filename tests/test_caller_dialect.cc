@@ -62,6 +62,8 @@ const Case kCases[] = {
     // sequence ignored through its final byte; CR, LF, BS and TAB inside
     // one act; ESC starts a new one; any other control ends it and is drawn.
     {"a private marker past the first byte", "a" + E + "4?7.(3eb", {"ab"}, 3, 1, 0x07, {}},
+    {"a private marker past the first byte of a move", "abc" + E + "4?2DX", {"abcX"}, 5, 1, 0x07, {}},
+    {"a second private marker", E + "?7?l" + std::string(80, 'a') + "b", {std::string(80, 'a'), "b"}, 2, 2, 0x07, {}},
     {"a parameter byte after an intermediate", "a" + E + "7?.;&@b", {"ab"}, 3, 1, 0x07, {}},
     {"a parameter after intermediates", "a" + E + "1 2Cb", {"ab"}, 3, 1, 0x07, {}},
     {"CR, LF, BS and TAB act inside a sequence", "abc" + E + "\r\n\t\b2CX", {"abc", "         X"}, 11, 2, 0x07, {}},

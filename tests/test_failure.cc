@@ -54,6 +54,16 @@ TEST(Diagnostic, QuotesOnlyWhatCannotBeShownAsItIs) {
   }
 }
 
+// Quoted into a room that just holds it, a text keeps every character; one
+// byte less of room cuts the last.
+TEST(Diagnostic, AQuotedTextFillsItsRoomExactly) {
+  char out[8];
+  EXPECT_EQ(diagnostic::quote("abcdefg", out, 8), 7u);
+  EXPECT_STREQ(out, "abcdefg");
+  EXPECT_EQ(diagnostic::quote("abcdefg", out, 7), 6u);
+  EXPECT_STREQ(out, "abcdef");
+}
+
 // A failure on no file (no room for the run) names no path.
 TEST(Diagnostic, AFailureOnNoFileNamesNoPath) {
   diagnostic::setProgramName("/usr/bin/bulletin");

@@ -79,6 +79,29 @@ TEST(HostText, ErrorsNameTheLine) {
   EXPECT_EQ(host.history.back()[44], 3);
 }
 
+// A description saved with CR LF line ends is the same description, and
+// "-" reads one from standard input.
+TEST(HostText, LineEndsAndStandardInput) {
+  const std::string lf = userLine("SYSOP") + tenCallers() + historyLine("counterA=7");
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  HostDescription a, b;
+  std::string error;
+  ASSERT_TRUE(parseHost(lf, a, error)) << error;
+  ASSERT_TRUE(parseHost(crlf, b, error)) << error;
+  EXPECT_EQ(a.users, b.users);
+  EXPECT_EQ(a.callers, b.callers);
+  EXPECT_EQ(a.history, b.history);
+  TempDir dir;
+  writeFileBytes(dir / "host.txt", crlf);
+  ASSERT_EQ(runProgram(TOOLS_DIR "/mkhost", {"host.txt", "from-file"}, dir.path).status, 0);
+  RunResult piped = runProgram(TOOLS_DIR "/mkhost", {"-", "from-input"}, dir.path, lf);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  for (const char* f : {"data/Users.dat", "data/laston.dat", "data/history.dat"})
+    EXPECT_EQ(readFileBytes(dir / ("from-input/" + std::string(f))), readFileBytes(dir / ("from-file/" + std::string(f))))
+        << f;
+}
+
 TEST(HostText, DumpOfAMissingHostFails) {
   TempDir dir;
   RunResult r = runProgram(TOOLS_DIR "/dumphost", {"nothing-here"}, dir.path);
