@@ -665,6 +665,19 @@ TEST(BulletinRun, FolderValuesThatStartWithADot) {
     EXPECT_EQ(r.status, 0) << value << r.err;
     EXPECT_EQ(readFileBytes(board + "/out/o.ans").rfind("JANE", 0), 0u) << value;
   }
+  // A system folder of two characters that starts with a dot, named in the
+  // reason of a host file that ends inside a record.
+  BulletinHost host(standardHost());
+  ASSERT_EQ(mkdir((host.dir / ".h").c_str(), 0755), 0);
+  ASSERT_EQ(rename((host.dir / "data").c_str(), (host.dir / ".h/data").c_str()), 0);
+  ASSERT_EQ(truncate((host.dir / ".h/data/Users.dat").c_str(), 1567 + 10), 0);
+  writeFileBytes(host.dir / "top10.cfg", ".h\\\r\nx\r\nout\\\r\ntpl\\\r\n");
+  host.templateFile("t.ans", "%N1");
+  RunResult r = host.run({"t.ans", "o.ans"});
+  EXPECT_EQ(r.status, 100) << r.err;
+  EXPECT_NE(r.err.find("cannot read a whole record of .h/data/Users.dat (" + host.dir.path + "/.h/data/Users.dat)"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
