@@ -62,6 +62,8 @@ const Case kCases[] = {
     // sequence ignored through its final byte; CR, LF, BS and TAB inside
     // one act; ESC starts a new one; any other control ends it and is drawn.
     {"a private marker past the first byte", "a" + E + "4?7.(3eb", {"ab"}, 3, 1, 0x07, {}},
+    {"0H: a caller's home, nowhere in setup's reading", "ab" + E + "0HX", {"Xb"}, 2, 1, 0x07, {"abX"}},
+    {"NUL inside a sequence", "a" + E + std::string(1, '\0') + "b", {"ab"}, 3, 1, 0x07, {"ab"}},
     {"a private marker past the first byte of a move", "abc" + E + "4?2DX", {"abcX"}, 5, 1, 0x07, {}},
     {"a second private marker", E + "?7?l" + std::string(80, 'a') + "b", {std::string(80, 'a'), "b"}, 2, 2, 0x07, {}},
     {"a parameter byte after an intermediate", "a" + E + "7?.;&@b", {"ab"}, 3, 1, 0x07, {}},
