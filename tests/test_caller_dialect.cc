@@ -81,6 +81,8 @@ const Case kCases[] = {
     {"3;0H is row 3, column 1", E + "3;0HZ", {"", "", "Z"}, 2, 3, 0x07, {"Z"}},
     {"3;H too", E + "3;HZ", {"", "", "Z"}, 2, 3, 0x07, {"Z"}},
     {"a position past the edges", E + "99;99H", {}, 80, 5, 0x07, {}},
+    {"a move past the top and the left stops at the edge", E + "3;5H" + E + "5AX" + E + "3;5H" + E + "9DY",
+     {"    X", "", "Y"}, 2, 3, 0x07, {}},
     {"E, F, G and d", E + "2;5H" + E + "2E" + E + "F" + E + "10G" + E + "5dZ", {"", "", "", "", "         Z"}, 11, 5,
      0x07, {}},
     // Clears of part of the screen or the line.
@@ -153,6 +155,9 @@ const Case kCases[] = {
     {"38;5;15, the last of the sixteen, is white", E + "38;5;15m", {}, 1, 1, 0x0F, {}},
     {"38;5;0 is black", E + "38;5;0m", {}, 1, 1, 0x00, {}},
     {"28 reveals what 8 hid", E + "31;44;8m" + E + "28m", {}, 1, 1, 0x14, {}},
+    // Each cursor move by a count of its own, between the edges.
+    {"2A, 2B, 2C and 2D", E + "3;5H" + E + "2AA" + E + "2BB" + E + "2CC" + E + "2DD", {"    A", "", "     B DC"}, 9, 3,
+     0x07, {}},
     // Each cursor move with an empty, a 0 and a large count.
     {"A, 0A and 999A", E + "3;5HA" + E + "AB" + E + "0AC" + E + "999AD", {"      CD", "     B", "    A"}, 9, 1, 0x07,
      {}},
@@ -216,6 +221,20 @@ TEST(CallerDialect, HandWorkedCases) {
 TEST(SetupDialect, ClearsToTheLineEndOfTheLastRowAndNoFurther) {
   Drawn d = drawAs(Dialect::kSetup, E + "5;1H" + std::string(79, 'z') + E + "5;3H" + E + "K");
   EXPECT_EQ(d.rows[4], "zz");
+}
+
+// Text written through the screen (setup's prompts) wraps after the last
+// column to the first column of the next row.
+TEST(ScreenText, WrapsToTheNextRowsFirstColumn) {
+  static Cell cells[5 * 81];
+  Screen screen{};
+  resetScreen(screen, ScreenStore{cells, 81, 5}, 80, 5, ScreenShape::kFixed);
+  for (int i = 0; i < 85; ++i) outputText(screen, static_cast<uint8_t>('a' + i % 26));
+  EXPECT_EQ(cellAt(screen, 80, 1).character, 'a' + 79 % 26);
+  EXPECT_EQ(cellAt(screen, 1, 2).character, 'a' + 80 % 26);
+  EXPECT_EQ(cellAt(screen, 5, 2).character, 'a' + 84 % 26);
+  EXPECT_EQ(screen.cursorColumn, 6);
+  EXPECT_EQ(screen.cursorRow, 2);
 }
 
 TEST(CallerDialect, IceColoursTakeABrightBackground) {
