@@ -400,30 +400,29 @@ TEST(HostTools, MkhostDoesNotWriteThroughAnotherAccountsLink) {
 
 TEST(HostTools, MkhostReportsAFullDisk) {
   TempDir dir;
-  std::string users;
-  for (int i = 0; i < 3; ++i) users += userLine("U" + std::to_string(i));
-  writeFileBytes(dir / "host.txt", users + tenCallers() + historyLine(""));
-  Launch l{toolProgram("mkhost"), {"host.txt", "h"}, dir.path};
-  l.fileSizeLimit = 4096;
-  RunResult r = run(l);
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_FALSE(fileExists(dir / "h/data/Users.dat")) << "a short file was left";
-  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-  // The same where the limit is met by a block written while the lines
-  // still come (300 users: more than a block of the output).
-  std::string many;
-  for (int i = 0; i < 300; ++i) many += userLine("U" + std::to_string(i));
-  writeFileBytes(dir / "many.txt", many + tenCallers() + historyLine(""));
-  Launch big{toolProgram("mkhost"), {"many.txt", "m"}, dir.path};
-  big.fileSizeLimit = 100000;
-  RunResult rb = run(big);
-  EXPECT_EQ(rb.status, 1) << rb.err;
-  EXPECT_EQ(rb.err.rfind("mkhost: ", 0), 0u) << rb.err;
-  EXPECT_NE(rb.err.find("File too large"), std::string::npos) << rb.err;
-  EXPECT_FALSE(fileExists(dir / "m/data/Users.dat")) << "a short file was left";
+  // The limit met at the close, and (300 users: more than a block of the
+  // output) by a block written while the lines still come.
+  struct Case {
+    const char* what;
+    int users;
+    long limit;
+  } cases[] = {{"at the close", 3, 4096}, {"a block before the last line", 300, 100000}};
+  for (const Case& c : cases) {
+    std::string users;
+    for (int i = 0; i < c.users; ++i) users += userLine("U" + std::to_string(i));
+    writeFileBytes(dir / "host.txt", users + tenCallers() + historyLine(""));
+    std::string made = "h" + std::to_string(c.users);
+    Launch l{toolProgram("mkhost"), {"host.txt", made}, dir.path};
+    l.fileSizeLimit = c.limit;
+    RunResult r = run(l);
+    EXPECT_EQ(r.status, 1) << c.what << r.err;
+    EXPECT_EQ(r.err.rfind("mkhost: ", 0), 0u) << c.what << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << c.what << r.err;
+    EXPECT_FALSE(fileExists(dir / (made + "/data/Users.dat"))) << c.what << ": a short file was left";
+  }
   // The dump of a host into a file past the limit: its reason, not a signal.
-  l.fileSizeLimit = 0;
-  ASSERT_EQ(run(l).status, 0);
+  writeFileBytes(dir / "host.txt", userLine("U0") + tenCallers() + historyLine(""));
+  ASSERT_EQ(runProgram(toolProgram("mkhost"), {"host.txt", "h"}, dir.path).status, 0);
   Launch dump{"/bin/sh", {"-c", "exec \"$0\" h > dump.txt", toolProgram("dumphost")}, dir.path};
   dump.fileSizeLimit = 200;
   RunResult d = run(dump);
