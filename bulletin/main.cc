@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (!storage) failWithoutRoom(argv[0], HERE);
   setStop(&storage->stop);
   diagnostic::setProgramName(argv[0]);
-  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   int status = 0;
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include <string>
+
 #include "common/diagnostic.h"
-#include "common/platform.h"
+#include "common/message.h"
+#include "common/quoted_text.h"
 
 #ifndef BULLETIN_VERSION
 #define BULLETIN_VERSION "unknown"
@@ -14,8 +17,8 @@
 
 const char* examplesDirectory() { return BULLETIN_EXAMPLES; }
 
-bool answerInfoRequest(int argc, const char* const* argv, const char* usage) {
-  if (argc != 2) return false;
+int answerInfoRequest(int argc, const char* const* argv, const char* usage) {
+  if (argc != 2) return -1;
   char text[8192];
   size_t n = 0;
   auto put = [&](const char* s) {
@@ -30,8 +33,9 @@ bool answerInfoRequest(int argc, const char* const* argv, const char* usage) {
   } else if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     put(usage);
   } else {
-    return false;
+    return -1;
   }
-  platform::writeStandardOutput(text, n);
-  return true;
+  if (message::toOutput(std::string(text, n))) return 0;
+  message::toError(diagnostic::notedLine());
+  return 1;
 }

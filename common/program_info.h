@@ -4,8 +4,10 @@
 #pragma once
 
 // Prints the usage or the version on standard output when argv is exactly
-// one of the requests; returns whether it did.
-bool answerInfoRequest(int argc, const char* const* argv, const char* usage);
+// one of the requests. Returns -1 when it is none; otherwise the program's
+// exit status: 0, or 1 when standard output took not all of it ("NAME:
+// cannot write standard output: REASON" on standard error).
+int answerInfoRequest(int argc, const char* const* argv, const char* usage);
 
 // Where the installed example board is (its templates, install.ans,
 // top10.cfg and host.txt), for the messages that say what to do.

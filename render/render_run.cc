@@ -123,8 +123,7 @@ void noteDroppedRows(const console::Screen& screen) {
 int runRender(int argc, char** argv, RenderStorage& storage) {
   if (const char* request = infoAsked(argc, argv)) {
     const char* alone[] = {argv[0], request};
-    answerInfoRequest(2, alone, usageText().c_str());
-    return 0;
+    return answerInfoRequest(2, alone, usageText().c_str());
   }
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   Options o;

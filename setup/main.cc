@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   if (!s) failWithoutRoom(argv[0], HERE);
   setStop(&s->stop);
   diagnostic::setProgramName(argv[0]);
-  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   console::resetConsole(s->console,
                         console::ScreenStore{s->cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
                         console::posixTerminal(s->terminal));

@@ -559,6 +559,45 @@ TEST(BulletinPreview, BothModesWriteToStandardOutputAndNoFile) {
   EXPECT_EQ(host.run({"--preview", "t.ans"}).out, "JANE\x1b[1D%PA");
 }
 
+// Standard output that takes nothing (a full device): every program that
+// writes there says so on standard error and fails, its usage and version
+// too, the check's report, the dump and a preview among them.
+TEST(Programs, SayWhenStandardOutputTakesNothing) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "%N1");
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    bool failureLine;  // the run's failure line comes first, on standard error with a preview
+  } cases[] = {
+      {bulletinProgram(), {"--check", "t.ans", "o.ans"}, 1, false},
+      {bulletinProgram(), {"--check"}, 1, false},
+      {bulletinProgram(), {"--preview", "t.ans"}, 101, true},
+      {toolProgram("dumphost"), {"."}, 1, false},
+      {renderProgram(), {"--text", "tpl/t.ans"}, 1, false},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const std::string& program : {bulletinProgram(), setupProgram(), renderProgram(), toolProgram("mkhost"),
+                                     toolProgram("dumphost")})
+    for (const char* info : {"--help", "--version"}) all.push_back({program, {info}, 1, false});
+  for (const Case& c : all) {
+    std::string name = c.program.substr(c.program.rfind('/') + 1);
+    std::string at = name + " " + c.args[0];
+    std::vector<std::string> args{"-c", "exec \"$0\" \"$@\" >/dev/full", c.program};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = runProgram("/bin/sh", args, host.dir.path);
+    EXPECT_EQ(r.status, c.status) << at << r.err;
+    std::string reason = name + ": cannot write standard output: No space left on device\n";
+    if (c.failureLine) {
+      EXPECT_NE(r.err.find(reason), std::string::npos) << at << ": " << r.err;
+      EXPECT_TRUE(isFailureLine(r.err.substr(0, r.err.find('\n') + 1), c.status)) << at << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, reason) << at;
+    }
+  }
+}
+
 // -h and -V as the whole command line of every program, as --help and
 // --version; every line of the usage fits 80 columns.
 TEST(Programs, TakeTheShortAndLongInfoRequests) {

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -265,6 +266,33 @@ TEST(NoOpenWaits, TheRunnersOwnFifoTemplateIsWaitedFor) {
   }
 }
 
+// /dev/null is known by its major and minor numbers both: a device of minor
+// 3 under another major (tty3, pts/3) is a device like any other, refused
+// as a template and as an output; a node of 1,3 is /dev/null wherever it is.
+TEST(DevicesAndDescriptors, NullIsItsMajorAndMinorBoth) {
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root to make a device node");
+  struct Case {
+    const char* what;
+    unsigned major, minor;
+    int status;
+  } cases[] = {{"tty3", 4, 3, 5}, {"pts/3", 136, 3, 5}, {"a terminal of minor 1", 4, 1, 5}, {"/dev/null's numbers", 1, 3, 0}};
+  for (const Case& c : cases) {
+    for (bool asTemplate : {true, false}) {
+      OwnedBoard b(nullptr, BoardOutput::kNone);
+      std::string at = std::string(c.what) + (asTemplate ? " as the template" : " as the output");
+      std::string node = b / (asTemplate ? "tpl/dev.ans" : "out/dev.ans");
+      ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0600, makedev(c.major, c.minor)), 0) << at;
+      Launch l{bulletinProgram(), {asTemplate ? "dev.ans" : "t.ans", asTemplate ? "o.ans" : "dev.ans"}, b.host.dir.path};
+      l.timeLimitMs = 20000;
+      RunResult r = run(l);
+      EXPECT_EQ(r.status, c.status) << at << r.err;
+      if (c.status) {
+        EXPECT_NE(r.err.find("only /dev/null"), std::string::npos) << at << r.err;
+      }
+    }
+  }
+}
+
 TEST(DevicesAndDescriptors, OnlyDevNullAndTheStandardStreamsAreTakenByName) {
   FOR_EACH_RUNNER(who) {
     struct Case {
@@ -341,7 +369,7 @@ TEST(IgnoredSignals, StayIgnored) {
     ASSERT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
     struct Case {
       const char* what;
-      const char* ignored;  // the shell's trap
+      std::string ignored;  // the shell's trap
       int sig;
       int status;
     } cases[] = {
@@ -349,13 +377,17 @@ TEST(IgnoredSignals, StayIgnored) {
         {"SIGINT in a background job", "INT", SIGINT, 0},
         {"SIGTERM, ignored", "TERM", SIGTERM, 0},
         {"SIGHUP, not ignored", "", SIGHUP, 128 + SIGHUP},
+        // The real-time signals, which the shell names by number.
+        {"SIGRTMIN, ignored", std::to_string(SIGRTMIN), SIGRTMIN, 0},
+        {"SIGRTMAX, ignored", std::to_string(SIGRTMAX), SIGRTMAX, 0},
+        {"SIGRTMIN, not ignored", "", SIGRTMIN, 128 + SIGRTMIN},
     };
     for (const Case& c : cases) {
       std::string at = std::string(nameOf(who)) + ", " + c.what;
       Launch l{"/bin/sh",
                {"-c", std::string("trap '' ") + c.ignored + "; exec \"$@\"", "sh", bulletinProgram(), "t.fifo", "o.ans"},
                b.host.dir.path};
-      if (!*c.ignored) l.args[1] = "exec \"$@\"";
+      if (c.ignored.empty()) l.args[1] = "exec \"$@\"";
       l.user = who;
       pid_t pid = start(l, true);
       // Once the run waits on its template, the signal comes, then the writer.

@@ -264,6 +264,15 @@ TEST(RenderPng, ScaleAndNinePixelColumns) {
                        std::string(8, '\0') + '\0' + '\x04' + std::string(22, '\0');
   EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + record).out).width, 720u);
   EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + record, {"--letter-spacing", "8"}).out).width, 640u);
+  // The flag's other values: 00 (no preference) and 01 (8 pixels) both draw
+  // 8-pixel columns, and 11 (not defined) too; the iCE bit beside it changes
+  // nothing of the width.
+  for (char flags : {'\x00', '\x02', '\x06', '\x01', '\x05'}) {
+    std::string other = record;
+    other[105] = flags;
+    unsigned width = flags == '\x05' ? 720u : 640u;
+    EXPECT_EQ(decode(renderPng(dir, art + "\x1A" + other).out).width, width) << "flags " << static_cast<int>(flags);
+  }
   // At both ends of C0h-DFh and just outside them, at scale 1 and 2, the
   // ninth column is the eighth once more inside the range and blank outside.
   for (int scale : {1, 2}) {

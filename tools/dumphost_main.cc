@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   // A signal removes what is not yet complete, and a write past the file
   // size limit fails as a full disk instead of ending the tool unannounced.
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
-  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   if (argc != 2) {
     message::say(std::string("wrong arguments\nTry '") + diagnostic::programName() + " --help'.");
     return 2;

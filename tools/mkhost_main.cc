@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   // size limit fails as a full disk instead of ending the tool unannounced.
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   const char* name = diagnostic::programName();
-  if (answerInfoRequest(argc, argv, kUsage)) return 0;
+  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   bool partial = false, replace = false;
   int first = 1;
   for (; first < argc; ++first) {
