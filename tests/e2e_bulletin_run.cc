@@ -719,6 +719,30 @@ TEST(BulletinRun, FolderValuesThatStartWithADot) {
       << r.err;
 }
 
+// A template that is no regular file but that a run reads (its own FIFO,
+// /dev/null) is a warning of the check, never a failure: the check passes
+// where the run passes.
+TEST(BulletinCheck, AnInputThatTheRunReadsIsNoFailure) {
+  struct Case {
+    const char* what;
+    const char* templateValue;
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"/dev/null as the template", "/dev/\\", "null", "is not a regular file: a run reads it as it comes"},
+      {"the runner's own FIFO", "tpl\\", "t.fifo", "is a FIFO: a run would wait for its writer"},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    writeFileBytes(host.dir / "top10.cfg", std::string("\r\nx\r\nout\\\r\n") + c.templateValue + "\r\n");
+    ASSERT_EQ(mkfifo((host.dir / "tpl/t.fifo").c_str(), 0600), 0);
+    RunResult checked = host.run({"--check", c.name, "o.ans"});
+    EXPECT_EQ(checked.status, 0) << c.what << ": " << checked.out;
+    EXPECT_NE(checked.out.find(c.says), std::string::npos) << c.what << ": " << checked.out;
+    EXPECT_NE(checked.out.find("0 failures, 1 warning"), std::string::npos) << c.what << ": " << checked.out;
+  }
+}
+
 TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
   struct Case {
     const char* what;

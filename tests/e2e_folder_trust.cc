@@ -247,6 +247,28 @@ TEST(NoOpenWaits, AFifoSwappedForAnInputHoldsNoRun) {
   }
 }
 
+// The run's own FIFO as its output waits for its reader, however late it
+// comes: the reader opens only once the run sleeps in its open.
+TEST(NoOpenWaits, TheRunnersOwnFifoOutputWaitsForItsReader) {
+  FOR_EACH_RUNNER(who) {
+    OwnedBoard b(who, BoardOutput::kNone);
+    std::string fifo = b / "out/o.fifo";
+    ASSERT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
+    Launch l{bulletinProgram(), {"t.ans", "o.fifo"}, b.host.dir.path};
+    l.user = who;
+    pid_t pid = start(l, true);
+    ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_openat, SYS_open}), "") << nameOf(who) << ": the run never waited for a reader";
+    int r = open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(r, 0) << nameOf(who);
+    std::string got;
+    char block[256];
+    for (ssize_t n; (n = read(r, block, sizeof block)) > 0;) got.append(block, static_cast<size_t>(n));
+    close(r);
+    EXPECT_EQ(waitStatusWithin(pid, 20000), 0) << nameOf(who);
+    EXPECT_EQ(got, "JANE\x1b[1D%PA") << nameOf(who);
+  }
+}
+
 TEST(NoOpenWaits, TheRunnersOwnFifoTemplateIsWaitedFor) {
   FOR_EACH_RUNNER(who) {
     OwnedBoard b(who, BoardOutput::kNone);

@@ -246,6 +246,34 @@ void everySignalLeavesNoFileBehind(bool hideProc) {
   }
 }
 
+// A signal in the middle of a preview delivers no part of its unwritten
+// block: standard output holds the whole blocks written before it and no
+// more (in a signal handler the block may be half updated).
+TEST(SharedHost, ASignalDuringAPreviewDeliversNoHalfBlock) {
+  BulletinHost host(standardHost(), "config systemDir=\"\" outputDir=\"out\\\\\" templateDir=\"\"\n");
+  ASSERT_EQ(mkfifo((host.dir / "t.fifo").c_str(), 0600), 0);
+  Launch l{"/bin/sh", {"-c", "exec \"$0\" --preview t.fifo > preview.txt", bulletinProgram()}, host.dir.path};
+  pid_t pid = start(l, true);
+  int fifo = open((host.dir / "t.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  // Two output blocks of text and a part of the next: the run reads its
+  // template in 64 KiB blocks, so once it sleeps reading for more it has
+  // expanded the first two blocks, written the first, and holds the second
+  // whole, unwritten.
+  const size_t block = 256 * 1024;
+  std::string part(2 * block + 40000, 'x');
+  for (size_t done = 0; done < part.size();) {
+    ssize_t n = write(fifo, part.data() + done, part.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<size_t>(n);
+  }
+  ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_read}), "") << "the run never took the whole part";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(waitStatusWithin(pid, 20000), 128 + SIGTERM);
+  close(fifo);
+  EXPECT_EQ(readFileBytes(host.dir / "preview.txt").size(), block);
+}
+
 TEST(SharedHost, EverySignalThatEndsTheRunLeavesNoFileBehind) { everySignalLeavesNoFileBehind(false); }
 
 // With a named new file, the signal handler itself must remove it.

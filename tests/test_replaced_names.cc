@@ -96,6 +96,38 @@ TEST(ReplacedName, AnInputReplacedAtItsOpenIsOpenedAgain) {
   }
 }
 
+// At the first look of the watched name it is removed, so the open finds
+// nothing; at the next look it is made again before it is looked at.
+struct Remover {
+  const char* watched;
+  int looks;
+};
+Remover remover;
+
+int lookThenRemove(int dir, const char* path, struct stat* st, int flags) {
+  bool watched = std::string(path) == remover.watched;
+  if (watched && remover.looks == 1) writeFileBytes(remover.watched, "again");
+  int result = ::fstatat(dir, path, st, flags);
+  if (watched && remover.looks++ == 0) unlink(remover.watched);
+  return result;
+}
+
+TEST(ReplacedName, AnInputRemovedAndMadeAgainAtItsOpenIsOpenedAgain) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("t.ans", "old");
+  remover = Remover{"t.ans", 0};
+  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenRemove));
+  int fd = -1;
+  bool regular = false;
+  int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
+  platform::sys::setCall("fstatat", nullptr);
+  ASSERT_EQ(status, 0) << diagnostic::notedReason();
+  EXPECT_EQ(readAll(fd), "again");
+  EXPECT_GE(remover.looks, 2);
+  platform::closeFile(fd);
+}
+
 TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
   TempDir dir;
   ChangeDirectory in(dir.path);
