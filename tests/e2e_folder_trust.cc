@@ -247,17 +247,29 @@ TEST(NoOpenWaits, AFifoSwappedForAnInputHoldsNoRun) {
   }
 }
 
+// Starts the runner's run on its board with args, its own FIFO at fifo, and
+// returns once the run sleeps in one of calls, waiting for the FIFO's peer.
+pid_t startWaitingOnOwnFifo(const OwnedBoard& b, const Identity* who, const std::string& fifo,
+                            const std::vector<std::string>& args, std::initializer_list<long> calls) {
+  EXPECT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
+  Launch l{bulletinProgram(), args, b.host.dir.path};
+  l.user = who;
+  pid_t pid = start(l, true);
+  std::string seen = waitUntilSleepingIn(pid, calls);
+  if (seen.empty()) return pid;
+  ADD_FAILURE() << nameOf(who) << ": the run never waited for the FIFO's peer: " << seen;
+  waitStatusWithin(pid, 0);
+  return -1;
+}
+
 // The run's own FIFO as its output waits for its reader, however late it
 // comes: the reader opens only once the run sleeps in its open.
 TEST(NoOpenWaits, TheRunnersOwnFifoOutputWaitsForItsReader) {
   FOR_EACH_RUNNER(who) {
     OwnedBoard b(who, BoardOutput::kNone);
     std::string fifo = b / "out/o.fifo";
-    ASSERT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
-    Launch l{bulletinProgram(), {"t.ans", "o.fifo"}, b.host.dir.path};
-    l.user = who;
-    pid_t pid = start(l, true);
-    ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_openat, SYS_open}), "") << nameOf(who) << ": the run never waited for a reader";
+    pid_t pid = startWaitingOnOwnFifo(b, who, fifo, {"t.ans", "o.fifo"}, {SYS_openat, SYS_open});
+    ASSERT_GT(pid, 0);
     int r = open(fifo.c_str(), O_RDONLY);
     ASSERT_GE(r, 0) << nameOf(who);
     std::string got;
@@ -273,12 +285,9 @@ TEST(NoOpenWaits, TheRunnersOwnFifoTemplateIsWaitedFor) {
   FOR_EACH_RUNNER(who) {
     OwnedBoard b(who, BoardOutput::kNone);
     std::string fifo = b / "tpl/t.fifo";
-    ASSERT_TRUE(makeRunnersFifo(fifo, who)) << fifo;
-    Launch l{bulletinProgram(), {"t.fifo", "o.ans"}, b.host.dir.path};
-    l.user = who;
-    pid_t pid = start(l, true);
     // The writer comes only once the run sleeps waiting for one.
-    ASSERT_EQ(waitUntilSleepingIn(pid, {SYS_poll, SYS_ppoll}), "") << nameOf(who) << ": the run never waited";
+    pid_t pid = startWaitingOnOwnFifo(b, who, fifo, {"t.fifo", "o.ans"}, {SYS_poll, SYS_ppoll});
+    ASSERT_GT(pid, 0);
     int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(w, 0) << nameOf(who) << ": the run is not waiting on its template";
     ASSERT_EQ(write(w, "%N1", 3), 3);
