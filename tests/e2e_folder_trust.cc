@@ -61,6 +61,7 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     int status;
     Who runsAs;      // the owner of what a run writes
     const char* lets = "";  // whom a refusal says may replace the file
+    const char* member = nullptr;  // listed in the directory's group for the case: "third" or "root"
   } cases[] = {
       {"the account's own file in its own 0755 directory", Who::kSecond, 0755, Who::kSecond, Who::kSecond, 0,
        Who::kSecond},
@@ -68,6 +69,10 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
        Who::kSecond},
       {"the account's own file, another account's group may write", Who::kSecond, 0775, Who::kSecond, Who::kThird, 5,
        Who::kRoot, "lets the other members of group bbs-test-"},
+      {"the account's own file, its private group lists another account", Who::kSecond, 0775, Who::kSecond,
+       Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third"},
+      {"the account's own file, its private group lists root", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
+       Who::kSecond, "", "root"},
       {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot,
        "mode 0777) lets every account replace it"},
       {"the account's own file, everyone may write a sticky directory", Who::kSecond, 01777, Who::kSecond,
@@ -89,6 +94,21 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     ASSERT_EQ(chown((b / "top10.cfg").c_str(), a.uid(c.file), a.gid(c.file)), 0);
     ASSERT_EQ(chown(b.host.dir.path.c_str(), a.uid(c.folder), a.gid(c.group)), 0);
     ASSERT_EQ(chmod(b.host.dir.path.c_str(), c.mode), 0);
+    // A member listed in the group for this case alone.
+    std::string groupName, memberName;
+    if (c.member) {
+      const group* g = getgrgid(a.gid(c.group));
+      ASSERT_NE(g, nullptr) << c.what;
+      groupName = g->gr_name;
+      memberName = std::string(c.member) == "root" ? "root" : accountName(*a.third);
+      ASSERT_EQ(runProgram("/usr/bin/gpasswd", {"-a", memberName, groupName}, "/").status, 0) << c.what;
+    }
+    struct Unlist {
+      std::string member, group;
+      ~Unlist() {
+        if (!group.empty()) runProgram("/usr/bin/gpasswd", {"-d", member, group}, "/");
+      }
+    } unlist{memberName, groupName};
     RunResult r = b.run({"t.ans", "new.ans"});
     EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
     if (c.status == 0) {
