@@ -4,6 +4,7 @@
 // the attribute.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Drawn {
   std::vector<std::string> rows;  // rows 1 to 5
   int column, row;
   int attribute;
+  std::vector<int> firstAttributes;  // of each row's first cell
 };
 
 Drawn drawAs(Dialect dialect, const std::string& bytes, bool ice = false) {
@@ -30,12 +32,13 @@ Drawn drawAs(Dialect dialect, const std::string& bytes, bool ice = false) {
   resetDrawing(renderer, screen, RendererCallbacks{nullptr, nullptr});
   DrawOptions options{false, false, false, dialect, ice};
   drawBytes(renderer, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), options);
-  Drawn d{{}, screen.cursorColumn, screen.cursorRow, screen.attribute};
+  Drawn d{{}, screen.cursorColumn, screen.cursorRow, screen.attribute, {}};
   for (int y = 1; y <= 5; ++y) {
     std::string row;
     for (int x = 1; x <= 80; ++x) row += static_cast<char>(cellAt(screen, x, y).character ? cellAt(screen, x, y).character : ' ');
     row.erase(row.find_last_not_of(' ') + 1);
     d.rows.push_back(row);
+    d.firstAttributes.push_back(cellAt(screen, 1, y).attribute);
   }
   return d;
 }
@@ -118,6 +121,14 @@ const Case kCases[] = {
      2, 0x07, {}},
     {"S scrolls the screen up", "1\r\n2\r\n3\r\n4\r\n5" + E + "2S", {"3", "4", "5"}, 2, 5, 0x07, {}},
     {"T scrolls it down", "1\r\n2\r\n3\r\n4\r\n5" + E + "T", {"", "1", "2", "3", "4"}, 2, 5, 0x07, {}},
+    // At the last row, and by more rows than the screen has.
+    {"L at the last row blanks it alone", "1\r\n2\r\n3\r\n4\r\n5" + E + "5;3H" + E + "L", {"1", "2", "3", "4"}, 1, 5,
+     0x07, {}},
+    {"M at the last row blanks it alone", "1\r\n2\r\n3\r\n4\r\n5" + E + "5;3H" + E + "1M", {"1", "2", "3", "4"}, 1, 5,
+     0x07, {}},
+    {"9L at the first row blanks the screen", "1\r\n2\r\n3\r\n4\r\n5" + E + "1;1H" + E + "9L", {}, 1, 1, 0x07, {}},
+    {"9S and 9T blank the screen", "1\r\n2\r\n3\r\n4\r\n5" + E + "9S" + E + "HA" + E + "9T", {}, 2, 1, 0x07, {}},
+
     // ANSI music is consumed to its 0Eh, or to a CR, LF or ESC.
     {"music to 0Eh", "a" + E + "MT120 O3 CDE\x0e" "b", {"ab"}, 3, 1, 0x07, {"aT120 O3 CDE\x0e" "b"}},
     {"music to a line end", "a" + E + "NMFT120 C\r\nb", {"a", "b"}, 2, 2, 0x07, {"aMFT120 C", "b"}},
@@ -221,6 +232,19 @@ TEST(CallerDialect, HandWorkedCases) {
 TEST(SetupDialect, ClearsToTheLineEndOfTheLastRowAndNoFurther) {
   Drawn d = drawAs(Dialect::kSetup, E + "5;1H" + std::string(79, 'z') + E + "5;3H" + E + "K");
   EXPECT_EQ(d.rows[4], "zz");
+}
+
+// The rows that L, M, S and T bring in are blank in the current attribute.
+TEST(CallerDialect, LinesBroughtInTakeTheCurrentAttribute) {
+  for (const char* op : {"L", "1M", "S", "T"}) {
+    Drawn d = drawAs(Dialect::kCaller, "1\r\n2\r\n3\r\n4\r\n5" + E + "44m" + E + "3;1H" + E + op);
+    char final = op[std::strlen(op) - 1];
+    bool up = final == 'S' || final == 'M';
+    int blank = final == 'T' ? 0 : final == 'L' ? 2 : 4;
+    EXPECT_EQ(d.rows[static_cast<size_t>(blank)], "") << op;
+    EXPECT_EQ(d.firstAttributes[static_cast<size_t>(blank)], 0x17) << op;
+    EXPECT_EQ(d.firstAttributes[up ? 0 : 4], 0x07) << op << ": a row moved keeps its cells";
+  }
 }
 
 // Text written through the screen (setup's prompts) wraps after the last
