@@ -5,6 +5,7 @@
 
 #include "common/failure.h"
 #include "common/pstring.h"
+#include "common/text_reader.h"
 
 namespace bulletin {
 
@@ -17,5 +18,8 @@ void showWholeName(const PString& dir, TextView name, char* out, size_t room);
 // f, with the cut and the next step added to its reason when it failed on
 // a name that was cut.
 Failure sayIfCut(Failure f, const PString& dir, TextView name);
+
+// Opens the text that dir and name compose, saying so when the name was cut.
+Failure openComposed(files::TextReader& in, const PString& dir, TextView name);
 
 }  // namespace bulletin

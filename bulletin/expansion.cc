@@ -6,7 +6,6 @@
 #include "common/decimal.h"
 #include "bulletin/history.h"
 #include "common/output_file.h"
-#include "common/path.h"
 #include "bulletin/rankings.h"
 #include "common/text_reader.h"
 
@@ -85,9 +84,7 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics,
                        TextReader& bulletinTemplate, OutputFile& bulletinOutput) {
-  TextView templateName = view(commandLine.parameter[1]);
-  PString templatePath = composePath(config.templateDir, templateName);
-  RETURN_IF_FAILED(sayIfCut(openText(bulletinTemplate, templatePath), config.templateDir, templateName));
+  RETURN_IF_FAILED(openComposed(bulletinTemplate, config.templateDir, view(commandLine.parameter[1])));
   RETURN_IF_FAILED(sayIfOutputCut(createOutput(bulletinOutput, outputPath(config, commandLine, 2)), config, commandLine, 2));
   while (!hasFailed(bulletinOutput) && !atTextEnd(bulletinTemplate)) {
     uint8_t ch = readByte(bulletinTemplate);

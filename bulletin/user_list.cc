@@ -83,7 +83,7 @@ Failure loopFailure(const ListRun& l) {
 
 // Header and footer: copied up to their end, placeholders included.
 Failure copyTemplate(ListRun& l, const Config& config, const PString& name) {
-  RETURN_IF_FAILED(sayIfCut(openText(l.in, composePath(config.templateDir, view(name))), config.templateDir, view(name)));
+  RETURN_IF_FAILED(openComposed(l.in, config.templateDir, view(name)));
   while (!hasFailed(l.out) && !atPhysicalEnd(l.in)) {
     ByteSpan ahead = bufferedBytes(l.in);
     const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
@@ -213,7 +213,7 @@ Failure writeUserList(const Config& config, const CommandLine& commandLine, Reco
         RETURN_IF_FAILED(closeText(l.in));
         RETURN_IF_FAILED(sayIfCut(reopenText(l.in, bodyPath), config.templateDir, view(p.parameter[3])));
       } else {
-        RETURN_IF_FAILED(sayIfCut(openText(l.in, bodyPath), config.templateDir, view(p.parameter[3])));
+        RETURN_IF_FAILED(openComposed(l.in, config.templateDir, view(p.parameter[3])));
         bodyOpen = true;
         // A body that cannot be read again is read once, whole, and kept.
         RETURN_IF_FAILED(holdWholeText(l.in));

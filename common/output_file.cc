@@ -12,11 +12,14 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0102;
 
-void forget(OutputFile* out) {
+// No longer known to the program's stop; whether it was.
+bool forget(OutputFile* out) {
   Stop* stop = currentStop();
-  if (!stop) return;
+  if (!stop) return false;
+  bool known = false;
   for (auto& slot : stop->outputs)
-    if (slot == out) slot = nullptr;
+    if (slot == out) slot = nullptr, known = true;
+  return known;
 }
 
 // Known to the program's stop, which abandons it unless it is complete.
@@ -72,11 +75,7 @@ void abandonOutputs(Stop& stop, bool inSignal) {
 }
 
 void abandonOutput(OutputFile& out) {
-  Stop* stop = currentStop();
-  bool known = false;
-  if (stop)
-    for (auto& slot : stop->outputs)
-      if (slot == &out) slot = nullptr, known = true;
+  bool known = forget(&out);
   out.filled = 0;
   if (known) platform::abandonReplace(&out.target);
 }

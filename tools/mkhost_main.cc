@@ -5,7 +5,6 @@
 // that takes its place. A DIR that already holds one of those files is a
 // board: it is written over only with --replace.
 #include <cstdio>
-#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
