@@ -5,14 +5,16 @@
 #include <string>
 
 #include "bulletin/cut_names.h"
-#include "bulletin/records.h"
+#include "files/records.h"
 #include "bulletin/run.h"
 #include "common/path.h"
-#include "common/config.h"
+#include "files/config.h"
 #include "common/diagnostic.h"
-#include "common/message.h"
-#include "common/platform.h"
-#include "common/probe.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+#include "platform/probe.h"
+#include "platform/account.h"
+#include "files/probe.h"
 #include "common/quoted_text.h"
 
 namespace bulletin {

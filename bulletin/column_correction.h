@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/pstring.h"
-#include "common/output_file.h"
+#include "files/output_file.h"
 
 namespace bulletin {
 

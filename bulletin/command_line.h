@@ -1,7 +1,7 @@
 // The command tail of bulletin, split into words as the host splits it.
 #pragma once
 
-#include "common/config.h"
+#include "files/config.h"
 #include "common/failure.h"
 #include "common/pstring.h"
 

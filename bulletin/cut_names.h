@@ -5,7 +5,7 @@
 
 #include "common/failure.h"
 #include "common/pstring.h"
-#include "common/text_reader.h"
+#include "files/text_reader.h"
 
 namespace bulletin {
 

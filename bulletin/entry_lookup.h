@@ -7,7 +7,7 @@
 
 #include "common/pstring.h"
 #include "bulletin/rankings.h"
-#include "common/record_file.h"
+#include "files/record_file.h"
 
 namespace bulletin {
 

@@ -5,9 +5,9 @@
 #include "bulletin/cut_names.h"
 #include "common/decimal.h"
 #include "bulletin/history.h"
-#include "common/output_file.h"
+#include "files/output_file.h"
 #include "bulletin/rankings.h"
-#include "common/text_reader.h"
+#include "files/text_reader.h"
 
 // The host's files are read and written through these.
 using namespace files;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "bulletin/command_line.h"
-#include "common/config.h"
+#include "files/config.h"
 #include "bulletin/statistics.h"
-#include "common/output_file.h"
-#include "common/text_reader.h"
+#include "files/output_file.h"
+#include "files/text_reader.h"
 
 namespace bulletin {
 

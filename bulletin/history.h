@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "common/config.h"
-#include "bulletin/records.h"
-#include "common/record_file.h"
+#include "files/config.h"
+#include "files/records.h"
+#include "files/record_file.h"
 
 namespace bulletin {
 

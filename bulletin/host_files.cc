@@ -2,7 +2,7 @@
 
 #include "bulletin/cut_names.h"
 #include "common/path.h"
-#include "bulletin/records.h"
+#include "files/records.h"
 
 // The host's files are read and written through these.
 using namespace files;

@@ -2,8 +2,8 @@
 // them; openHostFiles opens them, and each step is handed what it reads.
 #pragma once
 
-#include "common/config.h"
-#include "common/record_file.h"
+#include "files/config.h"
+#include "files/record_file.h"
 
 namespace bulletin {
 

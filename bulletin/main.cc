@@ -4,9 +4,10 @@
 
 #include "bulletin/check.h"
 #include "bulletin/run.h"
-#include "common/diagnostic.h"
-#include "common/program_info.h"
+#include "platform/notes.h"
+#include "platform/program_info.h"
 #include "common/run_storage.h"
+#include "platform/failure_stop.h"
 
 namespace {
 
@@ -30,9 +31,10 @@ int main(int argc, char** argv) {
   // The run's storage: it lives until the stop, which abandons its
   // outputs, or until the run has ended well.
   bulletin::RunStorage* storage = makeRunStorage<bulletin::RunStorage>();
-  if (!storage) failWithoutRoom(argv[0], HERE);
+  if (!storage) platform::failWithoutRoom(argv[0], HERE);
   setStop(&storage->stop);
-  diagnostic::setProgramName(argv[0]);
+  platform::startNotes(storage->notes, argv[0]);
+  platform::stopIfFailed(bulletin::joinStop(storage->stop, *storage));
   if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   int status = 0;
   // An addition to the command line, as --help is: a template named
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     // The same, for a template called "--preview": "./--preview".
     bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
     // The one place where bulletin stops on a failure.
-    stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, *storage));
+    platform::stopIfFailed(bulletin::runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, *storage));
   }
   setStop(nullptr);
   std::free(storage);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "common/record_file.h"
-#include "bulletin/records.h"
+#include "files/record_file.h"
+#include "files/records.h"
 
 namespace bulletin {
 

@@ -2,9 +2,11 @@
 
 #include "bulletin/command_line.h"
 #include "common/path.h"
-#include "common/config.h"
+#include "files/config.h"
 #include "bulletin/expansion.h"
-#include "common/platform.h"
+#include "platform/probe.h"
+#include "platform/account.h"
+#include "platform/signals.h"
 #include "bulletin/statistics.h"
 #include "bulletin/user_list.h"
 
@@ -64,6 +66,12 @@ Failure runBulletin(int argc, const char* const* argv, bool preview, RunStorage&
   // Standard output is the preview: the failure line goes beside it.
   if (preview) storage.stop.failureLineToError = true;
   return run(argc, argv, preview, storage);
+}
+
+Failure joinStop(Stop& stop, RunStorage& storage) {
+  RETURN_IF_FAILED(files::joinOutput(storage.outputs, storage.output));
+  files::joinStop(stop, storage.outputs);
+  return kSucceeded;
 }
 
 }  // namespace bulletin

@@ -6,11 +6,12 @@
 #include "bulletin/host_files.h"
 #include "bulletin/statistics.h"
 #include "common/failure.h"
-#include "common/output_file.h"
-#include "common/platform.h"
-#include "common/probe.h"
+#include "files/output_file.h"
+#include "platform/account.h"
+#include "files/probe.h"
+#include "common/diagnostic.h"
 #include "common/stop.h"
-#include "common/text_reader.h"
+#include "files/text_reader.h"
 
 namespace bulletin {
 
@@ -34,6 +35,8 @@ struct RunStorage {
   HostFiles hostFiles;
   Statistics statistics;     // filled once, then only read
   Stop stop;                 // what the failure stop and a signal reach
+  files::OutputSet outputs;  // the output, for the stop to abandon
+  diagnostic::Notes notes;   // the reason of a failure, for the stop's line
   // A probe (bulletin --check): every step as a run makes it, with the
   // writes held back (probe.h), and what a run without names needs.
   bool probing;
@@ -48,5 +51,9 @@ struct RunStorage {
 // check's verdict; without words it checks "top10.cfg", its directories
 // and the host files, as every run needs them.
 Failure runBulletin(int argc, const char* const* argv, bool preview, RunStorage& storage);
+
+// Joins the run's output to stop (its main's), which abandons it unless
+// it is complete.
+Failure joinStop(Stop& stop, RunStorage& storage);
 
 }  // namespace bulletin

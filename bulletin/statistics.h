@@ -3,7 +3,7 @@
 // the step that writes.
 #pragma once
 
-#include "common/config.h"
+#include "files/config.h"
 #include "bulletin/history.h"
 #include "bulletin/host_files.h"
 #include "common/pstring.h"

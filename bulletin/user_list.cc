@@ -6,8 +6,8 @@
 #include "bulletin/command_line.h"
 #include "bulletin/cut_names.h"
 #include "common/path.h"
-#include "bulletin/records.h"
-#include "common/text_reader.h"
+#include "files/records.h"
+#include "files/text_reader.h"
 
 // The host's files are read and written through these.
 using namespace files;

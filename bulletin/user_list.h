@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "bulletin/command_line.h"
-#include "common/config.h"
-#include "common/record_file.h"
-#include "common/output_file.h"
-#include "common/text_reader.h"
+#include "files/config.h"
+#include "files/record_file.h"
+#include "files/output_file.h"
+#include "files/text_reader.h"
 
 namespace bulletin {
 

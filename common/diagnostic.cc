@@ -1,8 +1,4 @@
-#include "common/system_calls.h"
 #include "common/diagnostic.h"
-#include "common/stop.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +8,10 @@ namespace diagnostic {
 
 namespace {
 
-// The notes of the program's stop; none before a main named it.
-Notes* notes() {
-  Stop* stop = currentStop();
-  return stop ? &stop->notes : nullptr;
-}
+// The run's notes, named by its main; none before.
+Notes* theNotes = nullptr;
+
+Notes* notes() { return theNotes; }
 
 void copyText(char* to, size_t room, const char* from) { std::snprintf(to, room, "%s", from ? from : ""); }
 
@@ -88,6 +83,12 @@ void appendQuoted(Appender& a, const char* text) {
 
 }  // namespace
 
+Notes* useNotes(Notes* notes) {
+  Notes* before = theNotes;
+  theNotes = notes;
+  return before;
+}
+
 size_t quote(const char* text, char* out, size_t room) {
   Appender a{out, room, 0};
   appendQuoted(a, text ? text : "");
@@ -135,7 +136,9 @@ void nameFile(int fd, const char* path) {
     if (n.fd == fd && n.path[0]) slot = &n;
     if (!slot && !n.path[0]) slot = &n;
   }
-  if (!slot) slot = &all->named[0];
+  // Every name taken: this one goes unnamed, and a note on it names what
+  // the system tells (noteOnFile), never another file's name.
+  if (!slot) return;
   slot->fd = fd;
   copyText(slot->path, sizeof slot->path, path);
 }
@@ -148,21 +151,17 @@ void forgetFile(int fd) {
 }
 
 void noteOnFile(const char* operation, int fd, int err, const char* reason) {
-  if (Notes* all = notes()) {
-    for (const auto& n : all->named) {
-      if (n.fd == fd && n.path[0]) {
-        note(operation, n.path, err, reason);
-        return;
-      }
+  Notes* all = notes();
+  if (!all) return;
+  for (const auto& n : all->named) {
+    if (n.fd == fd && n.path[0]) {
+      note(operation, n.path, err, reason);
+      return;
     }
   }
+  // A file not named (or a name that found no room): what the system says.
   char path[kPathRoom] = "";
-  if (fd > 2) {
-    char link[40];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = platform::sys::readlink(link, path, sizeof path - 1);
-    path[n > 0 ? n : 0] = '\0';
-  }
+  if (fd > 2 && all->system.descriptorPath && !all->system.descriptorPath(fd, path, sizeof path)) path[0] = '\0';
   note(operation, path, err, reason);
 }
 
@@ -202,7 +201,7 @@ size_t format(char* out, size_t room) {
   } else {
     appendQuoted(a, noted.path);
     char cwd[kPathRoom];
-    if (platform::sys::getcwd(cwd, sizeof cwd)) {
+    if (n->system.currentFolder && n->system.currentFolder(cwd, sizeof cwd)) {
       char full[2 * kPathRoom + 2];
       std::snprintf(full, sizeof full, "%s/%s", cwd, noted.path);
       a.put(" (");

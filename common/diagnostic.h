@@ -15,11 +15,19 @@ constexpr size_t kLineRoom = 3 * kReasonRoom;
 
 constexpr size_t kPathRoom = 4096;
 
-// What the notes keep, in the program's stop record (stop.h): the failure
-// noted where it happened, deep in the platform layer, for the failure
-// stop's second line; the names of the files open at one time (few: the
-// host files, a template, an output); and the program's name, which every
-// line starts with. Before a main names its stop nothing is noted.
+// What only the system can tell a line: the current folder (for a
+// relative path) and the file behind a descriptor. Given by the main
+// (platform/notes.h); without them a line names what it was told.
+struct SystemNames {
+  bool (*currentFolder)(char* out, size_t room);
+  bool (*descriptorPath)(int fd, char* out, size_t room);
+};
+
+// What the notes keep, in the program's storage: the failure noted where
+// it happened, deep in the platform layer, for the failure stop's second
+// line; the names of the files open at one time (few: the host files, a
+// template, an output); and the program's name, which every line starts
+// with. Before a main names its notes (useNotes) nothing is noted.
 struct Notes {
   struct {
     bool any;
@@ -34,7 +42,12 @@ struct Notes {
     char path[kPathRoom];
   } named[8];
   char name[64];
+  SystemNames system;
 };
+
+// Names the notes that every note goes to, the run's own, from its main;
+// returns the notes named before (null at first).
+Notes* useNotes(Notes* notes);
 
 // Writes text into out as it may appear on one line of a terminal or of a
 // mail: as it is when it is printable UTF-8, otherwise in the shell's
@@ -58,7 +71,8 @@ const char* programName();
 void note(const char* operation, const char* path, int err, const char* reason = nullptr);
 
 // Names an open file for later notes on it (a temporary file is named by
-// its target); forgetFile when it is closed.
+// its target); forgetFile when it is closed. With all eight names taken,
+// the file stays unnamed.
 void nameFile(int fd, const char* path);
 void forgetFile(int fd);
 

@@ -1,11 +1,5 @@
 #include "common/failure.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "common/diagnostic.h"
-#include "common/platform.h"
-#include "common/stop.h"
 
 namespace {
 
@@ -37,40 +31,4 @@ int formatFailureLine(int errorNumber, SourceLocation where, char* out) {
   out[n++] = '\r';
   out[n++] = '\n';
   return n;
-}
-
-void failStop(int errorNumber, SourceLocation where) {
-  runStop(false);
-  char line[40];
-  int n = formatFailureLine(errorNumber, where, line);
-  Stop* stop = currentStop();
-  if (stop && stop->failureLineToError) platform::writeStandardError(line, static_cast<size_t>(n));
-  else platform::writeStandardOutput(line, static_cast<size_t>(n));
-  char reason[diagnostic::kLineRoom];
-  size_t length = diagnostic::format(reason, sizeof reason);
-  platform::writeStandardError(reason, length);
-  platform::exitNow(errorNumber);
-}
-
-
-void failWithoutRoom(const char* argv0, SourceLocation where) {
-  char line[40];
-  int n = formatFailureLine(kGeneralFailure, where, line);
-  platform::writeStandardOutput(line, static_cast<size_t>(n));
-  const char* slash = std::strrchr(argv0, '/');
-  const char* name = slash ? slash + 1 : argv0;
-  static const char said[] = ": cannot make room for the run: ";
-  platform::writeStandardError(name, std::strlen(name));
-  platform::writeStandardError(said, sizeof said - 1);
-  const char* why = std::strerror(ENOMEM);
-  platform::writeStandardError(why, std::strlen(why));
-  platform::writeStandardError("\n", 1);
-  platform::exitNow(kGeneralFailure);
-}
-
-void quietStop(int status, const char* line) {
-  runStop(false);
-  // After the stop: a terminal given back takes the line as it should.
-  if (line) platform::writeStandardError(line, std::strlen(line));
-  platform::exitNow(status);
 }

@@ -53,22 +53,3 @@ enum ErrorNumber : int {
 
 // Formats the failure line into out (at least 32 bytes); returns its length.
 int formatFailureLine(int errorNumber, SourceLocation where, char* out);
-
-// Runs the program's stop (stop.h), writes the line on standard output
-// (standard error when the stop says so) and the noted reason
-// (diagnostic.h) on standard error, and exits with errorNumber.
-[[noreturn]] void failStop(int errorNumber, SourceLocation where);
-[[noreturn]] inline void failStop(const Failure& f) { failStop(f.number, f.where); }
-
-// The failure stop for a failure, if there is one.
-inline void stopIfFailed(const Failure& f) {
-  if (f.number) failStop(f);
-}
-
-// The failure stop of a main that could not make its storage (and so has
-// no stop to note in): the line, then "NAME: cannot make room for the
-// run: ..." on standard error; status 162.
-[[noreturn]] void failWithoutRoom(const char* argv0, SourceLocation where);
-
-// Ends the program after its stop has run, with no message but line.
-[[noreturn]] void quietStop(int status, const char* line = nullptr);

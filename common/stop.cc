@@ -1,7 +1,5 @@
 #include "common/stop.h"
 
-#include "common/output_file.h"
-
 namespace {
 
 // Process-wide: the failure stop and the signal handlers have nothing
@@ -17,7 +15,9 @@ Stop* currentStop() { return theStop; }
 void runStop(bool inSignal) {
   Stop* s = theStop;
   if (!s) return;
-  files::abandonOutputs(*s, inSignal);
+  // The outputs' part stays: it abandons each output once, and an output
+  // begun after a stop (a test's next case) is a later stop's.
+  if (auto abandon = s->outputs.abandon) abandon(s->outputs.user, inSignal);
   if (auto show = s->console.show) {
     s->console.show = nullptr;
     if (!inSignal) show(s->console.user);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/platform.h"
+#include "platform/input.h"
 #include "console/pc_colours.h"
 #include "console/renderer_input.h"
 

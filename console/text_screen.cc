@@ -40,7 +40,10 @@ bool waitForKey(Console& c, KeyEvent* key) {
 
 // The stop's part before the terminal is given back: what the program
 // wrote last is shown.
-void showOnceMore(void* console) { flush(*static_cast<Console*>(console)); }
+void showOnceMore(void* console) {
+  Console& c = *static_cast<Console*>(console);
+  if (c.started) flush(c);
+}
 
 void rendererTone(void* console, int frequency, int milliseconds) {
   tone(*static_cast<Console*>(console), frequency, milliseconds);
@@ -53,6 +56,7 @@ void resetConsole(Console& c, ScreenStore store, TerminalCallbacks terminal) {
   resetScreen(c.screen, store, 80, 25);
   c.terminal = terminal;
   c.pendingScan = -1;
+  c.started = false;
 }
 
 void startConsole(Console& c) {
@@ -61,11 +65,10 @@ void startConsole(Console& c) {
   followTerminalSize(c);
   c.screen.cursorColumn = column;
   c.screen.cursorRow = row;
-  if (Stop* stop = currentStop()) {
-    stop->console.show = showOnceMore;
-    stop->console.user = &c;
-  }
+  c.started = true;
 }
+
+void joinStop(Stop& stop, Console& c) { stop.console = {showOnceMore, &c}; }
 
 void setForeground(Console& c, uint8_t colour) { setForeground(c.screen, colour); }
 

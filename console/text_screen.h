@@ -13,6 +13,8 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 
+struct Stop;
+
 namespace console {
 
 constexpr int kMaxLineLength = 126;
@@ -25,6 +27,7 @@ struct Console {
   Screen screen;               // for the renderer to draw on and for tests to read
   TerminalCallbacks terminal;  // where the screen is shown and the keys come from
   int pendingScan;             // the scan code that the next readKey returns, or -1
+  bool started;                // startConsole has run: the stop shows it once more
 };
 
 // Makes console ready on store (kConsoleStoreSide x kConsoleStoreSide
@@ -32,9 +35,12 @@ struct Console {
 void resetConsole(Console& console, ScreenStore store, TerminalCallbacks terminal);
 
 // Starts the terminal, takes its size and puts the cursor where the
-// terminal has it. Until the program stops, its stop shows this console's
-// screen once more before the terminal is given back.
+// terminal has it.
 void startConsole(Console& console);
+
+// Makes showing console once more (once started) the stop's part, before
+// the terminal is given back; the main that made both joins them.
+void joinStop(Stop& stop, Console& console);
 
 void setForeground(Console& console, uint8_t colour);
 

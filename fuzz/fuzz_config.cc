@@ -2,7 +2,7 @@
 // saveConfig writes loads back as the same four values.
 #include <cstring>
 
-#include "common/config.h"
+#include "files/config.h"
 #include "fuzz/fuzz_host.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

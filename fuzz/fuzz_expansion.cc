@@ -7,7 +7,7 @@
 #include "bulletin/expansion.h"
 #include "fuzz/fuzz_host.h"
 #include "bulletin/command_line.h"
-#include "bulletin/records.h"
+#include "files/records.h"
 
 
 // The bulletin generator's pieces by their own names.

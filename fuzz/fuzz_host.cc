@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bulletin/host_files.h"
-#include "bulletin/records.h"
+#include "files/records.h"
 
 // The host's files are read and written through these.
 using namespace files;

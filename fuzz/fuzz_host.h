@@ -16,7 +16,7 @@ void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* calle
                     const uint8_t* history, size_t historySize);
 
 #include "bulletin/run.h"
-#include "common/config.h"
+#include "files/config.h"
 
 // The storage of the target's runs, made once for every input.
 bulletin::RunStorage& fuzzStorage();

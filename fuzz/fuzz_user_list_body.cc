@@ -2,9 +2,9 @@
 // the user's record, the rest the body template.
 #include <cstring>
 
-#include "bulletin/records.h"
-#include "common/output_file.h"
-#include "common/text_reader.h"
+#include "files/records.h"
+#include "files/output_file.h"
+#include "files/text_reader.h"
 #include "bulletin/user_list.h"
 
 // The host's files are read and written through these.

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "common/diagnostic.h"
-#include "common/message.h"
-#include "common/platform.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+#include "platform/input.h"
 #include "console/cp437.h"
 
 namespace render {

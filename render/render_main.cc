@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "common/diagnostic.h"
-#include "common/failure.h"
+#include "platform/failure_stop.h"
+#include "platform/notes.h"
 #include "render/render_run.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   // The run's storage lives until the stop.
   auto storage = std::make_unique<render::RenderStorage>();
   setStop(&storage->stop);
-  diagnostic::setProgramName(argv[0]);
-  quietStop(render::runRender(argc, argv, *storage));
+  platform::startNotes(storage->notes, argv[0]);
+  platform::stopIfFailed(render::joinStop(storage->stop, *storage));
+  platform::quietStop(render::runRender(argc, argv, *storage));
 }

@@ -11,14 +11,17 @@
 #include <cstring>
 #include <string>
 
-#include "common/system_calls.h"
+#include "platform/system_calls.h"
 #include "common/diagnostic.h"
-#include "common/message.h"
+#include "platform/message.h"
 #include "common/failure.h"
-#include "common/output_file.h"
-#include "common/platform.h"
+#include "files/output_file.h"
+#include "platform/paths.h"
+#include "platform/input.h"
+#include "platform/streams.h"
+#include "platform/signals.h"
 #include "common/quoted_text.h"
-#include "common/program_info.h"
+#include "platform/program_info.h"
 #include "console/ansi_renderer.h"
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -187,6 +190,12 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   OutputStyle style{o.utf8 ? *o.utf8 : console::terminalTakesUtf8(), !(noColour && *noColour), ice, sauce.author};
   ShownRows shown = shownRows(screen, !o.screenOnly);
   return writeShown(storage.out, o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
+}
+
+Failure joinStop(Stop& stop, RenderStorage& storage) {
+  RETURN_IF_FAILED(files::joinOutput(storage.outputs, storage.out));
+  files::joinStop(stop, storage.outputs);
+  return kSucceeded;
 }
 
 }  // namespace render

@@ -4,9 +4,11 @@
 // the program with the status, which removes what a failure left unfinished.
 #pragma once
 
+#include "common/diagnostic.h"
+#include "common/failure.h"
 #include "common/stop.h"
 
-#include "common/output_file.h"
+#include "files/output_file.h"
 #include "console/ansi_renderer.h"
 #include "console/screen.h"
 #include "render/psf_font.h"
@@ -22,8 +24,13 @@ struct RenderStorage {
   SauceSource held;            // the input's end, held back for its record
   files::OutputFile out;       // OUTPUT, when one is named
   Stop stop;                   // removes an unfinished OUTPUT at the stop
+  files::OutputSet outputs;    // OUTPUT, for the stop
+  diagnostic::Notes notes;     // the reason of a failure, for the stop's line
 };
 
 int runRender(int argc, char** argv, RenderStorage& storage);
+
+// Joins OUTPUT to stop (its main's), which removes it unless complete.
+Failure joinStop(Stop& stop, RenderStorage& storage);
 
 }  // namespace render

@@ -2,7 +2,7 @@
 // where its menu's drawing left the cursor.
 #pragma once
 
-#include "common/config.h"
+#include "files/config.h"
 #include "console/text_screen.h"
 
 // Edits one value as key 1 to 4 does; appendBackslash for keys 1, 3 and 4.

@@ -6,12 +6,14 @@
 #include "console/text_screen.h"
 #include "setup/terminal_posix.h"
 #include "common/diagnostic.h"
-#include "common/program_info.h"
-#include "common/platform.h"
+#include "platform/program_info.h"
+#include "platform/paths.h"
 #include "common/quoted_text.h"
 #include "common/run_storage.h"
 #include "common/stop.h"
-#include "common/system_calls.h"
+#include "platform/notes.h"
+#include "platform/system_calls.h"
+#include "platform/failure_stop.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ struct SetupStorage {
   files::TextReader config;
   files::OutputFile saved;
   Stop stop;  // shows the screen once more, gives the terminal back
+  files::OutputSet outputs;  // the saved file, for the stop
+  diagnostic::Notes notes;
 };
 
 const char kUsage[] =
@@ -40,16 +44,20 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   SetupStorage* s = makeRunStorage<SetupStorage>();
-  if (!s) failWithoutRoom(argv[0], HERE);
+  if (!s) platform::failWithoutRoom(argv[0], HERE);
   setStop(&s->stop);
-  diagnostic::setProgramName(argv[0]);
+  platform::startNotes(s->notes, argv[0]);
   if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   console::resetConsole(s->console,
                         console::ScreenStore{s->cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
                         console::posixTerminal(s->terminal));
+  platform::stopIfFailed(files::joinOutput(s->outputs, s->saved));
+  files::joinStop(s->stop, s->outputs);
+  console::joinStop(s->stop, s->console);
+  console::joinStop(s->stop, s->terminal);
   SetupEnd end = runSetup(s->console, s->config, s->saved);
   // The one stop: the failure's, or a quiet one with the run's status.
-  stopIfFailed(end.failure);
+  platform::stopIfFailed(end.failure);
   // The screen says "File not found."; standard error says which file,
   // and where the example is.
   char line[platform::kLinuxPathMax + 400];
@@ -62,5 +70,5 @@ int main(int argc, char** argv) {
                   diagnostic::programName(), diagnostic::quotedText(here).c_str(), examplesDirectory());
     said = line;
   }
-  quietStop(end.status, said);
+  platform::quietStop(end.status, said);
 }

@@ -4,7 +4,10 @@
 
 #include "console/ansi_renderer.h"
 #include "common/failure.h"
-#include "common/platform.h"
+#include "platform/input.h"
+#include "platform/account.h"
+#include "platform/streams.h"
+#include "platform/signals.h"
 #include "console/terminal.h"
 #include "console/text_screen.h"
 
@@ -33,7 +36,7 @@ SetupEnd endByFailure(const Failure& failure, console::Console* started) {
 // to the file's physical end, past a 1Ah too.
 Failure drawMenu(console::Renderer& renderer, int32_t size) {
   int fd = -1;
-  if (int err = platform::openForReadWrite(makeString(kMenuFile), &fd)) return FAILURE_HERE(err);
+  if (int err = platform::openWritableForReading(makeString(kMenuFile), &fd)) return FAILURE_HERE(err);
   if (int err = console::drawFrom(renderer, console::ByteSource{console::readDescriptor, &fd}, size, console::DrawOptions{false, false, false})) return FAILURE_HERE(err);
   if (int err = platform::closeFile(fd)) return FAILURE_HERE(err);
   return kSucceeded;

@@ -5,8 +5,8 @@
 #include "console/text_screen.h"
 
 #include "common/failure.h"
-#include "common/output_file.h"
-#include "common/text_reader.h"
+#include "files/output_file.h"
+#include "files/text_reader.h"
 
 // How setup ended: a failure (for the failure stop), or the status of a
 // quiet end (0 after a save, 2 for a missing menu, 255 for a break).

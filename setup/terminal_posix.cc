@@ -14,8 +14,9 @@
 
 #include "common/stop.h"
 #include "console/key_decoder.h"
-#include "common/platform.h"
-#include "common/system_calls.h"
+#include "platform/streams.h"
+#include "platform/signals.h"
+#include "platform/system_calls.h"
 #include "console/terminal.h"
 #include "setup/terminal_posix.h"
 #include "console/terminal_writer.h"
@@ -153,10 +154,6 @@ void terminalStart(PosixTerminal& t, int* cursorColumn, int* cursorRow) {
   t.started = true;
   t.isTerminal = sys::isatty(0) && sys::isatty(1);
   t.utf8 = terminalTakesUtf8();
-  if (Stop* stop = currentStop()) {
-    stop->terminal.restore = terminalRestore;
-    stop->terminal.user = &t;
-  }
   if (!t.isTerminal) {
     addFallbackSequences(t.keys);
     return;
@@ -289,6 +286,8 @@ void bellCallback(void* user) { terminalBell(of(user)); }
 void toneCallback(void* user, int frequency, int milliseconds) { terminalTone(of(user), frequency, milliseconds); }
 
 }  // namespace
+
+void joinStop(Stop& stop, PosixTerminal& terminal) { stop.terminal = {terminalRestore, &terminal}; }
 
 TerminalCallbacks posixTerminal(PosixTerminal& terminal) {
   return TerminalCallbacks{&terminal,           startCallback, sizeCallback, flushCallback, readKeyCallback,

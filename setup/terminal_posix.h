@@ -11,6 +11,8 @@
 #include "console/terminal.h"
 #include "console/terminal_writer.h"
 
+struct Stop;
+
 namespace console {
 
 // The terminal's state, owned by setup's main (about 2 MiB, most of it
@@ -32,5 +34,9 @@ struct PosixTerminal {
 // The callbacks on terminal, which must live until the program stops:
 // the program's stop gives the terminal back its modes.
 TerminalCallbacks posixTerminal(PosixTerminal& terminal);
+
+// Makes giving the terminal back its modes and colours (once started) the
+// stop's part; setup's main joins it.
+void joinStop(Stop& stop, PosixTerminal& terminal);
 
 }  // namespace console

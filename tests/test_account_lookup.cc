@@ -11,10 +11,10 @@
 #include <string>
 
 #include "common/diagnostic.h"
-#include "common/platform.h"
-#include "common/posix_files.h"
+#include "platform/account.h"
+#include "platform/posix_files.h"
 #include "common/quoted_text.h"
-#include "common/system_calls.h"
+#include "platform/system_calls.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "common/config.h"
+#include "files/config.h"
 #include "tests/support/support.h"
 
 namespace {

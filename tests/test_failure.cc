@@ -7,6 +7,7 @@
 #include "common/diagnostic.h"
 #include "common/failure.h"
 #include "common/stop.h"
+#include "tests/support/files.h"
 
 #include <memory>
 
@@ -91,7 +92,7 @@ void restoreTerminal(void* user, bool inSignal) {
 void lastPart(bool) { *stopOrder += "last "; }
 
 TEST(Stop, RunsItsPartsInTheirOrderOnce) {
-  Stop* saved = currentStop();
+  Stop* saved = &testStop();
   auto stop = std::make_unique<Stop>();
   std::string order;
   stopOrder = &order;
@@ -110,14 +111,18 @@ TEST(Stop, RunsItsPartsInTheirOrderOnce) {
   stop->terminal = {restoreTerminal, const_cast<char*>("t")};
   runStop(true);
   EXPECT_EQ(order, "terminal:t:signal ");
-  // The notes are the stop's: a note made under one stop is not another's.
+  // The notes are the run's own: a note made in one run's notes is not
+  // another's.
+  auto notes = std::make_unique<diagnostic::Notes>();
+  diagnostic::Notes* before = diagnostic::useNotes(notes.get());
   diagnostic::note("open", "a.ans", ENOENT);
   char line[256];
   EXPECT_NE(diagnostic::format(line, sizeof line), 0u);
-  setStop(saved);
+  diagnostic::useNotes(before);
   diagnostic::clear();
-  setStop(stop.get());
+  diagnostic::useNotes(notes.get());
   EXPECT_NE(diagnostic::format(line, sizeof line), 0u);
+  diagnostic::useNotes(before);
   setStop(saved);
 }
 

@@ -19,13 +19,14 @@
 #include "bulletin/run.h"
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "common/message.h"
-#include "common/system_calls.h"
+#include "platform/message.h"
+#include "platform/system_calls.h"
 #include "render/render_run.h"
 #include "tests/support/support.h"
 #include "tests/support/fault_table.h"
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
+#include "platform/failure_stop.h"
 
 
 using namespace hosttext;
@@ -41,7 +42,9 @@ void runBulletinWith(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"bulletin"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   auto storage = std::make_unique<RunStorage>();
-  stopIfFailed(runBulletin(static_cast<int>(argv.size()), argv.data(), false, *storage));
+  platform::stopIfFailed(joinStop(testStop(), *storage));
+  platform::stopIfFailed(runBulletin(static_cast<int>(argv.size()), argv.data(), false, *storage));
+  rejoinTestOutput();
 }
 
 TEST(FaultTable, EveryCallOfBothModesFailingInTurn) {
@@ -136,6 +139,7 @@ TEST(FaultTable, EveryCallOfTheCheckFailingInTurn) {
   loop.body = [] {
     static const char* const argv[] = {"--check", "t.ans", "o.ans"};
     auto storage = std::make_unique<RunStorage>();
+    platform::stopIfFailed(joinStop(testStop(), *storage));
     int status = runCheck(3, argv, *storage);
     runStop(false);
     _exit(status);
@@ -176,7 +180,8 @@ TEST(FaultTable, EveryCallOfRenderFailingInTurn) {
     loop.body = [argv, argc] {
       diagnostic::setProgramName("render");
       auto storage = std::make_unique<RenderStorage>();
-      quietStop(runRender(argc, const_cast<char**>(argv), *storage));
+      platform::stopIfFailed(joinStop(testStop(), *storage));
+      platform::quietStop(runRender(argc, const_cast<char**>(argv), *storage));
     };
     loop.before = [&] { writeFileBytes(dir / "out", "former"); };
     loop.cleaned = [&](const ChildRun& clean) {

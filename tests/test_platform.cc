@@ -5,11 +5,15 @@
 #include <cerrno>
 
 #include "common/failure.h"
-#include "common/output_file.h"
-#include "common/platform.h"
+#include "files/output_file.h"
+#include "platform/paths.h"
+#include "platform/errors.h"
+#include "platform/input.h"
+#include "platform/replace.h"
+#include "platform/streams.h"
 #include "common/quoted_text.h"
 #include "common/diagnostic.h"
-#include "common/system_calls.h"
+#include "platform/system_calls.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -96,11 +100,11 @@ TEST(OpenForReadWrite, RefusesFilesWithoutWriteBitsEvenForRoot) {
   chmod("ro", 0444);
   writeFileBytes("rw", "x");
   int fd;
-  EXPECT_EQ(platform::openForReadWrite(makeString("ro"), &fd), 5);
-  EXPECT_EQ(platform::openForReadWrite(makeString("rw"), &fd), 0);
+  EXPECT_EQ(platform::openWritableForReading(makeString("ro"), &fd), 5);
+  EXPECT_EQ(platform::openWritableForReading(makeString("rw"), &fd), 0);
   close(fd);
   mkdir("d", 0777);
-  EXPECT_EQ(platform::openForReadWrite(makeString("d"), &fd), 5);
+  EXPECT_EQ(platform::openWritableForReading(makeString("d"), &fd), 5);
 }
 
 TEST(Replace, TargetsThatCannotBeReplaced) {

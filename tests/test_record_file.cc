@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/support.h"
-#include "common/record_file.h"
+#include "files/record_file.h"
 
 // The host's files are read and written through these.
 using namespace files;

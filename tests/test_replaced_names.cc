@@ -17,9 +17,12 @@
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "common/platform.h"
+#include "platform/paths.h"
+#include "platform/input.h"
+#include "platform/replace.h"
+#include "platform/streams.h"
 #include "common/quoted_text.h"
-#include "common/system_calls.h"
+#include "platform/system_calls.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -13,16 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/records.h"
-#include "common/config.h"
+#include "files/records.h"
+#include "files/config.h"
 #include "common/diagnostic.h"
-#include "common/message.h"
+#include "platform/message.h"
 #include "common/quoted_text.h"
 #include "tools/dump_host.h"
 #include "tools/host_text.h"
-#include "common/platform.h"
-#include "common/system_calls.h"
-#include "common/text_reader.h"
+#include "platform/paths.h"
+#include "platform/input.h"
+#include "platform/system_calls.h"
+#include "files/text_reader.h"
 
 using namespace hosttext;
 

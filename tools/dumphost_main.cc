@@ -4,10 +4,13 @@
 #include <string>
 
 #include "common/diagnostic.h"
-#include "common/message.h"
+#include "platform/message.h"
 #include "common/stop.h"
-#include "common/platform.h"
-#include "common/program_info.h"
+#include "platform/notes.h"
+#include "platform/account.h"
+#include "platform/streams.h"
+#include "platform/signals.h"
+#include "platform/program_info.h"
 #include "common/quoted_text.h"
 #include "tools/dump_host.h"
 
@@ -24,8 +27,9 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   // The notes and the outputs not yet complete, for the stop.
   auto stop = std::make_unique<Stop>();
+  auto notes = std::make_unique<diagnostic::Notes>();
   setStop(stop.get());
-  diagnostic::setProgramName(argv[0]);
+  platform::startNotes(*notes, argv[0]);
   // A signal removes what is not yet complete, and a write past the file
   // size limit fails as a full disk instead of ending the tool unannounced.
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);

@@ -13,11 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/config.h"
+#include "files/config.h"
 #include "common/diagnostic.h"
 #include "common/quoted_text.h"
-#include "common/platform.h"
-#include "bulletin/records.h"
+#include "files/records.h"
 
 namespace hosttext {
 

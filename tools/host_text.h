@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/output_file.h"
+#include "files/output_file.h"
 
 namespace hosttext {
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "bulletin/records.h"
-#include "common/config.h"
+#include "files/records.h"
+#include "files/config.h"
 #include "common/diagnostic.h"
-#include "common/output_file.h"
-#include "common/platform.h"
+#include "files/output_file.h"
+#include "platform/paths.h"
+#include "platform/input.h"
+#include "platform/replace.h"
 #include "common/quoted_text.h"
 #include "common/run_storage.h"
 #include "tools/host_text.h"

@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/records.h"
+#include "files/records.h"
 #include "common/diagnostic.h"
-#include "common/message.h"
+#include "platform/message.h"
 #include "common/stop.h"
+#include "platform/notes.h"
 #include "common/quoted_text.h"
-#include "common/platform.h"
-#include "common/program_info.h"
+#include "platform/paths.h"
+#include "platform/input.h"
+#include "platform/account.h"
+#include "platform/streams.h"
+#include "platform/signals.h"
+#include "platform/program_info.h"
 #include "common/run_storage.h"
 #include "tools/host_text.h"
 
@@ -56,6 +61,8 @@ bool wholeForBulletin(const int64_t (&counts)[3], std::string& error) {
 // block the description is read in.
 struct MkhostStorage {
   Stop stop;
+  diagnostic::Notes notes;
+  files::OutputSet outputs;  // the writer's, for the stop
   HostWriter writer;
   char block[64 * 1024];
 };
@@ -128,7 +135,11 @@ int main(int argc, char** argv) {
   if (!storage) return 1;
   // The notes and the outputs not yet complete, for the stop.
   setStop(&storage->stop);
-  diagnostic::setProgramName(argv[0]);
+  platform::startNotes(storage->notes, argv[0]);
+  for (files::OutputFile* out : {&storage->writer.records[0], &storage->writer.records[1],
+                                 &storage->writer.records[2], &storage->writer.config})
+    if (failed(files::joinOutput(storage->outputs, *out))) return 1;
+  files::joinStop(storage->stop, storage->outputs);
   // A signal removes what is not yet complete, and a write past the file
   // size limit fails as a full disk instead of ending the tool unannounced.
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);

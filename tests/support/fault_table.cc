@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "common/failure.h"
-#include "common/system_calls.h"
+#include "platform/system_calls.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -89,7 +89,7 @@ ChildRun inChild(const std::string& dir, long long k, const std::function<void()
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (Stop* stop = currentStop()) stop->last = reportCalls;
+    testStop().last = reportCalls;
     if (plan.withoutProc) hideProc();
     platform::sys::resetCalls();
     platform::sys::failCall(k, plan.err);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "common/stop.h"
+#include "platform/notes.h"
 
 std::string readFileBytes(const std::string& path) {
   struct stat st;
@@ -28,12 +29,24 @@ void writeFileBytes(const std::string& path, const std::string& bytes) {
 }
 // The tests' own stop, named before any test runs, so that the code under
 // test notes its failures as in a program.
+// Its outputs part abandons testOutput(), as a program's main joins its own.
 namespace {
 struct TestStop {
   Stop* stop = new Stop{};
-  TestStop() { setStop(stop); }
-} testStop;
+  diagnostic::Notes* notes = new diagnostic::Notes{};
+  files::OutputSet* outputs = new files::OutputSet{};
+  TestStop() {
+    setStop(stop);
+    platform::startNotes(*notes, "bulletin");
+    if (failed(files::joinOutput(*outputs, testOutput()))) std::abort();
+    files::joinStop(*stop, *outputs);
+  }
+} theTestStop;
 }  // namespace
+
+Stop& testStop() { return *theTestStop.stop; }
+
+void rejoinTestOutput() { files::joinStop(*theTestStop.stop, *theTestStop.outputs); }
 
 files::TextReader& testReader() {
   static auto* reader = new files::TextReader{};

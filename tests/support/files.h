@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/output_file.h"
-#include "common/text_reader.h"
+#include "files/output_file.h"
+#include "files/text_reader.h"
 
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
@@ -27,6 +27,12 @@ std::vector<std::string> splitLines(const std::string& text);
 // programs' steps go through (a program's main makes its own).
 files::TextReader& testReader();
 files::OutputFile& testOutput();
+// The tests' own stop, named before any test runs: what a program's main
+// names, with testOutput() joined to it. A test that plays a main in a
+// child joins its run's outputs to it.
+Stop& testStop();
+// Joins testOutput() to it again, in place of a run's outputs that go.
+void rejoinTestOutput();
 
 // A fresh directory, removed with everything in it at the end of the test.
 struct TempDir {

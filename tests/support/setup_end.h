@@ -6,11 +6,12 @@
 #include "setup/setup_run.h"
 #include "tests/support/support.h"
 #include "tests/support/terminal_script.h"
+#include "platform/failure_stop.h"
 
 // A run of setup on the test's console, through the test's reader and output.
 inline SetupEnd runTestSetup() { return runSetup(console::testConsole(), testReader(), testOutput()); }
 
 [[noreturn]] inline void endAsSetupEnded(const SetupEnd& end) {
-  stopIfFailed(end.failure);
-  quietStop(end.status);
+  platform::stopIfFailed(end.failure);
+  platform::quietStop(end.status);
 }

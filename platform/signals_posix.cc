@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "common/stop.h"
-#include "common/platform.h"
-#include "common/system_calls.h"
-#include "common/posix_files.h"
+#include "platform/signals.h"
+#include "platform/system_calls.h"
+#include "platform/posix_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SANITIZED_BUILD 1

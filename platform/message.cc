@@ -1,7 +1,7 @@
-#include "common/message.h"
+#include "platform/message.h"
 
 #include "common/diagnostic.h"
-#include "common/platform.h"
+#include "platform/streams.h"
 
 namespace message {
 

@@ -1,12 +1,13 @@
-#include "common/config.h"
+#include "files/config.h"
 
 #include <cstdio>
 
 #include "common/diagnostic.h"
-#include "common/output_file.h"
-#include "common/program_info.h"
-#include "common/platform.h"
-#include "common/text_reader.h"
+#include "files/output_file.h"
+#include "platform/program_info.h"
+#include "platform/input.h"
+#include "platform/account.h"
+#include "files/text_reader.h"
 
 // The host's files are read and written through these.
 using namespace files;

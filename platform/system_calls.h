@@ -1,10 +1,11 @@
 // Every system call of the programs (the platform layer, the host tools,
 // the terminal, the signals and the identity calls) goes through one table
-// of named entries. A test can then fail call number k of any kind from
-// inside the process, and count the calls that a run makes; the calls
-// themselves are the system's, in the table unless a test puts another in
-// their place. The few that cannot fail are counted by entry but never
-// made to fail.
+// of named entries. Built for the tests (BULLETIN_TESTING), a test can
+// then fail call number k of any kind from inside the process, and count
+// the calls that a run makes; the calls themselves are the system's, in
+// the table unless a test puts another in their place. The few that
+// cannot fail are counted by entry but never made to fail. The installed
+// programs' table holds the system's calls and nothing more.
 #pragma once
 
 #include <dirent.h>
@@ -96,6 +97,8 @@ PLATFORM_SURE_CALLS(PLATFORM_DECLARE_CALL)
 
 // The entries' names in the table's order; null past the last.
 const char* callName(int index);
+
+// The rest is built only for the tests (BULLETIN_TESTING).
 
 // Puts function (of the entry's own type) in the place of the call named
 // name; null puts the system's call back. False for an unknown name.

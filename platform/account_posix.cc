@@ -14,9 +14,10 @@
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "common/platform.h"
-#include "common/posix_files.h"
-#include "common/system_calls.h"
+#include "platform/paths.h"
+#include "platform/account.h"
+#include "platform/posix_files.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

@@ -1,10 +1,12 @@
-#include "common/output_file.h"
+#include "files/output_file.h"
 
 #include <cstring>
 
 #include "common/decimal.h"
-#include "common/probe.h"
+#include "files/probe.h"
+#include "common/diagnostic.h"
 #include "common/stop.h"
+#include "platform/streams.h"
 
 namespace files {
 
@@ -12,32 +14,8 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0102;
 
-// No longer known to the program's stop; whether it was.
-bool forget(OutputFile* out) {
-  Stop* stop = currentStop();
-  if (!stop) return false;
-  bool known = false;
-  for (auto& slot : stop->outputs)
-    if (slot == out) slot = nullptr, known = true;
-  return known;
-}
-
-// Known to the program's stop, which abandons it unless it is complete.
-void remember(OutputFile* out) {
-  Stop* stop = currentStop();
-  if (!stop) return;
-  for (auto& slot : stop->outputs)
-    if (slot == out) return;
-  for (auto& slot : stop->outputs) {
-    if (!slot) {
-      slot = out;
-      return;
-    }
-  }
-}
-
-// An output about to begin its replacement: known to the stop before its
-// new file is made, so that no signal comes between the making and the
+// An output about to begin its replacement: pending for the stop before
+// its new file is made, so that no signal comes between the making and the
 // knowing (a replacement that has made nothing yet abandons nothing). A
 // probe's output is only prepared: nothing is made, nothing to abandon.
 void beginning(OutputFile& out) {
@@ -47,26 +25,23 @@ void beginning(OutputFile& out) {
   out.target.tempName[0] = '\0';
   out.target.inPlace = false;
   out.target.fd = -1;
-  if (!out.probe) remember(&out);
+  out.pending = !out.probe;
 }
 
 // An output whose replacement has begun (err 0) or failed to.
 Failure begun(OutputFile& out, int err, SourceLocation where) {
   if (!err) return kSucceeded;
-  forget(&out);
+  out.pending = false;
   return Failure{err, where};
 }
 
-}  // namespace
-
-// On the failure stop: unfinished temporary files go; what a direct output
-// (standard output, a device) was given so far is still delivered, but not
-// from a signal handler, which may have interrupted the buffer's update.
-void abandonOutputs(Stop& stop, bool inSignal) {
-  for (auto& slot : stop.outputs) {
-    if (!slot) continue;
-    OutputFile* out = slot;
-    slot = nullptr;
+// The stop's part: each pending output of the set is abandoned once.
+void abandonSet(void* user, bool inSignal) {
+  OutputSet& set = *static_cast<OutputSet*>(user);
+  for (int i = 0; i < set.count; ++i) {
+    OutputFile* out = set.outputs[i];
+    if (!out->pending) continue;
+    out->pending = false;
     // writeAll notes nothing: the reason of the stop in progress stays.
     if (out->target.inPlace && !inSignal) platform::writeAll(out->target.fd, out->buffer, out->filled, false);
     out->filled = 0;
@@ -74,8 +49,24 @@ void abandonOutputs(Stop& stop, bool inSignal) {
   }
 }
 
+}  // namespace
+
+Failure joinOutput(OutputSet& set, OutputFile& out) {
+  for (int i = 0; i < set.count; ++i)
+    if (set.outputs[i] == &out) return kSucceeded;
+  if (set.count == kMaxOutputs) {
+    diagnostic::note("join an output to the stop", nullptr, 0, "the stop already holds as many outputs as it can");
+    return FAILURE_HERE(kTooManyOpenFiles);
+  }
+  set.outputs[set.count++] = &out;
+  return kSucceeded;
+}
+
+void joinStop(Stop& stop, OutputSet& set) { stop.outputs = {abandonSet, &set}; }
+
 void abandonOutput(OutputFile& out) {
-  bool known = forget(&out);
+  bool known = out.pending;
+  out.pending = false;
   out.filled = 0;
   if (known) platform::abandonReplace(&out.target);
 }
@@ -122,7 +113,7 @@ Failure closeOutput(OutputFile& out) {
   if (hasFailed(out)) return out.failure;
   if (out.probe) return kSucceeded;
   if (int err = platform::commitReplace(&out.target)) return FAILURE_HERE(err);
-  forget(&out);
+  out.pending = false;
   return kSucceeded;
 }
 

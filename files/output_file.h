@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "common/failure.h"
-#include "common/platform.h"
+#include "platform/paths.h"
+#include "platform/replace.h"
+#include "platform/probe.h"
 #include "common/pstring.h"
 #include "common/slack.h"
 
@@ -21,6 +23,7 @@ constexpr size_t kOutputBlock = 256 * 1024;
 
 struct OutputFile {
   const Probe* probe;  // a probe run's (probe.h), or null; kept by every create
+  bool pending;        // its replacement begun and not yet complete or abandoned
   platform::Replacement target;
   bool inMemory;  // no file: the block is all there is (createMemoryOutput)
   uint32_t filled;
@@ -38,9 +41,21 @@ Failure createOutput(OutputFile& out, const PString& path);
 // The same for a path with slashes (a Linux tool's command line).
 Failure createOutputPath(OutputFile& out, const char* path, platform::Spelling spelling);
 
-// The stop's first part (stop.h): every output not yet complete is
-// abandoned, its new file removed.
-void abandonOutputs(Stop& stop, bool inSignal);
+// The outputs that a program's stop abandons when they are not complete:
+// its main joins each output it made (joinOutput) and the set to its stop
+// (joinStop). A set holds kMaxOutputs; one more is a failure, never a drop.
+constexpr int kMaxOutputs = 4;
+struct OutputSet {
+  OutputFile* outputs[kMaxOutputs];
+  int count;
+};
+
+// Joins out to set: 4, with the reason noted, when the set is full.
+Failure joinOutput(OutputSet& set, OutputFile& out);
+
+// Makes abandoning set the stop's first part (stop.h): every output not
+// yet complete is abandoned, its new file removed.
+void joinStop(Stop& stop, OutputSet& set);
 
 // Gives up one output: its new file, if begun and not complete, goes; the
 // target stays as it was.

@@ -1,11 +1,12 @@
-#include "common/record_file.h"
+#include "files/record_file.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "common/platform.h"
+#include "platform/paths.h"
+#include "platform/input.h"
 
 namespace files {
 
@@ -24,7 +25,7 @@ Failure shortRecord(const RecordFile& f, uint32_t got, SourceLocation where) {
 }
 
 Failure openAtStart(RecordFile& f) {
-  if (int err = platform::openForReadWrite(f.path, &f.fd)) return FAILURE_HERE(err);
+  if (int err = platform::openWritableForReading(f.path, &f.fd)) return FAILURE_HERE(err);
   f.isOpen = true;
   if (int err = platform::fileSize(f.fd, &f.size)) return FAILURE_HERE(err);
   f.position = 0;

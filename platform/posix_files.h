@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "common/platform.h"
+#include "platform/input.h"
+#include "platform/paths.h"
 #include "common/pstring.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "common/pstring.h"
-#include "common/record_file.h"
+#include "files/record_file.h"
 #include "common/slack.h"
 
 namespace bulletin {

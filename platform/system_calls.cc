@@ -1,4 +1,4 @@
-#include "common/system_calls.h"
+#include "platform/system_calls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,6 +28,8 @@ enum CallIndex {
 #undef PLATFORM_CALL_INDEX
   kCallCount
 };
+
+#ifdef BULLETIN_TESTING
 
 struct Entry {
   const char* name;
@@ -118,5 +120,32 @@ void failCall(long long k, int err) {
 }
 
 const char* failedCallName() { return failedName; }
+
+#else  // the installed programs: the table's calls, and nothing more
+
+// Read only: the system's own calls, by name.
+struct Entry {
+  const char* name;
+  void* system;
+};
+
+const Entry table[kCallCount] = {
+#define PLATFORM_CALL_ENTRY(name, result, parameters, arguments) {#name, reinterpret_cast<void*>(&real_##name)},
+    PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_ENTRY)
+    PLATFORM_SURE_CALLS(PLATFORM_CALL_ENTRY)
+#undef PLATFORM_CALL_ENTRY
+};
+
+}  // namespace
+
+#define PLATFORM_CALL_WRAPPER(name, result, parameters, arguments) \
+  result name parameters { return reinterpret_cast<result(*) parameters>(table[k_##name].system) arguments; }
+PLATFORM_SYSTEM_CALLS(PLATFORM_CALL_WRAPPER)
+PLATFORM_SURE_CALLS(PLATFORM_CALL_WRAPPER)
+#undef PLATFORM_CALL_WRAPPER
+
+const char* callName(int index) { return index >= 0 && index < kCallCount ? table[index].name : nullptr; }
+
+#endif
 
 }  // namespace platform::sys

@@ -1,11 +1,12 @@
-#include "common/text_reader.h"
+#include "files/text_reader.h"
 
 #include <cstdio>
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "common/platform.h"
-#include "common/probe.h"
+#include "platform/input.h"
+#include "platform/probe.h"
+#include "files/probe.h"
 
 namespace files {
 

@@ -1,11 +1,11 @@
-#include "common/program_info.h"
+#include "platform/program_info.h"
 
 #include <cstring>
 
 #include <string>
 
 #include "common/diagnostic.h"
-#include "common/message.h"
+#include "platform/message.h"
 #include "common/quoted_text.h"
 
 #ifndef BULLETIN_VERSION

@@ -13,9 +13,13 @@
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
-#include "common/platform.h"
-#include "common/posix_files.h"
-#include "common/system_calls.h"
+#include "platform/paths.h"
+#include "platform/errors.h"
+#include "platform/input.h"
+#include "platform/probe.h"
+#include "platform/streams.h"
+#include "platform/posix_files.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 
@@ -337,7 +341,7 @@ int openRecords(const char* path, Spelling spelling, bool needWrite, int* fd) {
   return 0;
 }
 
-int openForReadWrite(const PString& path, int* fd) {
+int openWritableForReading(const PString& path, int* fd) {
   char used[kLinuxPathMax];
   slashPath(path, used);
   return openRecords(used, Spelling::kHost, true, fd);

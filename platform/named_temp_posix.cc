@@ -14,8 +14,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/posix_files.h"
-#include "common/system_calls.h"
+#include "platform/posix_files.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

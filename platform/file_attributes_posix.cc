@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/posix_files.h"
-#include "common/system_calls.h"
+#include "platform/posix_files.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/failure.h"
-#include "common/platform.h"
+#include "platform/input.h"
 #include "common/pstring.h"
 #include "common/slack.h"
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/platform.h"
+#include "platform/probe.h"
 #include "common/pstring.h"
 
 namespace files {

@@ -1,0 +1,40 @@
+// Root's trust in a board, and the account a root run takes on
+// (account_posix.cc).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// What a run as root became (account_posix.cc).
+struct AccountChange {
+  bool changed = false;  // root took on another account
+  uint32_t uid = 0;      // the user the run is now
+};
+
+// Run by root (effective user id 0), with fd the open "top10.cfg" and
+// folderFd the directory that holds it (-1: the current one): the file is
+// trusted only as far as the directories through which it is reached (the
+// current one and folderFd) let no account but its owner and root replace
+// it (othersMayReplaceIn), or the run stops with 5, the reason naming the
+// directory, its owner and mode, and the mend. Then, when the file belongs
+// to another account, the run becomes that account (its groups from the
+// account database, then its group and user ids, real, effective and
+// saved) and makes sure it cannot become root again; a root-owned file
+// that another account may write is refused with 5, and so is an owner
+// without an account. Anyone else goes on unchanged. shown names the file
+// in the reason.
+int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change);
+
+// Run by root on a host tool's directory path (slashes): when it exists
+// and belongs to another account, the tool becomes that account as
+// takeOnOwner does, before it opens anything there; an existing directory
+// of root's that another account may write is refused with 5. A missing
+// one is left to the tool. Anyone else goes on unchanged.
+int takeOnDirectoryOwner(const char* path, AccountChange* change);
+
+// "name (uid N)", or "uid N" for an id without an account; quoted.
+void describeAccount(uint32_t uid, char* out, size_t room);
+
+}  // namespace platform
