@@ -72,4 +72,14 @@ int findEntry(const PString& name, bool* found, int32_t* size);
 // entry (a dangling link too) is there.
 int findPath(const char* path, bool* found);
 
+// Whether nothing at all is at path (the system says so, ENOENT), noting
+// nothing: for a message that says what to install.
+bool nothingAt(const char* path);
+
+// What is at a plain path, as a look at it (with followLinks, through a
+// link) sees it, with no rule: a tool's report of a folder. A path missing
+// on the way is missing; another failure is noted ("examine").
+enum class PathSeen { kMissing, kDirectory, kOther };
+int examinePath(const char* path, bool followLinks, PathSeen* seen);
+
 }  // namespace platform

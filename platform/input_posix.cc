@@ -468,6 +468,27 @@ int findPath(const char* path, bool* found) {
   return lookFor(path, found, &st);
 }
 
+bool nothingAt(const char* path) { return sys::access(path, F_OK) != 0 && errno == ENOENT; }
+
+int examinePath(const char* path, bool followLinks, PathSeen* seen) {
+  struct stat st;
+  if (sys::fstatat(AT_FDCWD, path, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+    *seen = S_ISDIR(st.st_mode) ? PathSeen::kDirectory : PathSeen::kOther;
+    return 0;
+  }
+  int err = errno;
+  if (err == ENOENT || err == ENOTDIR) {
+    *seen = PathSeen::kMissing;
+    return 0;
+  }
+  diagnostic::note("examine", path, err);
+  return errorForErrno(err, false);
+}
+
+bool isTerminal(int fd) { return sys::isatty(fd) != 0; }
+
+bool currentFolder(char* out, size_t room) { return sys::getcwd(out, room) != nullptr; }
+
 // Nothing more can be said when these fail.
 void writeStandardOutput(const void* bytes, size_t count) { writeAll(1, bytes, count, false); }
 void writeStandardError(const void* bytes, size_t count) { writeAll(2, bytes, count, false); }

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/paths.h"
 #include "platform/system_calls.h"
 
 namespace platform {
 
 namespace {
-
-bool currentFolder(char* out, size_t room) { return sys::getcwd(out, room) != nullptr; }
 
 bool descriptorPath(int fd, char* out, size_t room) {
   char link[40];
@@ -22,7 +21,7 @@ bool descriptorPath(int fd, char* out, size_t room) {
 }  // namespace
 
 void startNotes(diagnostic::Notes& notes, const char* argv0) {
-  notes.system = {currentFolder, descriptorPath};
+  notes.system = {platform::currentFolder, descriptorPath};
   diagnostic::useNotes(&notes);
   diagnostic::setProgramName(argv0);
 }

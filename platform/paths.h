@@ -19,6 +19,9 @@ constexpr size_t kLinuxPathMax = 4096;
 // Linux tool's command line names files exactly, with slashes.
 enum class Spelling { kHost, kExact };
 
+// The current folder's path; false when the system cannot tell it.
+bool currentFolder(char* out, size_t room);
+
 // The host path with every backslash as a slash, as messages name it; a
 // NUL ends the name. out has room for kLinuxPathMax bytes.
 void slashPath(const PString& path, char* out);

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/input.h"
 #include "platform/paths.h"
 #include "common/pstring.h"
 

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "common/pstring.h"
-#include "platform/input.h"
-#include "platform/replace.h"
+#include "platform/paths.h"
 
 namespace platform {
+
+struct OpenJudge;
+struct Replacement;
 
 // What a probe open found (bulletin --check).
 enum class InputSeen { kRegular, kFifo, kOther };

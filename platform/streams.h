@@ -17,6 +17,9 @@ int writeBytes(int fd, const void* buffer, size_t count);
 // terminal's reset can use it.
 int writeAll(int fd, const void* buffer, size_t count, bool stopAtBreak);
 
+// Whether fd is a terminal.
+bool isTerminal(int fd);
+
 void writeStandardOutput(const void* bytes, size_t count);
 void writeStandardError(const void* bytes, size_t count);
 

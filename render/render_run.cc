@@ -11,14 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/system_calls.h"
 #include "common/diagnostic.h"
 #include "platform/message.h"
 #include "common/failure.h"
 #include "files/output_file.h"
 #include "platform/paths.h"
-#include "platform/input.h"
 #include "platform/streams.h"
+#include "platform/input.h"
 #include "platform/signals.h"
 #include "common/quoted_text.h"
 #include "platform/program_info.h"
@@ -131,7 +130,7 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   Options o;
   std::string error;
-  if (!parseOptions(argc, argv, platform::sys::isatty(1) != 0, &o, &error)) {
+  if (!parseOptions(argc, argv, platform::isTerminal(1), &o, &error)) {
     message::say(error + "\nTry '" + diagnostic::programName() + " --help'.");
     return 2;
   }
@@ -142,7 +141,7 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
     const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
     if (loadPsfFont(font, fontPath) != 0) {
       // The console's font is a package's: the reason line names it.
-      if (!o.font && platform::sys::access(kConsoleFont, F_OK) != 0 && errno == ENOENT)
+      if (!o.font && platform::nothingAt(kConsoleFont))
         diagnostic::note("open", kConsoleFont, 0,
                          "No such file or directory: install Debian's console-data, or name a PSF font with --font FILE");
       return reportNoted(fontPath);

@@ -12,7 +12,6 @@
 #include "common/run_storage.h"
 #include "common/stop.h"
 #include "platform/notes.h"
-#include "platform/system_calls.h"
 #include "platform/failure_stop.h"
 
 namespace {
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
   const char* said = nullptr;
   if (end.status == kFileNotFound) {
     char here[platform::kLinuxPathMax];
-    if (!platform::sys::getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "%s", ".");
+    if (!platform::currentFolder(here, sizeof here)) std::snprintf(here, sizeof here, "%s", ".");
     std::snprintf(line, sizeof line,
                   "%s: there is no install.ans, the menu it draws, in %s: copy the example's, %s/install.ans\n",
                   diagnostic::programName(), diagnostic::quotedText(here).c_str(), examplesDirectory());

@@ -3,10 +3,13 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
+#include "common/quoted_text.h"
 #include "common/stop.h"
+#include "files/output_file.h"
 #include "tests/support/files.h"
 
 #include <memory>
@@ -124,6 +127,38 @@ TEST(Stop, RunsItsPartsInTheirOrderOnce) {
   EXPECT_NE(diagnostic::format(line, sizeof line), 0u);
   diagnostic::useNotes(before);
   setStop(saved);
+}
+
+// The stop holds what its main joins to it; one output more than it can
+// hold is a failure with its reason, never an output the stop forgets.
+TEST(Stop, AFifthOutputIsAFailureWithItsReason) {
+  files::OutputSet set{};
+  std::vector<std::unique_ptr<files::OutputFile>> outputs;
+  for (int i = 0; i < files::kMaxOutputs; ++i) {
+    outputs.push_back(std::make_unique<files::OutputFile>());
+    EXPECT_EQ(files::joinOutput(set, *outputs.back()).number, 0) << i;
+  }
+  // One joined again takes no second place.
+  EXPECT_EQ(files::joinOutput(set, *outputs[0]).number, 0);
+  diagnostic::clear();
+  auto fifth = std::make_unique<files::OutputFile>();
+  EXPECT_EQ(files::joinOutput(set, *fifth).number, 4);
+  EXPECT_EQ(diagnostic::notedReason(), "cannot join an output to the stop: the stop already holds as many outputs as it can");
+  EXPECT_EQ(set.count, files::kMaxOutputs);
+  diagnostic::clear();
+}
+
+// A ninth open file goes unnamed: a failure on the first still names the
+// first, never the ninth.
+TEST(Notes, ANameWithoutRoomTakesNoOtherFilesPlace) {
+  for (int fd = 100; fd < 108; ++fd) diagnostic::nameFile(fd, ("/n/file" + std::to_string(fd)).c_str());
+  diagnostic::nameFile(108, "/n/ninth");
+  diagnostic::noteOnFile("read", 100, EIO);
+  EXPECT_EQ(diagnostic::notedReason(), "cannot read /n/file100: Input/output error");
+  diagnostic::noteOnFile("read", 107, EIO);
+  EXPECT_EQ(diagnostic::notedReason(), "cannot read /n/file107: Input/output error");
+  for (int fd = 100; fd < 109; ++fd) diagnostic::forgetFile(fd);
+  diagnostic::clear();
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "tools/host_text.h"
 #include "platform/paths.h"
 #include "platform/input.h"
-#include "platform/system_calls.h"
 #include "files/text_reader.h"
 
 using namespace hosttext;
@@ -112,14 +111,12 @@ bool dumpRecords(Dump& d, const std::string& dir, const RecordKind& kind) {
 
 int hosttext::dumpHost(const std::string& dir) {
   const char* name = diagnostic::programName();
-  struct stat st;
-  int err = platform::sys::fstatat(AT_FDCWD, dir.c_str(), &st, 0) == 0 ? 0 : errno;
-  if (err != 0 && err != ENOENT && err != ENOTDIR) {
-    diagnostic::note("examine", dir.c_str(), err);
+  platform::PathSeen seen;
+  if (platform::examinePath(dir.c_str(), true, &seen) != 0) {
     writeNotedReason();
     return 1;
   }
-  if (err != 0 || !S_ISDIR(st.st_mode)) {
+  if (seen != platform::PathSeen::kDirectory) {
     char shown[diagnostic::kReasonRoom];
     diagnostic::quote(dir.c_str(), shown, sizeof shown);
     message::toError(std::string(name) + ": " + shown + ": no such directory\n");
@@ -128,12 +125,12 @@ int hosttext::dumpHost(const std::string& dir) {
   int status = 0;
   std::string config = dir + "/" + kConfigFileName;
   // No top10.cfg is a host without one; any other failure to look is one.
-  err = platform::sys::fstatat(AT_FDCWD, config.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-  bool hasConfig = err == 0;
-  if (!hasConfig && err != ENOENT) {
-    diagnostic::note("examine", config.c_str(), err);
+  bool hasConfig = false;
+  if (platform::examinePath(config.c_str(), false, &seen) != 0) {
     writeNotedReason();
     status = 1;
+  } else {
+    hasConfig = seen != platform::PathSeen::kMissing;
   }
   Dump d{{}, false, {}};
   // What was dumped before a failure goes out before its reason.
