@@ -54,7 +54,7 @@ struct Check {
 };
 
 void report(Check& c, const std::string& line) {
-  if (!c.reportLost && !message::toOutput(std::string(diagnostic::programName()) + ": check: " + line + "\n"))
+  if (!c.reportLost && !platform::message::toOutput(std::string(diagnostic::programName()) + ": check: " + line + "\n"))
     c.reportLost = true;
 }
 
@@ -150,7 +150,7 @@ void closed(void* user) {
 // Each folder value whose names a run would cut (cut_names.h), once: the
 // first such name of the words given, or, without words, a value that
 // leaves no room for any name (the host files' names are always known).
-void warnOfCutNames(Check& c, const Config& config, const CommandLine& line) {
+void warnOfCutNames(Check& c, const files::Config& config, const CommandLine& line) {
   struct Folder {
     const char* what;
     int line;
@@ -160,7 +160,7 @@ void warnOfCutNames(Check& c, const Config& config, const CommandLine& line) {
   } folders[3] = {{"system directory", 1, dataFolder(config), {}, 0},
                   {"output directory", 3, config.outputDir, {}, 0},
                   {"template directory", 4, config.templateDir, {}, 0}};
-  const PString hostNames[3] = {makeString(kUsersFileName), makeString(kCallersFileName), makeString(kHistoryFileName)};
+  const PString hostNames[3] = {makeString(files::kUsersFileName), makeString(files::kCallersFileName), makeString(files::kHistoryFileName)};
   for (const PString& name : hostNames) folders[0].names[folders[0].count++] = view(name);
   bool listing = isUserListMode(line);
   if (line.parameter[1].length > 0) {
@@ -187,7 +187,7 @@ void warnOfCutNames(Check& c, const Config& config, const CommandLine& line) {
   }
 }
 
-void configured(void* user, const Config& config, const CommandLine& line, const platform::AccountChange& change,
+void configured(void* user, const files::Config& config, const CommandLine& line, const platform::AccountChange& change,
                 bool lineFeed) {
   Check& c = *static_cast<Check*>(user);
   c.configured = true;
@@ -259,7 +259,7 @@ int runCheck(int argc, const char* const* argv, RunStorage& storage) {
   report(c, summary);
   if (c.reportLost) {
     // The verdict cannot be read: the check has failed.
-    message::toError(diagnostic::notedLine());
+    platform::message::toError(diagnostic::notedLine());
     return 1;
   }
   return c.failures == 0 ? 0 : 1;

@@ -29,12 +29,12 @@ CommandLine splitCommandLine(int argc, const char* const* argv) {
   return line;
 }
 
-PString outputPath(const Config& config, const CommandLine& line, int parameter) {
+PString outputPath(const files::Config& config, const CommandLine& line, int parameter) {
   if (line.preview) return PString{};
   return composePath(config.outputDir, view(line.parameter[parameter]));
 }
 
-Failure sayIfOutputCut(Failure f, const Config& config, const CommandLine& line, int parameter) {
+Failure sayIfOutputCut(Failure f, const files::Config& config, const CommandLine& line, int parameter) {
   return line.preview ? f : sayIfCut(f, config.outputDir, view(line.parameter[parameter]));
 }
 

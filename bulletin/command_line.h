@@ -19,10 +19,10 @@ CommandLine splitCommandLine(int argc, const char* const* argv);
 
 // The output's path: outputDir and the parameter's name, or an empty path
 // (standard output) for a preview.
-PString outputPath(const Config& config, const CommandLine& line, int parameter);
+PString outputPath(const files::Config& config, const CommandLine& line, int parameter);
 
 // f, told that the output's name was cut if it was (cut_names.h).
-Failure sayIfOutputCut(Failure f, const Config& config, const CommandLine& line, int parameter);
+Failure sayIfOutputCut(Failure f, const files::Config& config, const CommandLine& line, int parameter);
 
 // Parameter 1 is exactly "/us".
 bool isUserListMode(const CommandLine& line);

@@ -30,9 +30,9 @@ uint64_t nameTag(TextView name) {
 constexpr uint64_t kFoundTag = ~uint64_t{0} >> 8;
 
 void setKeys(EntryLookup& lookup, const uint8_t* callers) {
-  lookup.remaining = kRecentCallers;
-  for (int k = 1; k <= kRecentCallers; ++k) {
-    lookup.key[k] = upperString(callerName(callers + static_cast<size_t>(k - 1) * kCallerRecordSize));
+  lookup.remaining = files::kRecentCallers;
+  for (int k = 1; k <= files::kRecentCallers; ++k) {
+    lookup.key[k] = upperString(files::callerName(callers + static_cast<size_t>(k - 1) * files::kCallerRecordSize));
     lookup.keyTag[k] = nameTag(view(lookup.key[k]));
     lookup.found[k] = false;
     clearString(lookup.answers[k]);
@@ -40,16 +40,16 @@ void setKeys(EntryLookup& lookup, const uint8_t* callers) {
 }
 
 void matchRecord(EntryLookup& lookup, const uint8_t* record) {
-  TextView name = userName(record);
+  TextView name = files::userName(record);
   uint64_t tag = nameTag(name);
   bool any = false;
-  for (int k = 1; k <= kRecentCallers; ++k) any |= lookup.keyTag[k] == tag;
+  for (int k = 1; k <= files::kRecentCallers; ++k) any |= lookup.keyTag[k] == tag;
   if (!any) return;
-  for (int k = 1; k <= kRecentCallers; ++k) {
+  for (int k = 1; k <= files::kRecentCallers; ++k) {
     if (lookup.found[k] || lookup.keyTag[k] != tag || !sameText(name, view(lookup.key[k]))) continue;
     lookup.found[k] = true;
     lookup.keyTag[k] = kFoundTag;
-    TextView pipe = userPipeText(record);
+    TextView pipe = files::userPipeText(record);
     appendBytes(lookup.answers[k], pipe.chars, pipe.length);
     --lookup.remaining;
   }
@@ -69,8 +69,8 @@ Failure scanUsers(EntryLookup& lookup, RecordFile& users) {
 
 void prepareEntryLookup(EntryLookup& lookup, const RecordFile& callers, PString* answers) {
   lookup.answers = answers;
-  for (int k = 1; k <= kRecentCallers; ++k) clearString(answers[k]);
-  uint8_t ahead[kRecentCallers * kCallerRecordSize];
+  for (int k = 1; k <= files::kRecentCallers; ++k) clearString(answers[k]);
+  uint8_t ahead[files::kRecentCallers * files::kCallerRecordSize];
   size_t got = peekFromStart(callers, ahead, sizeof ahead);
   lookup.prepared = got == sizeof ahead;
   if (lookup.prepared) setKeys(lookup, ahead);
@@ -81,10 +81,10 @@ void observeUserForEntries(void* state, const uint8_t* record) {
   if (lookup.prepared && lookup.remaining > 0) matchRecord(lookup, record);
 }
 
-Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]) {
+Failure settleEntryLookup(EntryLookup& lookup, RecordFile& users, const files::CallerRecord (&callers)[files::kRecentCallers + 1]) {
   bool same = lookup.prepared;
-  for (int k = 1; same && k <= kRecentCallers; ++k)
-    same = sameString(lookup.key[k], upperString(callerName(callers[k].bytes)));
+  for (int k = 1; same && k <= files::kRecentCallers; ++k)
+    same = sameString(lookup.key[k], upperString(files::callerName(callers[k].bytes)));
   if (same) return kSucceeded;
   setKeys(lookup, callers[1].bytes);
   return scanUsers(lookup, users);

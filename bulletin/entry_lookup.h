@@ -16,9 +16,9 @@ namespace bulletin {
 struct EntryLookup {
   bool prepared;  // keys came from the look ahead
   int remaining;  // slots not yet found
-  PString key[kRecentCallers + 1];
-  uint64_t keyTag[kRecentCallers + 1];
-  bool found[kRecentCallers + 1];
+  PString key[files::kRecentCallers + 1];
+  uint64_t keyTag[files::kRecentCallers + 1];
+  bool found[files::kRecentCallers + 1];
   PString* answers;  // [kRecentCallers + 1]; empty for a caller no user matches
 };
 
@@ -31,6 +31,6 @@ void observeUserForEntries(void* lookup, const uint8_t* record);
 
 // A step of its own after the callers are loaded: if the look ahead did
 // not hold the callers that were then loaded, scans "Users.dat" for them.
-Failure settleEntryLookup(EntryLookup& lookup, files::RecordFile& users, const CallerRecord (&callers)[kRecentCallers + 1]);
+Failure settleEntryLookup(EntryLookup& lookup, files::RecordFile& users, const files::CallerRecord (&callers)[files::kRecentCallers + 1]);
 
 }  // namespace bulletin

@@ -31,7 +31,7 @@ bool writeHistoryCode(OutputFile& out, const HistoryTotals& t, uint8_t c1, uint8
   if (c1 != 'T' && c1 != 'C') return false;
   const HistoryCode* code = historyCodeFor(c2);
   if (!code) return false;
-  if (c1 == 'T') writeNumberValue(out, historyCounter(t.newest.bytes, code->counter));
+  if (c1 == 'T') writeNumberValue(out, files::historyCounter(t.newest.bytes, code->counter));
   else writeNumberValue(out, static_cast<int64_t>(t.*code->total));
   return true;
 }
@@ -48,17 +48,17 @@ bool writeSlotCode(OutputFile& out, const Statistics& s, uint8_t c1, uint8_t c2)
   if (r == 0) return false;
   const uint8_t* caller = s.recentCallers[r].bytes;
   switch (c1) {
-    case 'U': writeNumberValue(out, userKeyU(rankSlot(s.listU, r))); break;
-    case 'N': writeTextValue(out, userName(rankSlot(s.listU, r)), false); break;
-    case 'D': writeNumberValue(out, userKeyD(rankSlot(s.listD, r))); break;
-    case 'H': writeTextValue(out, userName(rankSlot(s.listD, r)), false); break;
-    case 'P': writeNumberValue(out, userKeyP(rankSlot(s.listP, r))); break;
-    case 'A': writeTextValue(out, userName(rankSlot(s.listP, r)), false); break;
-    case 'L': writeTextValue(out, callerName(caller), false); break;
-    case 'C': writeTextValue(out, callerTextC(caller), false); break;
-    case 'B': writeTextValue(out, callerTextB(caller), false); break;
+    case 'U': writeNumberValue(out, files::userKeyU(rankSlot(s.listU, r))); break;
+    case 'N': writeTextValue(out, files::userName(rankSlot(s.listU, r)), false); break;
+    case 'D': writeNumberValue(out, files::userKeyD(rankSlot(s.listD, r))); break;
+    case 'H': writeTextValue(out, files::userName(rankSlot(s.listD, r)), false); break;
+    case 'P': writeNumberValue(out, files::userKeyP(rankSlot(s.listP, r))); break;
+    case 'A': writeTextValue(out, files::userName(rankSlot(s.listP, r)), false); break;
+    case 'L': writeTextValue(out, files::callerName(caller), false); break;
+    case 'C': writeTextValue(out, files::callerTextC(caller), false); break;
+    case 'B': writeTextValue(out, files::callerTextB(caller), false); break;
     case 'E': writeTextValue(out, view(s.entryText[r]), true); break;
-    case 'T': writeTextValue(out, callerTextT(caller), false); break;
+    case 'T': writeTextValue(out, files::callerTextT(caller), false); break;
     default: return false;
   }
   return true;
@@ -82,7 +82,7 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 }  // namespace
 
-Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics,
+Failure expandBulletin(const files::Config& config, const CommandLine& commandLine, const Statistics& statistics,
                        TextReader& bulletinTemplate, OutputFile& bulletinOutput) {
   RETURN_IF_FAILED(openComposed(bulletinTemplate, config.templateDir, view(commandLine.parameter[1])));
   RETURN_IF_FAILED(sayIfOutputCut(createOutput(bulletinOutput, outputPath(config, commandLine, 2)), config, commandLine, 2));

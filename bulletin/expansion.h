@@ -13,7 +13,7 @@ namespace bulletin {
 // Reads the lists, the callers, the totals and the answers to code E of
 // statistics; opens, writes and closes its files.
 // The bulletin, from its template through in to out.
-Failure expandBulletin(const Config& config, const CommandLine& commandLine, const Statistics& statistics,
+Failure expandBulletin(const files::Config& config, const CommandLine& commandLine, const Statistics& statistics,
                        files::TextReader& in, files::OutputFile& out);
 
 }  // namespace bulletin

@@ -9,14 +9,14 @@ using namespace files;
 
 namespace bulletin {
 
-Failure sumHistory(const Config& config, HistoryTotals& t, RecordFile& historyFile) {
-  RETURN_IF_FAILED(openHostFile(historyFile, config, kHistoryFileName, kHistoryRecordSize));
+Failure sumHistory(const files::Config& config, HistoryTotals& t, RecordFile& historyFile) {
+  RETURN_IF_FAILED(openHostFile(historyFile, config, files::kHistoryFileName, files::kHistoryRecordSize));
   for (const HistoryCode& c : kHistoryCodes) t.*c.total = 0;
   do {
     const uint8_t* r = readNextRecord(historyFile);
     if (!r) return historyFile.failure;
-    std::memcpy(t.newest.bytes, r, kHistoryRecordSize);
-    for (const HistoryCode& c : kHistoryCodes) t.*c.total += historyCounter(r, c.counter);
+    std::memcpy(t.newest.bytes, r, files::kHistoryRecordSize);
+    for (const HistoryCode& c : kHistoryCodes) t.*c.total += files::historyCounter(r, c.counter);
   } while (!atEndOfRecords(historyFile));
   return closeRecordFile(historyFile);
 }

@@ -12,22 +12,22 @@ namespace bulletin {
 // Sums of unsigned 16-bit counters: kept in 64 bits, never negative.
 struct HistoryTotals {
   uint64_t totalP, totalE, totalN, totalC, totalF, totalA, totalU, totalD;
-  HistoryRecord newest;
+  files::HistoryRecord newest;
 };
 
 // The history codes' letters, each with its counter and its total: the
 // one table that sumHistory and the bulletin's T and C codes use.
 struct HistoryCode {
   uint8_t letter;
-  HistoryCounter counter;
+  files::HistoryCounter counter;
   uint64_t HistoryTotals::*total;
 };
 
 inline constexpr HistoryCode kHistoryCodes[] = {
-    {'P', kCounterP, &HistoryTotals::totalP}, {'E', kCounterE, &HistoryTotals::totalE},
-    {'N', kCounterN, &HistoryTotals::totalN}, {'C', kCounterC, &HistoryTotals::totalC},
-    {'F', kCounterF, &HistoryTotals::totalF}, {'A', kCounterA, &HistoryTotals::totalA},
-    {'U', kCounterU, &HistoryTotals::totalU}, {'D', kCounterD, &HistoryTotals::totalD},
+    {'P', files::kCounterP, &HistoryTotals::totalP}, {'E', files::kCounterE, &HistoryTotals::totalE},
+    {'N', files::kCounterN, &HistoryTotals::totalN}, {'C', files::kCounterC, &HistoryTotals::totalC},
+    {'F', files::kCounterF, &HistoryTotals::totalF}, {'A', files::kCounterA, &HistoryTotals::totalA},
+    {'U', files::kCounterU, &HistoryTotals::totalU}, {'D', files::kCounterD, &HistoryTotals::totalD},
 };
 
 // The code for a letter, or null.
@@ -41,6 +41,6 @@ inline const HistoryCode* historyCodeFor(uint8_t letter) {
 // into totals, closes it.
 // The totals of "history.dat", read through historyFile, open only while
 // this step runs.
-Failure sumHistory(const Config& config, HistoryTotals& totals, files::RecordFile& historyFile);
+Failure sumHistory(const files::Config& config, HistoryTotals& totals, files::RecordFile& historyFile);
 
 }  // namespace bulletin

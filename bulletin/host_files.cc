@@ -9,24 +9,24 @@ using namespace files;
 
 namespace bulletin {
 
-PString dataFolder(const Config& config) {
+PString dataFolder(const files::Config& config) {
   PString data = config.systemDir;
-  appendText(data, kDataFolder);
+  appendText(data, files::kDataFolder);
   return data;
 }
 
-PString hostFilePath(const Config& config, const char* name) {
+PString hostFilePath(const files::Config& config, const char* name) {
   return composePath(dataFolder(config), view(makeString(name)));
 }
 
-Failure openHostFile(RecordFile& file, const Config& config, const char* name, uint32_t recordSize) {
+Failure openHostFile(RecordFile& file, const files::Config& config, const char* name, uint32_t recordSize) {
   return sayIfCut(openRecordFile(file, hostFilePath(config, name), recordSize), dataFolder(config),
                   view(makeString(name)));
 }
 
-Failure openHostFiles(const Config& config, HostFiles& files) {
-  RETURN_IF_FAILED(openHostFile(files.users, config, kUsersFileName, kUserRecordSize));
-  return openHostFile(files.callers, config, kCallersFileName, kCallerRecordSize);
+Failure openHostFiles(const files::Config& config, HostFiles& files) {
+  RETURN_IF_FAILED(openHostFile(files.users, config, files::kUsersFileName, files::kUserRecordSize));
+  return openHostFile(files.callers, config, files::kCallersFileName, files::kCallerRecordSize);
 }
 
 }  // namespace bulletin

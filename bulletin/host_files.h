@@ -14,16 +14,16 @@ struct HostFiles {
 };
 
 // systemDir + "data\", the folder of the host files.
-PString dataFolder(const Config& config);
+PString dataFolder(const files::Config& config);
 
 // systemDir + "data\" + name, cut as every composed name is.
-PString hostFilePath(const Config& config, const char* name);
+PString hostFilePath(const files::Config& config, const char* name);
 
 // Opens the host file name at record 0; a failure on a name that was cut
 // says so.
-Failure openHostFile(files::RecordFile& file, const Config& config, const char* name, uint32_t recordSize);
+Failure openHostFile(files::RecordFile& file, const files::Config& config, const char* name, uint32_t recordSize);
 
 // Opens "Users.dat", then "laston.dat", both at record 0.
-Failure openHostFiles(const Config& config, HostFiles& files);
+Failure openHostFiles(const files::Config& config, HostFiles& files);
 
 }  // namespace bulletin

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   setStop(&storage->stop);
   platform::startNotes(storage->notes, argv[0]);
   platform::stopIfFailed(bulletin::joinStop(storage->stop, *storage));
-  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
+  if (int status = platform::answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   int status = 0;
   // An addition to the command line, as --help is: a template named
   // "--check" is still reached as "./--check".

@@ -16,9 +16,9 @@ void clearRankList(RankList& list, RankKey key) {
 
 int64_t keyOf(const uint8_t* record, RankKey key) {
   switch (key) {
-    case kKeyU: return userKeyU(record);
-    case kKeyD: return userKeyD(record);
-    case kKeyP: return userKeyP(record);
+    case kKeyU: return files::userKeyU(record);
+    case kKeyD: return files::userKeyD(record);
+    case kKeyP: return files::userKeyP(record);
   }
   return 0;
 }
@@ -36,7 +36,7 @@ void insertRanked(RankList& list, const uint8_t* candidate) {
   }
   list.order[i] = freed;
   list.slotKey[i] = k;
-  std::memcpy(list.store[freed].bytes, candidate, kUserRecordSize);
+  std::memcpy(list.store[freed].bytes, candidate, files::kUserRecordSize);
 }
 
 Failure buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer) {
@@ -51,19 +51,19 @@ Failure buildRankings(RecordFile& users, RankList& listU, RankList& listD, RankL
     record = readNextRecord(users);
     if (!record) return users.failure;
     // Most records rank below slot 10 in all three lists: tested here, in line.
-    if (userKeyU(record) > listU.slotKey[10]) insertRanked(listU, record);
-    if (userKeyD(record) > listD.slotKey[10]) insertRanked(listD, record);
-    if (userKeyP(record) > listP.slotKey[10]) insertRanked(listP, record);
+    if (files::userKeyU(record) > listU.slotKey[10]) insertRanked(listU, record);
+    if (files::userKeyD(record) > listD.slotKey[10]) insertRanked(listD, record);
+    if (files::userKeyP(record) > listP.slotKey[10]) insertRanked(listP, record);
     if (observer.observe) observer.observe(observer.user, record);
   }
   return kSucceeded;
 }
 
-Failure loadRecentCallers(RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]) {
-  for (int k = 1; k <= kRecentCallers; ++k) {
+Failure loadRecentCallers(RecordFile& callers, files::CallerRecord (&slots)[files::kRecentCallers + 1]) {
+  for (int k = 1; k <= files::kRecentCallers; ++k) {
     const uint8_t* record = readNextRecord(callers);
     if (!record) return callers.failure;
-    std::memcpy(slots[k].bytes, record, kCallerRecordSize);
+    std::memcpy(slots[k].bytes, record, files::kCallerRecordSize);
   }
   return closeRecordFile(callers);
 }

@@ -18,7 +18,7 @@ struct RankList {
   RankKey key;
   uint8_t order[kRankSlots + 1];       // slot -> index into store
   int64_t slotKey[kRankSlots + 1];     // key of each slot, 0 when empty
-  UserRecord store[kRankSlots + 1];
+  files::UserRecord store[kRankSlots + 1];
 };
 
 // Called for every record that the ranking pass reads, record 0 included
@@ -43,6 +43,6 @@ void insertRanked(RankList& list, const uint8_t* candidate);
 Failure buildRankings(files::RecordFile& users, RankList& listU, RankList& listD, RankList& listP, RecordObserver observer);
 
 // The first ten records of "laston.dat" into slots 1..10; closes it.
-Failure loadRecentCallers(files::RecordFile& callers, CallerRecord (&slots)[kRecentCallers + 1]);
+Failure loadRecentCallers(files::RecordFile& callers, files::CallerRecord (&slots)[files::kRecentCallers + 1]);
 
 }  // namespace bulletin

@@ -19,13 +19,13 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0210;
 
-Failure runBulletinMode(const Config& config, const CommandLine& commandLine, RunStorage& s) {
+Failure runBulletinMode(const files::Config& config, const CommandLine& commandLine, RunStorage& s) {
   RETURN_IF_FAILED(gatherForBulletin(config, s.hostFiles, s.statistics));
   RETURN_IF_FAILED(expandBulletin(config, commandLine, s.statistics, s.text, s.output));
   return closeRecordFile(s.hostFiles.users);
 }
 
-Failure runUserListMode(const Config& config, const CommandLine& commandLine, RunStorage& s) {
+Failure runUserListMode(const files::Config& config, const CommandLine& commandLine, RunStorage& s) {
   RETURN_IF_FAILED(gatherForUserList(config, s.hostFiles, s.statistics));
   RETURN_IF_FAILED(writeUserList(config, commandLine, s.hostFiles.users, s.text, s.output));
   if (s.probing) s.report.listed(s.report.user, s.hostFiles.users.size / s.hostFiles.users.recordSize);
@@ -36,7 +36,7 @@ Failure runUserListMode(const Config& config, const CommandLine& commandLine, Ru
 // hold the names every run writes and reads (each value is a prefix, so
 // its folder is the part up to its last backslash), and the host files as
 // both modes read them before their templates.
-Failure probeNeeds(const Config& config, RunStorage& s) {
+Failure probeNeeds(const files::Config& config, RunStorage& s) {
   if (int err = platform::probeFolder(holdingFolder(config.outputDir), true, s.probe.outputs)) return FAILURE_HERE(err);
   if (int err = platform::probeFolder(holdingFolder(config.templateDir), false, s.probe.outputs))
     return FAILURE_HERE(err);
@@ -48,10 +48,10 @@ Failure run(int argc, const char* const* argv, bool preview, RunStorage& s) {
   CommandLine commandLine = splitCommandLine(argc, argv);
   commandLine.preview = preview;
   if (s.probing) s.text.probe = s.output.probe = &s.probe;
-  Config config;
+  files::Config config;
   platform::AccountChange change;
   bool lineFeed = false;
-  RETURN_IF_FAILED(loadConfig(config, s.text, &change, &lineFeed));
+  RETURN_IF_FAILED(files::loadConfig(config, s.text, &change, &lineFeed));
   if (s.probing) {
     s.report.configured(s.report.user, config, commandLine, change, lineFeed);
     if (commandLine.parameter[1].length == 0) return probeNeeds(config, s);

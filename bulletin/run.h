@@ -19,7 +19,7 @@ namespace bulletin {
 struct ProbeReport {
   // "top10.cfg" read: its values, the words of the command line, whom a
   // run as root became, and whether a value held an LF.
-  void (*configured)(void* user, const Config& config, const CommandLine& line, const platform::AccountChange& change,
+  void (*configured)(void* user, const files::Config& config, const CommandLine& line, const platform::AccountChange& change,
                      bool lineFeed);
   // A listing written: the records of the users file it went through.
   void (*listed)(void* user, int64_t records);

@@ -7,7 +7,7 @@ using namespace files;
 
 namespace bulletin {
 
-Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& s) {
+Failure gatherForBulletin(const files::Config& config, HostFiles& files, Statistics& s) {
   EntryLookup lookup{};
   RETURN_IF_FAILED(openHostFiles(config, files));
   prepareEntryLookup(lookup, files.callers, s.entryText);
@@ -17,7 +17,7 @@ Failure gatherForBulletin(const Config& config, HostFiles& files, Statistics& s)
   return settleEntryLookup(lookup, files.users, s.recentCallers);
 }
 
-Failure gatherForUserList(const Config& config, HostFiles& files, Statistics& s) {
+Failure gatherForUserList(const files::Config& config, HostFiles& files, Statistics& s) {
   RETURN_IF_FAILED(openHostFiles(config, files));
   RETURN_IF_FAILED(requireWholeRecords(files.users));
   RETURN_IF_FAILED(loadRecentCallers(files.callers, s.recentCallers));

@@ -26,10 +26,10 @@ constexpr uint8_t kEndOfUser[16] = {0x1B, '[', '2', '5', '5', 'D', 0x1B, '[', '1
 bool stringFieldFor(const uint8_t* user, uint8_t placeholder, TextView* value, bool* pipeCoded) {
   *pipeCoded = placeholder == kPlacePipeText;
   switch (placeholder) {
-    case kPlaceName: *value = userName(user); return true;
-    case kPlaceTextB: *value = userTextB(user); return true;
-    case kPlaceTextA: *value = userTextA(user); return true;
-    case kPlacePipeText: *value = userPipeText(user); return true;
+    case kPlaceName: *value = files::userName(user); return true;
+    case kPlaceTextB: *value = files::userTextB(user); return true;
+    case kPlaceTextA: *value = files::userTextA(user); return true;
+    case kPlacePipeText: *value = files::userPipeText(user); return true;
     default: return false;
   }
 }
@@ -38,7 +38,7 @@ void writeField(OutputFile& out, const uint8_t* user, uint8_t placeholder) {
   TextView value;
   bool pipeCoded;
   if (!stringFieldFor(user, placeholder, &value, &pipeCoded)) {
-    writeByte(out, userMarkChar(user));
+    writeByte(out, files::userMarkChar(user));
     return;
   }
   writeShort(out, value.chars, value.length);  // a field inside its record
@@ -82,7 +82,7 @@ Failure loopFailure(const ListRun& l) {
 }
 
 // Header and footer: copied up to their end, placeholders included.
-Failure copyTemplate(ListRun& l, const Config& config, const PString& name) {
+Failure copyTemplate(ListRun& l, const files::Config& config, const PString& name) {
   RETURN_IF_FAILED(openComposed(l.in, config.templateDir, view(name)));
   while (!hasFailed(l.out) && !atPhysicalEnd(l.in)) {
     ByteSpan ahead = bufferedBytes(l.in);
@@ -153,7 +153,7 @@ void expandKeptBody(ListRun& l, const uint8_t* user) {
     TextView value;
     bool pipeCoded;
     if (!stringFieldFor(user, p.placeholder, &value, &pipeCoded)) {
-      *to++ = userMarkChar(user);
+      *to++ = files::userMarkChar(user);
       continue;
     }
     to = copyInSteps(to, value.chars, value.length);
@@ -192,7 +192,7 @@ size_t expandBodyBytes(OutputFile& out, const uint8_t* user, const uint8_t* byte
   return length;
 }
 
-Failure writeUserList(const Config& config, const CommandLine& commandLine, RecordFile& users, TextReader& in,
+Failure writeUserList(const files::Config& config, const CommandLine& commandLine, RecordFile& users, TextReader& in,
                       OutputFile& out) {
   const CommandLine& p = commandLine;
   ListRun l{in, out, {}};

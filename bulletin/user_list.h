@@ -24,7 +24,7 @@ size_t expandBodyBytes(files::OutputFile& out, const uint8_t* user, const uint8_
 
 // Reads every user after record 0 from users, which stays open.
 // The listing, through in (each template in turn) and out.
-Failure writeUserList(const Config& config, const CommandLine& commandLine, files::RecordFile& users,
+Failure writeUserList(const files::Config& config, const CommandLine& commandLine, files::RecordFile& users,
                       files::TextReader& in, files::OutputFile& out);
 
 }  // namespace bulletin

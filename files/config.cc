@@ -10,7 +10,7 @@
 #include "files/text_reader.h"
 
 // The host's files are read and written through these.
-using namespace files;
+namespace files {
 
 namespace {
 
@@ -82,7 +82,7 @@ Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* chan
     std::snprintf(reason, sizeof reason,
                   "No such file or directory: run the program in the board's directory, or start a trial board "
                   "from the example in a new folder: bulletin-mkhost %s/host.txt ~/trial-board",
-                  examplesDirectory());
+                  platform::examplesDirectory());
     diagnostic::note("open", kConfigFileName, 0, reason);
   }
   if (takeOn.refused) return FAILURE_HERE(takeOn.refused);
@@ -97,3 +97,5 @@ Failure saveConfig(const Config& config, OutputFile& out) {
   writeConfigLines(out, values);
   return closeOutput(out);
 }
+
+}  // namespace files

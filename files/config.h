@@ -11,6 +11,12 @@
 #include "common/failure.h"
 #include "common/pstring.h"
 
+namespace platform {
+struct AccountChange;
+}
+
+namespace files {
+
 constexpr int kConfigValueMax = 80;
 constexpr char kConfigFileName[] = "top10.cfg";
 
@@ -25,13 +31,8 @@ struct Config {
 inline constexpr PString Config::*kConfigFields[4] = {&Config::systemDir, &Config::extraValue, &Config::outputDir,
                                                        &Config::templateDir};
 
-namespace platform {
-struct AccountChange;
-}
-namespace files {
 struct TextReader;
 struct OutputFile;
-}  // namespace files
 
 // What one line of the file held.
 struct ConfigLine {
@@ -43,17 +44,19 @@ struct ConfigLine {
 // after it taken. The first room bytes go to to, the rest are dropped. A
 // 1Ah ends the text, so that every later line reads as empty, unless
 // pastTextEnd (the host tools' dump keeps what follows, to rebuild it).
-ConfigLine readConfigLine(files::TextReader& in, bool pastTextEnd, uint8_t* to, size_t room);
+ConfigLine readConfigLine(TextReader& in, bool pastTextEnd, uint8_t* to, size_t room);
 
 // The four lines: each value followed by CR LF.
-void writeConfigLines(files::OutputFile& out, const std::string_view (&values)[4]);
+void writeConfigLines(OutputFile& out, const std::string_view (&values)[4]);
 
 // Reads the four values through in (2 for a missing file). With change, a
 // run as root first takes on the account that owns the file
 // (platform::takeOnOwner) and says in change what it became. With
 // lineFeed, whether a value held an LF.
-Failure loadConfig(Config& config, files::TextReader& in, platform::AccountChange* change = nullptr,
+Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* change = nullptr,
                    bool* lineFeed = nullptr);
 
 // Replaces the file with the four values through out.
-Failure saveConfig(const Config& config, files::OutputFile& out);
+Failure saveConfig(const Config& config, OutputFile& out);
+
+}  // namespace files

@@ -17,7 +17,7 @@
 #include "files/record_file.h"
 #include "common/slack.h"
 
-namespace bulletin {
+namespace files {
 
 // The folder of the host files under systemDir, in the host's spelling,
 // and as a Linux path takes it (the host tools' DIR/data).
@@ -121,4 +121,4 @@ enum HistoryCounter : unsigned {
 
 inline uint16_t historyCounter(const uint8_t* r, HistoryCounter c) { return readU16(r + c); }
 
-}  // namespace bulletin
+}  // namespace files

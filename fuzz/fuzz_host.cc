@@ -61,9 +61,9 @@ void enterFuzzHost() {
 
 void writeHostFiles(const uint8_t* users, size_t usersSize, const uint8_t* callers, size_t callersSize,
                     const uint8_t* history, size_t historySize) {
-  writeRecords("data/Users.dat", users, usersSize, kUserRecordSize, 1);
-  writeRecords("data/laston.dat", callers, callersSize, kCallerRecordSize, kRecentCallers);
-  writeRecords("data/history.dat", history, historySize, kHistoryRecordSize, 1);
+  writeRecords("data/Users.dat", users, usersSize, files::kUserRecordSize, 1);
+  writeRecords("data/laston.dat", callers, callersSize, files::kCallerRecordSize, files::kRecentCallers);
+  writeRecords("data/history.dat", history, historySize, files::kHistoryRecordSize, 1);
 }
 
 // The host is made whole above, so no step may fail here.
@@ -72,9 +72,9 @@ RunStorage& fuzzStorage() {
   return *storage;
 }
 
-Config prepareBulletinRun(RunStorage& s) {
-  Config config;
-  if (failed(loadConfig(config, s.text)) || failed(gatherForBulletin(config, s.hostFiles, s.statistics)))
+files::Config prepareBulletinRun(RunStorage& s) {
+  files::Config config;
+  if (failed(files::loadConfig(config, s.text)) || failed(gatherForBulletin(config, s.hostFiles, s.statistics)))
     __builtin_trap();
   return config;
 }

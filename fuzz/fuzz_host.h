@@ -23,5 +23,5 @@ bulletin::RunStorage& fuzzStorage();
 
 // The run of bulletin mode up to its writing step, by the run's own
 // steps, into the storage, without ending the process.
-Config prepareBulletinRun(bulletin::RunStorage& storage);
+files::Config prepareBulletinRun(bulletin::RunStorage& storage);
 void finishBulletinRun(bulletin::RunStorage& storage);

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static UserRecord user;
-  size_t head = size < kUserRecordSize ? size : kUserRecordSize;
+  static files::UserRecord user;
+  size_t head = size < files::kUserRecordSize ? size : files::kUserRecordSize;
   std::memset(user.bytes, 0, sizeof user.bytes);
   std::memcpy(user.bytes, data, head);
   bool ended = false;

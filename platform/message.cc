@@ -3,7 +3,7 @@
 #include "common/diagnostic.h"
 #include "platform/streams.h"
 
-namespace message {
+namespace platform::message {
 
 bool toOutput(const std::string& text) {
   int err = platform::writeAll(1, text.data(), text.size(), false);
@@ -15,4 +15,4 @@ bool toError(const std::string& text) { return platform::writeAll(2, text.data()
 
 bool say(const std::string& text) { return toError(std::string(diagnostic::programName()) + ": " + text + "\n"); }
 
-}  // namespace message
+}  // namespace platform::message

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace message {
+namespace platform::message {
 
 // The whole text on standard output; false, with the reason noted, when
 // it could not be written.
@@ -19,4 +19,4 @@ bool toError(const std::string& text);
 // "NAME: text" and a line end on standard error, NAME the program's.
 bool say(const std::string& text);
 
-}  // namespace message
+}  // namespace platform::message

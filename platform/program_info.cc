@@ -15,6 +15,8 @@
 #define BULLETIN_EXAMPLES "/usr/share/bulletin-screens"
 #endif
 
+namespace platform {
+
 const char* examplesDirectory() { return BULLETIN_EXAMPLES; }
 
 int answerInfoRequest(int argc, const char* const* argv, const char* usage) {
@@ -39,3 +41,5 @@ int answerInfoRequest(int argc, const char* const* argv, const char* usage) {
   message::toError(diagnostic::notedLine());
   return 1;
 }
+
+}  // namespace platform

@@ -134,23 +134,74 @@ const char* infoAsked(int argc, char** argv) {
   return nullptr;
 }
 
+namespace {
+
+// Applies one option and its value; false with the reason in *error.
+bool applyOption(const OptionSpec& option, const std::string& value, Options& o, std::string* error) {
+  int n = 0;
+  switch (option.id) {
+    case OptionId::kForm: o.form = option.form; break;
+    case OptionId::kStylesheet: o.stylesheetOnly = true; break;
+    case OptionId::kAs:
+      if (value != "caller" && value != "setup") {
+        *error = "--as takes caller or setup, not " + diagnostic::quotedText(value);
+        return false;
+      }
+      o.dialect = value == "caller" ? console::Dialect::kCaller : console::Dialect::kSetup;
+      break;
+    case OptionId::kRows:
+      if (!numberFrom("--rows", value, 1, kKeptRows, &n, error)) return false;
+      o.rows = n;
+      break;
+    case OptionId::kScreen: o.screenOnly = true; break;
+    case OptionId::kRaw: o.raw = true; break;
+    case OptionId::kPastEof: o.pastEof = true; break;
+    case OptionId::kIce: o.ice = true; break;
+    case OptionId::kCharset:
+      if (value != "utf-8" && value != "cp437") {
+        *error = "--charset takes utf-8 or cp437, not " + diagnostic::quotedText(value);
+        return false;
+      }
+      o.utf8 = value == "utf-8";
+      break;
+    case OptionId::kTitle: o.title = value; break;
+    case OptionId::kFont: o.font = value; break;
+    case OptionId::kScale:
+      if (!numberFrom("--scale", value, 1, kMostScale, &n, error)) return false;
+      o.scale = n;
+      break;
+    case OptionId::kLetterSpacing:
+      if (!numberFrom("--letter-spacing", value, 8, 9, &n, error)) return false;
+      o.nineColumns = n == 9;
+      break;
+    case OptionId::kOutput: o.output = value; break;
+    case OptionId::kHelp:
+    case OptionId::kVersion: break;  // answered before the parse
+  }
+  return true;
+}
+
+// What no single option can say: the options together, and the FILE.
+bool checkTogether(Options& o, bool outputIsTerminal, std::string* error) {
+  if (o.output == "-") o.output.reset();  // standard output
+  if (o.stylesheetOnly) {
+    if (o.file) *error = "--stylesheet takes no FILE";
+  } else if (!o.file) {
+    *error = "no FILE given";
+  } else if (o.screenOnly && o.rows == kCanvas) {
+    *error = "--screen needs --rows";
+  } else if (o.form == OutputForm::kPng && !o.output && outputIsTerminal) {
+    *error = "--png writes a picture: give -o FILE, or send standard output to a file";
+  }
+  return error->empty();
+}
+
+}  // namespace
+
 // Options with a value take it as the next word or after "=" (--rows=25).
 bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result, std::string* error) {
-  Options o{outputIsTerminal ? OutputForm::kTerminal : OutputForm::kText,
-            console::Dialect::kCaller,
-            kCanvas,
-            false,
-            false,
-            false,
-            false,
-            false,
-            1,
-            std::nullopt,
-            nullptr,
-            std::nullopt,
-            std::nullopt,
-            std::nullopt,
-            std::nullopt};
+  Options o;
+  o.form = outputIsTerminal ? OutputForm::kTerminal : OutputForm::kText;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -190,61 +241,9 @@ bool parseOptions(int argc, char** argv, bool outputIsTerminal, Options* result,
       }
       value = argv[++i];
     }
-    int n = 0;
-    switch (option->id) {
-      case OptionId::kForm: o.form = option->form; break;
-      case OptionId::kStylesheet: o.stylesheetOnly = true; break;
-      case OptionId::kAs:
-        if (value != "caller" && value != "setup") {
-          *error = "--as takes caller or setup, not " + diagnostic::quotedText(value);
-          return false;
-        }
-        o.dialect = value == "caller" ? console::Dialect::kCaller : console::Dialect::kSetup;
-        break;
-      case OptionId::kRows:
-        if (!numberFrom("--rows", value, 1, kKeptRows, &n, error)) return false;
-        o.rows = n;
-        break;
-      case OptionId::kScreen: o.screenOnly = true; break;
-      case OptionId::kRaw: o.raw = true; break;
-      case OptionId::kPastEof: o.pastEof = true; break;
-      case OptionId::kIce: o.ice = true; break;
-      case OptionId::kCharset:
-        if (value != "utf-8" && value != "cp437") {
-          *error = "--charset takes utf-8 or cp437, not " + diagnostic::quotedText(value);
-          return false;
-        }
-        o.utf8 = value == "utf-8";
-        break;
-      case OptionId::kTitle: o.title = value; break;
-      case OptionId::kFont: o.font = value; break;
-      case OptionId::kScale:
-        if (!numberFrom("--scale", value, 1, kMostScale, &n, error)) return false;
-        o.scale = n;
-        break;
-      case OptionId::kLetterSpacing:
-        if (!numberFrom("--letter-spacing", value, 8, 9, &n, error)) return false;
-        o.nineColumns = n == 9;
-        break;
-      case OptionId::kOutput: o.output = value; break;
-      case OptionId::kHelp:
-      case OptionId::kVersion: break;  // answered before the parse
-    }
+    if (!applyOption(*option, value, o, error)) return false;
   }
-  if (o.output == "-") o.output.reset();  // standard output
-  if (o.stylesheetOnly) {
-    if (o.file) {
-      *error = "--stylesheet takes no FILE";
-      return false;
-    }
-    *result = o;
-    return true;
-  }
-  if (!o.file) *error = "no FILE given";
-  else if (o.screenOnly && o.rows == kCanvas) *error = "--screen needs --rows";
-  else if (o.form == OutputForm::kPng && !o.output && outputIsTerminal)
-    *error = "--png writes a picture: give -o FILE, or send standard output to a file";
-  if (!error->empty()) return false;
+  if (!checkTogether(o, outputIsTerminal, error)) return false;
   *result = o;
   return true;
 }

@@ -12,18 +12,20 @@ namespace render {
 
 constexpr int kCanvas = 0;  // rows: no --rows
 
+// Each member as it is with no option that sets it (but the form, which
+// depends on where the output goes).
 struct Options {
-  OutputForm form;
-  console::Dialect dialect;
-  int rows;  // kCanvas, or the terminal's
-  bool screenOnly;
-  bool raw;
-  bool pastEof;
-  bool ice;
-  bool stylesheetOnly;               // --stylesheet: the CSS, and no drawing
-  int scale;                         // --scale: a picture's pixel as a block
+  OutputForm form = OutputForm::kText;
+  console::Dialect dialect = console::Dialect::kCaller;
+  int rows = kCanvas;  // kCanvas, or the terminal's
+  bool screenOnly = false;
+  bool raw = false;
+  bool pastEof = false;
+  bool ice = false;
+  bool stylesheetOnly = false;       // --stylesheet: the CSS, and no drawing
+  int scale = 1;                     // --scale: a picture's pixel as a block
   std::optional<bool> nineColumns;   // --letter-spacing; none: the SAUCE record's
-  const char* file;                  // null only for --stylesheet
+  const char* file = nullptr;        // null only for --stylesheet
   std::optional<std::string> output;  // none: standard output
   std::optional<std::string> title;   // none: the file's own
   std::optional<std::string> font;    // none: the console's

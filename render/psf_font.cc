@@ -181,7 +181,7 @@ void reportMissingGlyphs(const PsfFont& font, const char* path) {
   if (count == 0) return;
   char quoted[diagnostic::kReasonRoom];
   diagnostic::quote(path, quoted, sizeof quoted);
-  message::say(std::string(quoted) + " has no glyph for " + std::to_string(count) +
+  platform::message::say(std::string(quoted) + " has no glyph for " + std::to_string(count) +
                (count == 1 ? " CP437 character" : " CP437 characters") + ", drawn blank: " + missing);
 }
 

@@ -42,7 +42,7 @@ namespace {
 // drawing, which its iCE flag may change. False when its size could not be
 // had (the reason noted).
 bool sauceByPosition(int fd, Sauce* sauce) {
-  *sauce = Sauce{false, "", "", false, false};
+  *sauce = Sauce{};
   int64_t size = 0;
   if (platform::fileSize(fd, &size) != 0) return false;
   uint8_t record[128];
@@ -66,8 +66,8 @@ std::string titleFor(const Options& o, const Sauce& sauce) {
 // (the stop at main then removes an unfinished new file).
 int reportNoted(const char* shown) {
   std::string reason = diagnostic::notedLine();
-  if (!reason.empty()) message::toError(reason);
-  else message::say("cannot write " + diagnostic::quotedText(shown));
+  if (!reason.empty()) platform::message::toError(reason);
+  else platform::message::say("cannot write " + diagnostic::quotedText(shown));
   return 1;
 }
 
@@ -116,7 +116,7 @@ int writeShown(OutputFile& out, const Options& o, const ShownRows* shown, const 
 // The rows that no longer fit are gone from the top; the rest is whole.
 void noteDroppedRows(const console::Screen& screen) {
   if (screen.droppedRows == 0) return;
-  message::say(std::to_string(screen.droppedRows) + (screen.droppedRows == 1 ? " row" : " rows") +
+  platform::message::say(std::to_string(screen.droppedRows) + (screen.droppedRows == 1 ? " row" : " rows") +
                " dropped off the top: at most " + std::to_string(kKeptRows) + " rows are kept");
 }
 
@@ -125,16 +125,19 @@ void noteDroppedRows(const console::Screen& screen) {
 int runRender(int argc, char** argv, RenderStorage& storage) {
   if (const char* request = infoAsked(argc, argv)) {
     const char* alone[] = {argv[0], request};
-    return answerInfoRequest(2, alone, usageText().c_str());
+    return platform::answerInfoRequest(2, alone, usageText().c_str());
   }
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   Options o;
   std::string error;
   if (!parseOptions(argc, argv, platform::isTerminal(1), &o, &error)) {
-    message::say(error + "\nTry '" + diagnostic::programName() + " --help'.");
+    platform::message::say(error + "\nTry '" + diagnostic::programName() + " --help'.");
     return 2;
   }
-  if (o.stylesheetOnly) return writeShown(storage.out, o, nullptr, "", OutputStyle{true, true, false, ""}, PsfFont{}, false);
+  if (o.stylesheetOnly) {
+    OutputStyle css{.utf8 = true, .colour = true, .ice = false, .author = ""};
+    return writeShown(storage.out, o, nullptr, "", css, PsfFont{}, /*nineColumns=*/false);
+  }
   // The picture's font first: without it there is nothing to draw for.
   PsfFont& font = storage.font;
   if (o.form == OutputForm::kPng) {
@@ -160,7 +163,7 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   constexpr int kStride = kRenderColumns + 1;
   auto* cells = static_cast<console::Cell*>(std::calloc(static_cast<size_t>(kKeptRows) * kStride, sizeof(console::Cell)));
   if (!cells) {
-    message::say(std::strerror(ENOMEM));
+    platform::message::say(std::strerror(ENOMEM));
     return 1;
   }
   console::ScreenShape shape = o.rows == kCanvas ? console::ScreenShape::kCanvas : console::ScreenShape::kWithHistory;
@@ -168,13 +171,17 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   console::resetDrawing(renderer, screen, console::RendererCallbacks{nullptr, nullptr});
   // The SAUCE record first, where it can be read by position: its iCE flag
   // decides how a caller's extended background colours are taken.
-  Sauce sauce{false, "", "", false, false};
+  Sauce sauce{};
   if (regularInput && !sauceByPosition(fd, &sauce)) return reportNoted(o.file);
   // Until a read gives nothing; the record at the end, and its comments,
   // are held back and never drawn (unless --past-eof asks for every byte).
   SauceSource& held = storage.held;
   startSauceSource(held, console::ByteSource{console::readDescriptor, &fd}, o.pastEof);
-  console::DrawOptions drawing{!o.raw, !o.pastEof, true, o.dialect, o.ice || sauce.ice};
+  console::DrawOptions drawing{.hostCodes = !o.raw,
+                               .stopAtTextEnd = !o.pastEof,
+                               .scrollAtEnd = true,
+                               .dialect = o.dialect,
+                               .ice = o.ice || sauce.ice};
   if (console::drawFrom(renderer, console::ByteSource{readThroughSauce, &held}, INT64_MAX, drawing) != 0 ||
       finishSauceSource(held) != 0)
     return reportNoted(o.file);
@@ -186,7 +193,10 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
   const char* noColour = std::getenv("NO_COLOR");
   // A caller's ESC[?33h or ESC[?33l decides over --ice and the record.
   bool ice = renderer.iceChosen ? renderer.ice : o.ice || sauce.ice;
-  OutputStyle style{o.utf8 ? *o.utf8 : console::terminalTakesUtf8(), !(noColour && *noColour), ice, sauce.author};
+  OutputStyle style{.utf8 = o.utf8 ? *o.utf8 : console::terminalTakesUtf8(),
+                    .colour = !(noColour && *noColour),
+                    .ice = ice,
+                    .author = sauce.author};
   ShownRows shown = shownRows(screen, !o.screenOnly);
   return writeShown(storage.out, o, &shown, titleFor(o, sauce), style, font, o.nineColumns ? *o.nineColumns : sauce.letterSpacing9);
 }

@@ -24,7 +24,7 @@ constexpr uint16_t kSourceFile = 0x0301;
 struct SetupStorage {
   console::Cell cells[console::kConsoleStoreSide * console::kConsoleStoreSide];
   console::Console console;
-  console::PosixTerminal terminal;
+  setup::PosixTerminal terminal;
   files::TextReader config;
   files::OutputFile saved;
   Stop stop;  // shows the screen once more, gives the terminal back
@@ -46,15 +46,15 @@ int main(int argc, char** argv) {
   if (!s) platform::failWithoutRoom(argv[0], HERE);
   setStop(&s->stop);
   platform::startNotes(s->notes, argv[0]);
-  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
+  if (int status = platform::answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   console::resetConsole(s->console,
                         console::ScreenStore{s->cells, console::kConsoleStoreSide, console::kConsoleStoreSide},
-                        console::posixTerminal(s->terminal));
+                        setup::posixTerminal(s->terminal));
   platform::stopIfFailed(files::joinOutput(s->outputs, s->saved));
   files::joinStop(s->stop, s->outputs);
   console::joinStop(s->stop, s->console);
-  console::joinStop(s->stop, s->terminal);
-  SetupEnd end = runSetup(s->console, s->config, s->saved);
+  setup::joinStop(s->stop, s->terminal);
+  setup::SetupEnd end = setup::runSetup(s->console, s->config, s->saved);
   // The one stop: the failure's, or a quiet one with the run's status.
   platform::stopIfFailed(end.failure);
   // The screen says "File not found."; standard error says which file,
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     if (!platform::currentFolder(here, sizeof here)) std::snprintf(here, sizeof here, "%s", ".");
     std::snprintf(line, sizeof line,
                   "%s: there is no install.ans, the menu it draws, in %s: copy the example's, %s/install.ans\n",
-                  diagnostic::programName(), diagnostic::quotedText(here).c_str(), examplesDirectory());
+                  diagnostic::programName(), diagnostic::quotedText(here).c_str(), platform::examplesDirectory());
     said = line;
   }
   platform::quietStop(end.status, said);

@@ -11,6 +11,8 @@
 #include "console/terminal.h"
 #include "console/text_screen.h"
 
+namespace setup {
+
 namespace {
 
 constexpr uint16_t kSourceFile = 0x0302;
@@ -46,10 +48,10 @@ Failure drawMenu(console::Renderer& renderer, int32_t size) {
 
 SetupEnd runSetup(console::Console& c, files::TextReader& configReader, files::OutputFile& saved) {
   platform::installSignalHandlers(platform::BreakAction::kNote);
-  Config config;
+  files::Config config;
   platform::AccountChange change;
   // A missing file ends the run before the terminal is touched.
-  Failure loaded = loadConfig(config, configReader, &change);
+  Failure loaded = files::loadConfig(config, configReader, &change);
   if (failed(loaded)) return endByFailure(loaded, nullptr);
   console::startConsole(c);
   console::Renderer renderer;  // the menu's, drawn on the console's screen
@@ -68,9 +70,11 @@ SetupEnd runSetup(console::Console& c, files::TextReader& configReader, files::O
     uint8_t key = 0;
     if (!console::readKey(c, &key)) return endByBreak(&c);
     if (key == '5') break;
-    if (key >= '1' && key <= '4' && !editValue(c, config.*kConfigFields[key - '1'], key != '2')) return endByBreak(&c);
+    if (key >= '1' && key <= '4' && !editValue(c, config.*files::kConfigFields[key - '1'], key != '2')) return endByBreak(&c);
   }
-  Failure written = saveConfig(config, saved);
+  Failure written = files::saveConfig(config, saved);
   if (failed(written)) return endByFailure(written, &c);
   return SetupEnd{kSucceeded, 0};  // the stop shows the screen and gives the terminal back
 }
+
+}  // namespace setup

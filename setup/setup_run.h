@@ -8,6 +8,8 @@
 #include "files/output_file.h"
 #include "files/text_reader.h"
 
+namespace setup {
+
 // How setup ended: a failure (for the failure stop), or the status of a
 // quiet end (0 after a save, 2 for a missing menu, 255 for a break).
 struct SetupEnd {
@@ -21,3 +23,5 @@ struct SetupEnd {
 // gives the terminal back, so the console outlives the run.
 // config and saved are what "top10.cfg" is read and written through.
 SetupEnd runSetup(console::Console& console, files::TextReader& config, files::OutputFile& saved);
+
+}  // namespace setup

@@ -23,7 +23,9 @@
 #include "setup/terminfo_keys.h"
 #include "console/screen.h"
 
-namespace console {
+namespace setup {
+
+using namespace console;
 
 namespace sys = platform::sys;
 
@@ -294,4 +296,4 @@ TerminalCallbacks posixTerminal(PosixTerminal& terminal) {
                            breakPendingCallback, bellCallback, toneCallback};
 }
 
-}  // namespace console
+}  // namespace setup

@@ -13,7 +13,7 @@
 
 struct Stop;
 
-namespace console {
+namespace setup {
 
 // The terminal's state, owned by setup's main (about 2 MiB, most of it
 // the output's buffer) and reached by the callbacks through their user
@@ -24,19 +24,19 @@ struct PosixTerminal {
   bool raw;
   bool utf8;
   struct termios saved, rawModes;
-  KeyTable keys;
+  console::KeyTable keys;
   size_t pending;
   uint8_t input[4096];
-  TerminalShadow shadow;  // what the terminal shows, as far as it is known
-  OutputBuffer output;
+  console::TerminalShadow shadow;  // what the terminal shows, as far as it is known
+  console::OutputBuffer output;
 };
 
 // The callbacks on terminal, which must live until the program stops:
 // the program's stop gives the terminal back its modes.
-TerminalCallbacks posixTerminal(PosixTerminal& terminal);
+console::TerminalCallbacks posixTerminal(PosixTerminal& terminal);
 
 // Makes giving the terminal back its modes and colours (once started) the
 // stop's part; setup's main joins it.
 void joinStop(Stop& stop, PosixTerminal& terminal);
 
-}  // namespace console
+}  // namespace setup

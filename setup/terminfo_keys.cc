@@ -4,7 +4,9 @@
 #include <curses.h>
 #include <term.h>
 
-namespace console {
+namespace setup {
+
+using namespace console;
 
 void addTerminfoSequences(KeyTable& table, int fd) {
   int error = 0;
@@ -27,4 +29,4 @@ void addTerminfoSequences(KeyTable& table, int fd) {
   }
 }
 
-}  // namespace console
+}  // namespace setup

@@ -3,9 +3,9 @@
 
 #include "console/key_decoder.h"
 
-namespace console {
+namespace setup {
 
 // Adds the terminal's own sequences; nothing when terminfo has no entry.
-void addTerminfoSequences(KeyTable& table, int fd);
+void addTerminfoSequences(console::KeyTable& table, int fd);
 
-}  // namespace console
+}  // namespace setup

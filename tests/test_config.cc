@@ -42,8 +42,8 @@ TEST(LoadConfig, ReadsFourValuesLikeTheHost) {
     TempDir dir;
     writeFileBytes(dir / "top10.cfg", c.file);
     ChangeDirectory in(dir.path);
-    Config config;
-    ASSERT_EQ(loadConfig(config, testReader()).number, 0) << c.what;
+    files::Config config;
+    ASSERT_EQ(files::loadConfig(config, testReader()).number, 0) << c.what;
     EXPECT_EQ(text(config.systemDir), c.values[0]) << c.what;
     EXPECT_EQ(text(config.extraValue), c.values[1]) << c.what;
     EXPECT_EQ(text(config.outputDir), c.values[2]) << c.what;
@@ -55,16 +55,16 @@ TEST(LoadConfig, FindsTheFileInAnotherLetterCase) {
   TempDir dir;
   writeFileBytes(dir / "TOP10.CFG", "upper\r\n");
   ChangeDirectory in(dir.path);
-  Config config;
-  ASSERT_EQ(loadConfig(config, testReader()).number, 0);
+  files::Config config;
+  ASSERT_EQ(files::loadConfig(config, testReader()).number, 0);
   EXPECT_EQ(text(config.systemDir), "upper");
 }
 
 TEST(LoadConfig, AMissingFileIsError2) {
   TempDir dir;
   ChangeDirectory in(dir.path);
-  Config config;
-  EXPECT_EQ(loadConfig(config, testReader()).number, 2);
+  files::Config config;
+  EXPECT_EQ(files::loadConfig(config, testReader()).number, 2);
 }
 
 TEST(SaveConfig, WritesFourLinesAndKeepsTheMode) {
@@ -72,9 +72,9 @@ TEST(SaveConfig, WritesFourLinesAndKeepsTheMode) {
   writeFileBytes(dir / "top10.cfg", "old\nvalues\r\n" + std::string(300, 'x') + "\r\n5\r\n6\r\n");
   chmod((dir / "top10.cfg").c_str(), 0640);
   ChangeDirectory in(dir.path);
-  Config config;
-  ASSERT_EQ(loadConfig(config, testReader()).number, 0);
-  ASSERT_EQ(saveConfig(config, testOutput()).number, 0);
+  files::Config config;
+  ASSERT_EQ(files::loadConfig(config, testReader()).number, 0);
+  ASSERT_EQ(files::saveConfig(config, testOutput()).number, 0);
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "old\nvalues\r\n" + std::string(80, 'x') + "\r\n5\r\n6\r\n");
   struct stat st;
   stat((dir / "top10.cfg").c_str(), &st);
@@ -85,7 +85,7 @@ TEST(SaveConfig, WritesFourLinesAndKeepsTheMode) {
 TEST(SaveConfig, EmptyValuesGiveBareLineEnds) {
   TempDir dir;
   ChangeDirectory in(dir.path);
-  ASSERT_EQ(saveConfig(Config{}, testOutput()).number, 0);
+  ASSERT_EQ(files::saveConfig(files::Config{}, testOutput()).number, 0);
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "\r\n\r\n\r\n\r\n");
 }
 
@@ -95,7 +95,7 @@ TEST(SaveConfig, AReadOnlyFileIsError5AndStaysAsItWas) {
   chmod((dir / "top10.cfg").c_str(), 0444);
   {
     ChangeDirectory in(dir.path);
-    EXPECT_EQ(saveConfig(Config{}, testOutput()).number, 5);
+    EXPECT_EQ(files::saveConfig(files::Config{}, testOutput()).number, 5);
   }
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "keep\r\n");
   EXPECT_EQ(listDirectory(dir.path), std::vector<std::string>{"top10.cfg"});

@@ -13,6 +13,7 @@
 
 // The tests read the console's pieces by their own names.
 using namespace console;
+using namespace setup;
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "platform/failure_stop.h"
 
 
-using namespace hosttext;
+using namespace tools;
 
 using namespace render;
 
@@ -67,7 +67,7 @@ TEST(FaultTable, EveryCallOfTheHostWriterFailingInTurn) {
     diagnostic::setProgramName("mkhost");
     std::string e;
     if (!writeHost(host, "h", e)) {
-      message::say(e);
+      platform::message::say(e);
       _exit(1);
     }
   };

@@ -4,7 +4,7 @@
 #include "tests/support/support.h"
 #include "tools/host_text.h"
 
-using namespace hosttext;
+using namespace tools;
 
 namespace {
 

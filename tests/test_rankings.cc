@@ -9,8 +9,8 @@ using namespace bulletin;
 
 namespace {
 
-UserRecord user(int id, int64_t key, RankKey which) {
-  UserRecord r{};
+files::UserRecord user(int id, int64_t key, RankKey which) {
+  files::UserRecord r{};
   r.bytes[0] = 1;
   r.bytes[1] = static_cast<uint8_t>(id);  // name: one byte, the id
   r.bytes[1566] = static_cast<uint8_t>(id);
@@ -59,7 +59,7 @@ TEST(InsertRanked, Cases) {
     static RankList list;
     clearRankList(list, c.key);
     for (size_t i = 0; i < c.keys.size(); ++i) {
-      UserRecord r = user(static_cast<int>(i + 1), c.keys[i], c.key);
+      files::UserRecord r = user(static_cast<int>(i + 1), c.keys[i], c.key);
       insertRanked(list, r.bytes);
     }
     EXPECT_EQ(ids(list), c.slots) << c.what;
@@ -69,12 +69,12 @@ TEST(InsertRanked, Cases) {
 TEST(InsertRanked, SlotsHoldWholeRecords) {
   static RankList list;
   clearRankList(list, kKeyU);
-  UserRecord r = user(7, 9, kKeyU);
+  files::UserRecord r = user(7, 9, kKeyU);
   std::memset(r.bytes + 500, 0xAB, 1000);
   insertRanked(list, r.bytes);
-  EXPECT_EQ(std::memcmp(rankSlot(list, 1), r.bytes, kUserRecordSize), 0);
-  UserRecord zero{};
-  EXPECT_EQ(std::memcmp(rankSlot(list, 2), zero.bytes, kUserRecordSize), 0) << "an empty slot is all zeros";
+  EXPECT_EQ(std::memcmp(rankSlot(list, 1), r.bytes, files::kUserRecordSize), 0);
+  files::UserRecord zero{};
+  EXPECT_EQ(std::memcmp(rankSlot(list, 2), zero.bytes, files::kUserRecordSize), 0) << "an empty slot is all zeros";
 }
 
 }  // namespace

@@ -24,11 +24,11 @@
 #include "platform/input.h"
 #include "files/text_reader.h"
 
-using namespace hosttext;
+using namespace tools;
 
 namespace {
 
-void writeNotedReason() { message::toError(diagnostic::notedLine()); }
+void writeNotedReason() { platform::message::toError(diagnostic::notedLine()); }
 
 // The dump on its way to standard output, written in blocks; once a write
 // has failed nothing more is tried, and the end reports it.
@@ -41,7 +41,7 @@ struct Dump {
 constexpr size_t kDumpBlock = 64 * 1024;
 
 void send(Dump& d) {
-  if (!d.lost && !d.pending.empty() && !message::toOutput(d.pending)) {
+  if (!d.lost && !d.pending.empty() && !platform::message::toOutput(d.pending)) {
     d.lost = true;
     d.lostLine = diagnostic::notedLine();
   }
@@ -66,7 +66,7 @@ bool dumpConfig(Dump& d, const std::string& path) {
   std::string values[4];
   for (std::string& v : values) {
     v.resize(kValueRoom);
-    v.resize(readConfigLine(*in, true, reinterpret_cast<uint8_t*>(v.data()), kValueRoom).length);
+    v.resize(files::readConfigLine(*in, true, reinterpret_cast<uint8_t*>(v.data()), kValueRoom).length);
   }
   if (failed(in->failure)) {
     files::closeText(*in);
@@ -83,7 +83,7 @@ bool dumpConfig(Dump& d, const std::string& path) {
 }
 
 bool dumpRecords(Dump& d, const std::string& dir, const RecordKind& kind) {
-  std::string path = dir + "/" + bulletin::kDataFolderName + "/" + kind.fileName;
+  std::string path = dir + "/" + files::kDataFolderName + "/" + kind.fileName;
   int fd = -1;
   if (platform::openRecords(path.c_str(), platform::Spelling::kExact, false, &fd) != 0) {
     put(d, std::string("# ") + kind.fileName + ": missing\n");
@@ -109,7 +109,7 @@ bool dumpRecords(Dump& d, const std::string& dir, const RecordKind& kind) {
 
 }  // namespace
 
-int hosttext::dumpHost(const std::string& dir) {
+int tools::dumpHost(const std::string& dir) {
   const char* name = diagnostic::programName();
   platform::PathSeen seen;
   if (platform::examinePath(dir.c_str(), true, &seen) != 0) {
@@ -119,11 +119,11 @@ int hosttext::dumpHost(const std::string& dir) {
   if (seen != platform::PathSeen::kDirectory) {
     char shown[diagnostic::kReasonRoom];
     diagnostic::quote(dir.c_str(), shown, sizeof shown);
-    message::toError(std::string(name) + ": " + shown + ": no such directory\n");
+    platform::message::toError(std::string(name) + ": " + shown + ": no such directory\n");
     return 1;
   }
   int status = 0;
-  std::string config = dir + "/" + kConfigFileName;
+  std::string config = dir + "/" + files::kConfigFileName;
   // No top10.cfg is a host without one; any other failure to look is one.
   bool hasConfig = false;
   if (platform::examinePath(config.c_str(), false, &seen) != 0) {
@@ -148,7 +148,7 @@ int hosttext::dumpHost(const std::string& dir) {
   }
   send(d);
   if (d.lost) {
-    message::toError(d.lostLine);
+    platform::message::toError(d.lostLine);
     return 1;
   }
   return status;

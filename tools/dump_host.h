@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace hosttext {
+namespace tools {
 
 int dumpHost(const std::string& dir);
 
-}  // namespace hosttext
+}  // namespace tools

@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
   // A signal removes what is not yet complete, and a write past the file
   // size limit fails as a full disk instead of ending the tool unannounced.
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
-  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
+  if (int status = platform::answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   if (argc != 2) {
-    message::say(std::string("wrong arguments\nTry '") + diagnostic::programName() + " --help'.");
+    platform::message::say(std::string("wrong arguments\nTry '") + diagnostic::programName() + " --help'.");
     return 2;
   }
   // Root reads a board of an account's as that account.
@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
     platform::writeStandardError(line.data(), line.size());
     return err;
   }
-  return hosttext::dumpHost(argv[1]);
+  return tools::dumpHost(argv[1]);
 }

@@ -18,39 +18,39 @@
 #include "common/quoted_text.h"
 #include "files/records.h"
 
-namespace hosttext {
+namespace tools {
 
 // The bulletin generator's pieces by their own names.
-using namespace bulletin;
+using namespace files;
 
 namespace {
 
-constexpr FieldSpec field(const char* name, FieldSpec::Kind kind, FieldPlace place) {
+constexpr FieldSpec field(const char* name, FieldSpec::Kind kind, files::FieldPlace place) {
   return FieldSpec{name, kind, place.offset, place.room};
 }
-constexpr FieldSpec counter(const char* name, HistoryCounter at) { return FieldSpec{name, FieldSpec::kU16, at, 2}; }
+constexpr FieldSpec counter(const char* name, files::HistoryCounter at) { return FieldSpec{name, FieldSpec::kU16, at, 2}; }
 
 // The record layout comes from records.h; here only the names and kinds.
 const FieldSpec kUserFields[] = {
-    field("name", FieldSpec::kString, user_field::kName),
-    field("textA", FieldSpec::kString, user_field::kTextA),
-    field("textB", FieldSpec::kString, user_field::kTextB),
-    field("pipeText", FieldSpec::kString, user_field::kPipeText),
-    field("markChar", FieldSpec::kByte, user_field::kMarkChar),
-    field("keyU", FieldSpec::kS32, user_field::kKeyU),
-    field("keyD", FieldSpec::kS32, user_field::kKeyD),
-    field("keyP", FieldSpec::kU16, user_field::kKeyP),
+    field("name", FieldSpec::kString, files::user_field::kName),
+    field("textA", FieldSpec::kString, files::user_field::kTextA),
+    field("textB", FieldSpec::kString, files::user_field::kTextB),
+    field("pipeText", FieldSpec::kString, files::user_field::kPipeText),
+    field("markChar", FieldSpec::kByte, files::user_field::kMarkChar),
+    field("keyU", FieldSpec::kS32, files::user_field::kKeyU),
+    field("keyD", FieldSpec::kS32, files::user_field::kKeyD),
+    field("keyP", FieldSpec::kU16, files::user_field::kKeyP),
 };
 const FieldSpec kCallerFields[] = {
-    field("callerName", FieldSpec::kString, caller_field::kName),
-    field("callerTextC", FieldSpec::kString, caller_field::kTextC),
-    field("callerTextB", FieldSpec::kString, caller_field::kTextB),
-    field("callerTextT", FieldSpec::kString, caller_field::kTextT),
+    field("callerName", FieldSpec::kString, files::caller_field::kName),
+    field("callerTextC", FieldSpec::kString, files::caller_field::kTextC),
+    field("callerTextB", FieldSpec::kString, files::caller_field::kTextB),
+    field("callerTextT", FieldSpec::kString, files::caller_field::kTextT),
 };
 const FieldSpec kHistoryFields[] = {
-    counter("counterA", kCounterA), counter("counterC", kCounterC), counter("counterN", kCounterN),
-    counter("counterP", kCounterP), counter("counterE", kCounterE), counter("counterF", kCounterF),
-    counter("counterU", kCounterU), counter("counterD", kCounterD),
+    counter("counterA", files::kCounterA), counter("counterC", files::kCounterC), counter("counterN", files::kCounterN),
+    counter("counterP", files::kCounterP), counter("counterE", files::kCounterE), counter("counterF", files::kCounterF),
+    counter("counterU", files::kCounterU), counter("counterD", files::kCounterD),
 };
 
 // Reads a quoted string at text[i] (the opening quote); moves i past it.
@@ -149,9 +149,9 @@ void put16(uint8_t* p, unsigned v) {
 
 const char* const kConfigNames[4] = {"systemDir", "extraValue", "outputDir", "templateDir"};
 
-const RecordKind kUserKind = {"user", kUsersFileName, kUserRecordSize, kUserFields, 8};
-const RecordKind kCallerKind = {"caller", kCallersFileName, kCallerRecordSize, kCallerFields, 4};
-const RecordKind kHistoryKind = {"history", kHistoryFileName, kHistoryRecordSize, kHistoryFields, 8};
+const RecordKind kUserKind = {"user", files::kUsersFileName, files::kUserRecordSize, kUserFields, 8};
+const RecordKind kCallerKind = {"caller", files::kCallersFileName, files::kCallerRecordSize, kCallerFields, 4};
+const RecordKind kHistoryKind = {"history", files::kHistoryFileName, files::kHistoryRecordSize, kHistoryFields, 8};
 
 std::string quoteBytes(const uint8_t* bytes, size_t length) {
   std::string out = "\"";
@@ -250,8 +250,8 @@ std::string describeRecord(const RecordKind& kind, const uint8_t* bytes) {
       continue;
     }
     long long v = at[0];
-    if (f.kind == FieldSpec::kU16) v = readU16(at);
-    if (f.kind == FieldSpec::kS32) v = readS32(at);
+    if (f.kind == FieldSpec::kU16) v = files::readU16(at);
+    if (f.kind == FieldSpec::kS32) v = files::readS32(at);
     line += std::to_string(v);
     for (unsigned i = 0; i < f.room; ++i) covered[f.offset + i] = true;
   }
@@ -316,4 +316,4 @@ bool parseHost(const std::string& text, HostDescription& host, std::string& erro
   return true;
 }
 
-}  // namespace hosttext
+}  // namespace tools

@@ -16,7 +16,7 @@
 
 #include "files/output_file.h"
 
-namespace hosttext {
+namespace tools {
 
 struct FieldSpec {
   const char* name;
@@ -98,4 +98,4 @@ void abandonHost(HostWriter& w);
 // line, dir/top10.cfg, over what is there.
 bool writeHost(const HostDescription& host, const std::string& dir, std::string& error);
 
-}  // namespace hosttext
+}  // namespace tools

@@ -16,7 +16,7 @@
 #include "common/run_storage.h"
 #include "tools/host_text.h"
 
-namespace hosttext {
+namespace tools {
 
 namespace {
 
@@ -24,8 +24,8 @@ namespace {
 std::string notedReason() { return diagnostic::notedReason(); }
 
 // Where a host's files go.
-std::string dataFolder(const std::string& dir) { return dir + "/" + bulletin::kDataFolderName; }
-std::string configPath(const std::string& dir) { return dir + "/" + kConfigFileName; }
+std::string dataFolder(const std::string& dir) { return dir + "/" + files::kDataFolderName; }
+std::string configPath(const std::string& dir) { return dir + "/" + files::kConfigFileName; }
 
 const RecordKind* const kKinds[3] = {&kUserKind, &kCallerKind, &kHistoryKind};
 
@@ -100,7 +100,7 @@ bool finishHost(HostWriter& w, const std::string& dir, const std::string (*confi
     const std::string_view values[4] = {(*config)[0], (*config)[1], (*config)[2], (*config)[3]};
     if (failed(files::createOutputPath(w.config, path.c_str(), platform::Spelling::kExact)))
       return failedWith(w, error);
-    writeConfigLines(w.config, values);
+    files::writeConfigLines(w.config, values);
   }
   // Every file is complete: each takes its target's place in turn.
   for (files::OutputFile& out : w.records)
@@ -129,4 +129,4 @@ bool writeHost(const HostDescription& host, const std::string& dir, std::string&
   return ok;
 }
 
-}  // namespace hosttext
+}  // namespace tools

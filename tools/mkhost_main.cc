@@ -24,7 +24,7 @@
 #include "common/run_storage.h"
 #include "tools/host_text.h"
 
-using namespace hosttext;
+using namespace tools;
 
 namespace {
 
@@ -46,7 +46,7 @@ void writeNotedReason() {
 
 // What bulletin reads of every host: ten callers and a history record.
 bool wholeForBulletin(const int64_t (&counts)[3], std::string& error) {
-  if (counts[1] < bulletin::kRecentCallers) {
+  if (counts[1] < files::kRecentCallers) {
     error = "the host has " + std::to_string(counts[1]) + " callers, and bulletin reads ten (--partial writes it anyway)";
     return false;
   }
@@ -68,7 +68,7 @@ struct MkhostStorage {
 };
 
 int refuseBoard(const std::string& held) {
-  message::say(diagnostic::quotedText(held) + " already exists: bulletin-mkhost writes a host only into a folder " +
+  platform::message::say(diagnostic::quotedText(held) + " already exists: bulletin-mkhost writes a host only into a folder " +
                "without one; choose a new folder, or add --replace to write over it");
   return kHeldByABoard;
 }
@@ -124,7 +124,7 @@ int streamDescription(int fd, MkhostStorage& s, Description& d) {
     }
   }
   if (error.empty()) return 0;
-  message::say(error);
+  platform::message::say(error);
   return 1;
 }
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   // size limit fails as a full disk instead of ending the tool unannounced.
   platform::installSignalHandlers(platform::BreakAction::kEndAtOnce);
   const char* name = diagnostic::programName();
-  if (int status = answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
+  if (int status = platform::answerInfoRequest(argc, argv, kUsage); status >= 0) return status;
   bool partial = false, replace = false;
   int first = 1;
   for (; first < argc; ++first) {
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (argc - first != 2) {
-    message::say(std::string("wrong arguments\nTry '") + name + " --help'.");
+    platform::message::say(std::string("wrong arguments\nTry '") + name + " --help'.");
     return 2;
   }
   const char* description = argv[first];
@@ -183,12 +183,12 @@ int main(int argc, char** argv) {
   // line said whether there is one.
   std::string held, error;
   if (!replace && !heldFile(dir, false, held, error)) {
-    message::say(error);
+    platform::message::say(error);
     return 1;
   }
   if (!held.empty()) return refuseBoard(held);
   if (!beginHost(w, dir, error)) {
-    message::say(error);
+    platform::message::say(error);
     return 1;
   }
   Description d{};
@@ -199,12 +199,12 @@ int main(int argc, char** argv) {
   if (fd != 0) platform::closeFile(fd);
   if (!partial && !wholeForBulletin(w.counts, error)) {
     abandonHost(w);
-    message::say(error);
+    platform::message::say(error);
     return 1;
   }
   if (!replace && d.hasConfig && !heldFile(dir, true, held, error)) {
     abandonHost(w);
-    message::say(error);
+    platform::message::say(error);
     return 1;
   }
   if (!held.empty()) {
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     return refuseBoard(held);
   }
   if (!finishHost(w, dir, d.hasConfig ? &d.config : nullptr, error)) {
-    message::say(error);
+    platform::message::say(error);
     return 1;
   }
   return 0;

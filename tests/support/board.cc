@@ -12,7 +12,7 @@
 #include "tests/support/programs.h"
 #include "tools/host_text.h"
 
-using namespace hosttext;
+using namespace tools;
 
 void makeHost(const std::string& dir, const std::string& description) {
   HostDescription host;

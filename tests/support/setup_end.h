@@ -9,9 +9,9 @@
 #include "platform/failure_stop.h"
 
 // A run of setup on the test's console, through the test's reader and output.
-inline SetupEnd runTestSetup() { return runSetup(console::testConsole(), testReader(), testOutput()); }
+inline setup::SetupEnd runTestSetup() { return setup::runSetup(console::testConsole(), testReader(), testOutput()); }
 
-[[noreturn]] inline void endAsSetupEnded(const SetupEnd& end) {
+[[noreturn]] inline void endAsSetupEnded(const setup::SetupEnd& end) {
   platform::stopIfFailed(end.failure);
   platform::quietStop(end.status);
 }
