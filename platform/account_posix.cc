@@ -76,16 +76,23 @@ int checkFolder(const char* shown, int dirFd, uid_t owner) {
   if (!othersMayReplaceIn(dirFd, dir, owner)) return 0;
   char folder[kLinuxPathMax];
   directoryPath(dirFd, folder, sizeof folder);
-  char folderOwner[300], fileOwner[300], who[400], mend[kLinuxPathMax + 200];
+  char folderOwner[300], fileOwner[300], who[400], mend[kLinuxPathMax + 1000];
   describeAccount(dir.st_uid, folderOwner, sizeof folderOwner);
   describeAccount(owner, fileOwner, sizeof fileOwner);
   if (dir.st_uid != owner && dir.st_uid != 0) {
+    // Not the board's own file: whoever put it there chose its paths.
     std::snprintf(who, sizeof who, "its owner %s", folderOwner);
-    std::snprintf(mend, sizeof mend, "chown %u top10.cfg (a run then takes on the directory's owner)",
-                  static_cast<unsigned>(dir.st_uid));
+    std::snprintf(mend, sizeof mend,
+                  "rm %s/top10.cfg (it is %s's, in the directory of %s), and let %s write its own",
+                  folder, fileOwner, folderOwner, folderOwner);
+  } else if (owner == 0 && (dir.st_mode & S_ISVTX)) {
+    // A sticky bit keeps others from renaming root's file, not from
+    // moving in a file of root's under that name.
+    std::snprintf(who, sizeof who, "%s", "every account move in a file of root's under that name to");
+    std::snprintf(mend, sizeof mend, "chmod o-w %s", folder);
   } else if (dir.st_mode & S_IWOTH) {
     std::snprintf(who, sizeof who, "%s", "every account");
-    std::snprintf(mend, sizeof mend, "chmod o-w %s (or chmod +t)", folder);
+    std::snprintf(mend, sizeof mend, "chmod o-w %s%s", folder, owner != 0 ? " (or chmod +t)" : "");
   } else {
     char group[300];
     describeGroup(dir.st_gid, group, sizeof group);
@@ -157,6 +164,10 @@ void describeAccount(uint32_t uid, char* out, size_t room) {
 
 namespace {
 
+// Set once the run has become another account: the standard streams it
+// was given are then root's, not the account's (safe_walk_posix.cc).
+bool accountTakenOn = false;
+
 // The run becomes the account uid: its groups from the account database,
 // then its group and user ids, real, effective and saved.
 int becomeAccount(uid_t uid, const char* shown, AccountChange* change) {
@@ -181,10 +192,13 @@ int becomeAccount(uid_t uid, const char* shown, AccountChange* change) {
     return refuse(shown, 0, "the run could still become root again after it took on the file's owner");
   change->changed = true;
   change->uid = static_cast<uint32_t>(uid);
+  accountTakenOn = true;
   return 0;
 }
 
 }  // namespace
+
+bool tookOnAnAccount() { return accountTakenOn; }
 
 int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change) {
   change->changed = false;

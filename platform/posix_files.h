@@ -108,6 +108,9 @@ int changedMeanwhile(const char* operation, const char* path, const WalkedTarget
 // Notes that the name at path kept changing: 5.
 int keptChanging(const char* operation, const char* path);
 
+// Whether this run, started as root, took on another account (account_posix.cc).
+bool tookOnAnAccount();
+
 // The one character device that is read and written by name: /dev/null.
 bool isNullDevice(const struct stat& st);
 

@@ -64,6 +64,25 @@ int checkInPlaceInSticky(Replacement* r, const struct stat& st) {
                          "nor written in place");
 }
 
+// A regular target about to be written in place: in a sticky directory
+// only our own; and for a run that stays root, none with a second link,
+// which may lead to any file of root's (another account made the link
+// while it could, and root writes with every right).
+int checkWrittenInPlace(Replacement* r, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return 0;
+  if (isSticky(r->dirFd))
+    if (int err = checkInPlaceInSticky(r, st)) return err;
+  if (st.st_nlink > 1 && sys::geteuid() == 0) {
+    char reason[200];
+    std::snprintf(reason, sizeof reason,
+                  "it has %ju links and would be written in place by a run as root, which may write any file a "
+                  "link leads to: remove the other link, or let a new file take its place",
+                  static_cast<uintmax_t>(st.st_nlink));
+    return refuseTarget(r, reason);
+  }
+  return 0;
+}
+
 // What the target is, and so how it is written. Fills keepMode and inPlace.
 int classifyTarget(Replacement* r, const WalkedTarget& t) {
   if (!t.exists) return 0;
@@ -85,8 +104,8 @@ int classifyTarget(Replacement* r, const WalkedTarget& t) {
   // Devices and FIFOs are written as they are; so is a file that we may
   // write but not rename over, when it is ours alone.
   r->inPlace = !S_ISREG(st.st_mode) || stickyRefusesRename(r->dirFd, st);
-  if (S_ISREG(st.st_mode) && r->inPlace)
-    if (int err = checkInPlaceInSticky(r, st)) return err;
+  if (r->inPlace)
+    if (int err = checkWrittenInPlace(r, st)) return err;
   r->keepMode = true;
   // A bulletin or a listing is never a program: no set-id bits.
   r->mode = st.st_mode & 0777;
@@ -227,8 +246,7 @@ int beginNewFile(Replacement* r, const WalkedTarget& t) {
   // A directory we may not add to: an existing writable target is still
   // written in place, as the host would (in a sticky one, only our own).
   if (!t.exists || (e != EACCES && e != EPERM)) return noteFailure(r, "create", e);
-  if (S_ISREG(t.st.st_mode) && isSticky(r->dirFd))
-    if (int err = checkInPlaceInSticky(r, t.st)) return err;
+  if (int err = checkWrittenInPlace(r, t.st)) return err;
   r->inPlace = true;
   return openInPlace(r, t);
 }
@@ -271,8 +289,7 @@ int probeTarget(Replacement* r, const WalkedTarget& t, const OutputWatch& watch)
     // As beginNewFile does when it may not add to the directory.
     int e = errno;
     if (!t.exists || (e != EACCES && e != EPERM)) return noteFailure(r, "create", e);
-    if (S_ISREG(t.st.st_mode) && isSticky(r->dirFd))
-      if (int err = checkInPlaceInSticky(r, t.st)) return err;
+    if (int err = checkWrittenInPlace(r, t.st)) return err;
     r->inPlace = true;
   }
   if (r->inPlace && S_ISREG(t.st.st_mode)) watch.inPlace(watch.user, r->shownPath);

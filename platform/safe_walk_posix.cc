@@ -205,6 +205,32 @@ int descriptorNamed(const char* name) {
 
 constexpr int kOwnDescriptor = -1;  // followLink's answer for the descriptor named at the end
 
+// After root took on an account, a standard stream named by the account's
+// values is still root's: it is used only when the account itself could
+// open what it leads to for the walk's use, and a terminal only when the
+// account owns it.
+int refuseStreamNotTheAccounts(Walk& walk, int own) {
+  if (!tookOnAnAccount()) return 0;
+  struct stat st;
+  if (sys::fstat(own, &st) != 0) return fail(walk, errno);
+  bool reading = walk.purpose == WalkFor::kOpen;
+  bool ok;
+  if (S_ISCHR(st.st_mode) && !isNullDevice(st)) {
+    ok = st.st_uid == sys::geteuid();
+  } else {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", own);
+    ok = sys::faccessat(AT_FDCWD, self, reading ? R_OK : W_OK, AT_EACCESS) == 0;
+  }
+  if (ok) return 0;
+  char reason[240];
+  std::snprintf(reason, sizeof reason,
+                "it names descriptor %d, which root's run was given, and the account the run took on could not "
+                "open what it leads to for %s itself",
+                own, reading ? "reading" : "writing");
+  return refuse(walk, reason);
+}
+
 // The link named name in walk.dir (seen as st): judged, read and put in
 // front of the rest.
 int followLink(Walk& walk, const char* name, const struct stat& seen, bool slashAfter, int* descriptor) {
@@ -221,6 +247,7 @@ int followLink(Walk& walk, const char* name, const struct stat& seen, bool slash
   }
   if (own >= 0) {
     if (tail == 0 && !slashAfter) {
+      if (int err = refuseStreamNotTheAccounts(walk, own)) return err;
       *descriptor = own;
       return kOwnDescriptor;
     }
@@ -281,8 +308,19 @@ int followLink(Walk& walk, const char* name, const struct stat& seen, bool slash
 // The walk ends at name in the directory reached: st is what is there,
 // null for a file still to be made.
 int found(Walk& walk, WalkedTarget* t, const char* name, const struct stat* st, int ownFd) {
-  if (st && ownFd < 0 && !S_ISDIR(st->st_mode))
+  if (st && ownFd < 0 && !S_ISDIR(st->st_mode)) {
     if (int err = refuseLinked(walk, name, *st, "the file")) return err;
+    // Root reads with every right: a second link may be one that another
+    // account made to a file of root's while it could.
+    if (walk.purpose == WalkFor::kOpen && st->st_nlink > 1 && sys::geteuid() == 0) {
+      char reason[200];
+      std::snprintf(reason, sizeof reason,
+                    "it has %ju links, and a run as root reads any file a link leads to: remove the other link, "
+                    "or copy the file",
+                    static_cast<uintmax_t>(st->st_nlink));
+      return refuse(walk, reason);
+    }
+  }
   t->dirFd = walk.dir;
   walk.dir = -1;
   std::snprintf(t->name, sizeof t->name, "%s", name);

@@ -62,6 +62,7 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     Who runsAs;      // the owner of what a run writes
     const char* lets = "";  // whom a refusal says may replace the file
     const char* member = nullptr;  // listed in the directory's group for the case: "third" or "root"
+    const char* shadow = nullptr;  // the group's password field in /etc/gshadow for the case
   } cases[] = {
       {"the account's own file in its own 0755 directory", Who::kSecond, 0755, Who::kSecond, Who::kSecond, 0,
        Who::kSecond},
@@ -73,19 +74,26 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
        Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third"},
       {"the account's own file, its private group lists root", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
        Who::kSecond, "", "root"},
+      {"the account's own file, its private group has a password", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 5,
+       Who::kRoot, "lets the other members of group bbs-test-", nullptr, "$6$planted$0123456789abcdef"},
+      {"the account's own file, its private group's password is locked", Who::kSecond, 0775, Who::kSecond,
+       Who::kSecond, 0, Who::kSecond, "", nullptr, "!"},
       {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot,
        "mode 0777) lets every account replace it"},
       {"the account's own file, everyone may write a sticky directory", Who::kSecond, 01777, Who::kSecond,
        Who::kSecond, 0, Who::kSecond},
       {"root's own file in the account's 0755 directory", Who::kSecond, 0755, Who::kRoot, Who::kSecond, 5, Who::kRoot},
       {"the second account's file in a board of the third", Who::kThird, 0755, Who::kSecond, Who::kThird, 5,
-       Who::kRoot},
+       Who::kRoot, "/top10.cfg (it is bbs-test-"},
       {"root's own file in root's 0755 directory", Who::kRoot, 0755, Who::kRoot, Who::kRoot, 0, Who::kRoot},
       {"root's own file in root's directory that everyone may write", Who::kRoot, 0777, Who::kRoot, Who::kRoot, 5,
        Who::kRoot, "lets every account replace it"},
       {"root's own file, a group without an entry may write root's directory", Who::kRoot, 0770, Who::kRoot,
        Who::kNoEntry, 5, Who::kRoot, "lets the other members of group gid 4343 (or an account its ACL names)"},
-      {"root's own file in root's sticky directory", Who::kRoot, 01777, Who::kRoot, Who::kRoot, 0, Who::kRoot},
+      {"root's own file in root's sticky directory", Who::kRoot, 01777, Who::kRoot, Who::kRoot, 5, Who::kRoot,
+       "lets every account move in a file of root's under that name to replace it"},
+      {"root's own file, root's group may write root's directory", Who::kRoot, 0775, Who::kRoot, Who::kRoot, 0,
+       Who::kRoot},
       {"root's own file, the account's group may write root's directory", Who::kRoot, 0775, Who::kRoot, Who::kSecond,
        5, Who::kRoot, "mode 0775) lets the other members of group bbs-test-"},
   };
@@ -109,6 +117,25 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
         if (!group.empty()) runProgram("/usr/bin/gpasswd", {"-d", member, group}, "/");
       }
     } unlist{memberName, groupName};
+    // A password for the case alone, the group's own field put back after.
+    struct Unshadow {
+      std::string group, field;
+      ~Unshadow() {
+        if (!group.empty()) runProgram("/usr/sbin/groupmod", {"-p", field, group}, "/");
+      }
+    } unshadow;
+    if (c.shadow) {
+      const group* g = getgrgid(a.gid(c.group));
+      ASSERT_NE(g, nullptr) << c.what;
+      std::string shadowFile = readFileBytes("/etc/gshadow");
+      std::string head = std::string("\n") + g->gr_name + ":";
+      size_t at = ("\n" + shadowFile).find(head);
+      ASSERT_NE(at, std::string::npos) << c.what << ": no line in /etc/gshadow";
+      size_t from = at + head.size() - 1;
+      unshadow.field = shadowFile.substr(from, shadowFile.find(':', from) - from);
+      unshadow.group = g->gr_name;
+      ASSERT_EQ(runProgram("/usr/sbin/groupmod", {"-p", c.shadow, g->gr_name}, "/").status, 0) << c.what;
+    }
     RunResult r = b.run({"t.ans", "new.ans"});
     EXPECT_EQ(r.status, c.status) << c.what << r.out << r.err;
     if (c.status == 0) {
@@ -396,6 +423,83 @@ TEST(DevicesAndDescriptors, OnlyDevNullAndTheStandardStreamsAreTakenByName) {
       } else {
         EXPECT_EQ(r.out, c.output) << at;
       }
+    }
+  }
+}
+
+// After root took on the board's account, a standard stream that the
+// account's values name is root's: it is taken only when the account
+// itself could open what it leads to (root's log, root's own input: no).
+TEST(DevicesAndDescriptors, AfterTheTakeOnOnlyTheAccountsStreamsAreTaken) {
+  NEED_SECOND_ACCOUNT(second);
+  struct Case {
+    const char* what;
+    const char* outputDir;
+    const char* templateDir;
+    const char* templateName;
+    const char* outputName;
+    bool accounts;  // the stream's file is the account's, not root's
+    int status;
+  } cases[] = {
+      {"/proc/self/fd/1 into root's log", "/proc/self/fd/", "tpl\\", "t.ans", "1", false, 5},
+      {"/dev/stdout into root's log", "/dev/", "tpl\\", "t.ans", "stdout", false, 5},
+      {"/dev/stdin from root's file", "out\\", "/dev/", "stdin", "o.ans", false, 5},
+      {"/dev/fd/0 from root's file", "out\\", "/dev/fd/", "0", "o.ans", false, 5},
+      {"/dev/stdout into the account's file", "/dev/", "tpl\\", "t.ans", "stdout", true, 0},
+      {"/dev/stdin from the account's file", "out\\", "/dev/", "stdin", "o.ans", true, 0},
+  };
+  for (const Case& c : cases) {
+    OwnedBoard b(second->uid, second->gid, BoardOutput::kNone);
+    writeFileBytes(b / "top10.cfg", std::string("\r\nx\r\n") + c.outputDir + "\r\n" + c.templateDir + "\r\n");
+    ASSERT_EQ(chown((b / "top10.cfg").c_str(), second->uid, second->gid), 0);
+    bool reads = std::string(c.outputDir) == "out\\";
+    std::string log = b / "log", input = b / "input";
+    writeFileBytes(log, "the log\n");
+    writeFileBytes(input, "%N1");
+    for (const std::string& f : {log, input}) {
+      ASSERT_EQ(chmod(f.c_str(), 0600), 0);
+      if (c.accounts) {
+        ASSERT_EQ(chown(f.c_str(), second->uid, second->gid), 0);
+      }
+    }
+    Launch l{"/bin/sh", {"-c", "exec >>\"$0\" <\"$1\"; shift; exec \"$@\"", log, reads ? input : "/dev/null",
+                         bulletinProgram(), c.templateName, c.outputName},
+             b.host.dir.path};
+    RunResult r = run(l);
+    std::string logged = readFileBytes(log);
+    EXPECT_EQ(r.status, c.status) << c.what << logged << r.err;
+    if (c.status) {
+      EXPECT_NE(r.err.find("the account the run took on could not open what it leads to"), std::string::npos)
+          << c.what << r.err;
+      EXPECT_EQ(logged.find("JANE"), std::string::npos) << c.what << logged;
+      EXPECT_FALSE(fileExists(b / "out/o.ans")) << c.what;
+    } else if (reads) {
+      EXPECT_EQ(readFileBytes(b / "out/o.ans").rfind("JANE", 0), 0u) << c.what;
+    } else {
+      EXPECT_NE(logged.find("JANE"), std::string::npos) << c.what << logged;
+    }
+  }
+}
+
+// Root reads with every right: an input with a second link, which may be
+// one that another account made to a file of root's while it could, is
+// refused while the run stays root; as the account, it is read.
+TEST(SecondLink, ARunThatStaysRootReadsNoLinkedInput) {
+  NEED_SECOND_ACCOUNT(second);
+  for (bool asAccount : {false, true}) {
+    OwnedBoard b(asAccount ? second->uid : 0, asAccount ? second->gid : 0, BoardOutput::kNone);
+    ASSERT_EQ(link((b / "tpl/t.ans").c_str(), (b / "kept.ans").c_str()), 0);
+    RunResult r = b.run({"t.ans", "o.ans"});
+    RunResult check = b.run({"--check", "t.ans", "o.ans"});
+    if (asAccount) {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(check.status, 0) << check.out;
+    } else {
+      EXPECT_EQ(r.status, 5) << r.out << r.err;
+      EXPECT_NE(r.err.find("it has 2 links, and a run as root reads any file a link leads to"), std::string::npos)
+          << r.err;
+      EXPECT_FALSE(fileExists(b / "out/o.ans"));
+      EXPECT_EQ(check.status, 1) << check.out;
     }
   }
 }

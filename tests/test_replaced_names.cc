@@ -152,6 +152,43 @@ TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
   }
 }
 
+// A directory that takes no new file: every create in it is refused.
+int openatWithoutCreate(int dir, const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::openat(dir, path, flags, mode);
+}
+
+// A run that stays root writes no file in place that has a second link:
+// the link may lead to any file of root's. Without the link, the same
+// output is written in place.
+TEST(SecondLink, RootWritesNoLinkedFileInPlace) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root");
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("o.ans", "former");
+  ASSERT_EQ(link("o.ans", "elsewhere"), 0);
+  platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreate));
+  platform::Replacement r{};
+  int status = platform::beginReplace(makeString("o.ans"), &r);
+  std::string reason = diagnostic::notedReason();
+  std::string kept = readFileBytes("o.ans");
+  ASSERT_EQ(unlink("elsewhere"), 0);
+  platform::Replacement alone{};
+  int statusAlone = platform::beginReplace(makeString("o.ans"), &alone);
+  platform::sys::setCall("openat", nullptr);
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(reason.find("it has 2 links and would be written in place by a run as root"), std::string::npos) << reason;
+  EXPECT_EQ(kept, "former");
+  ASSERT_EQ(statusAlone, 0) << diagnostic::notedReason();
+  EXPECT_TRUE(alone.inPlace);
+  ASSERT_EQ(platform::writeBytes(alone.fd, "written", 7), 0);
+  ASSERT_EQ(platform::commitReplace(&alone), 0);
+  EXPECT_EQ(readFileBytes("o.ans"), "written");
+}
+
 int fsyncFailingOnDirectories(int fd) {
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
