@@ -34,6 +34,18 @@ int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change);
 // one is left to the tool. Anyone else goes on unchanged.
 int takeOnDirectoryOwner(const char* path, AccountChange* change);
 
+// Run by root for a host tool that writes a board at path (slashes): opens
+// the directory once, making it when it is missing, and makes it the
+// current one, so that the tool names every file relative to what it
+// opened and never walks path again. Before anything is made there, the
+// tool takes on the owner of what it opened (of the folder that holds
+// path, when path is missing), as takeOnDirectoryOwner does; a directory of
+// root's that another account may write is refused with 5, and so is a
+// path that another account's directory took between its making and its
+// open. *entered tells whether the current directory is now path's (for
+// root only; anyone else goes on unchanged, with nothing made).
+int enterHostDirectory(const char* path, AccountChange* change, bool* entered);
+
 // "name (uid N)", or "uid N" for an id without an account; quoted.
 void describeAccount(uint32_t uid, char* out, size_t room);
 

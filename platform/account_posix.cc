@@ -16,6 +16,8 @@
 #include "common/failure.h"
 #include "platform/paths.h"
 #include "platform/account.h"
+#include "platform/advice.h"
+#include "platform/errors.h"
 #include "platform/posix_files.h"
 #include "platform/system_calls.h"
 
@@ -31,11 +33,12 @@ int refuse(const char* shown, int err, const char* reason) {
 // Root's own file: only root may write it, or the choice is another's.
 int checkRootsOwn(int fd, const char* shown, const struct stat& st) {
   if (!othersMayWrite(fd, st, 0)) return 0;
-  char reason[200];
+  char next[200], reason[400];
+  nextStep(Refusal::kRootsFileWritable, nullptr, "top10.cfg", nullptr, nullptr, next, sizeof next);
   std::snprintf(reason, sizeof reason,
                 "it belongs to root but its group or another account may write it (mode %04o): a run as root "
-                "would write where that account chooses",
-                static_cast<unsigned>(st.st_mode & 07777));
+                "would write where that account chooses: run %s",
+                static_cast<unsigned>(st.st_mode & 07777), next);
   return refuse(shown, 0, reason);
 }
 
@@ -79,26 +82,26 @@ int checkFolder(const char* shown, int dirFd, uid_t owner) {
   char folderOwner[300], fileOwner[300], who[400], mend[kLinuxPathMax + 1000];
   describeAccount(dir.st_uid, folderOwner, sizeof folderOwner);
   describeAccount(owner, fileOwner, sizeof fileOwner);
+  Refusal refusal;
   if (dir.st_uid != owner && dir.st_uid != 0) {
     // Not the board's own file: whoever put it there chose its paths.
     std::snprintf(who, sizeof who, "its owner %s", folderOwner);
-    std::snprintf(mend, sizeof mend,
-                  "rm %s/top10.cfg (it is %s's, in the directory of %s), and let %s write its own",
-                  folder, fileOwner, folderOwner, folderOwner);
+    refusal = Refusal::kPlantedConfig;
   } else if (owner == 0 && (dir.st_mode & S_ISVTX)) {
     // A sticky bit keeps others from renaming root's file, not from
     // moving in a file of root's under that name.
     std::snprintf(who, sizeof who, "%s", "every account move in a file of root's under that name to");
-    std::snprintf(mend, sizeof mend, "chmod o-w %s", folder);
+    refusal = Refusal::kRootsFolderOpenToAll;
   } else if (dir.st_mode & S_IWOTH) {
     std::snprintf(who, sizeof who, "%s", "every account");
-    std::snprintf(mend, sizeof mend, "chmod o-w %s%s", folder, owner != 0 ? " (or chmod +t)" : "");
+    refusal = owner == 0 ? Refusal::kRootsFolderOpenToAll : Refusal::kFolderOpenToAll;
   } else {
     char group[300];
     describeGroup(dir.st_gid, group, sizeof group);
     std::snprintf(who, sizeof who, "the other members of group %s (or an account its ACL names)", group);
-    std::snprintf(mend, sizeof mend, "chmod g-w %s", folder);
+    refusal = Refusal::kFolderOpenToGroup;
   }
+  nextStep(refusal, folder, "top10.cfg", fileOwner, folderOwner, mend, sizeof mend);
   char reason[3 * kLinuxPathMax];
   std::snprintf(reason, sizeof reason,
                 "it belongs to %s, but the directory %s that holds it (owner %s, mode %04o) lets %s replace it, "
@@ -174,10 +177,11 @@ int becomeAccount(uid_t uid, const char* shown, AccountChange* change) {
   AccountEntry found;
   int err = lookUpAccount(uid, &found);
   if (err) {
-    char reason[300];
+    char reason[600], next[200];
+    nextStep(Refusal::kOwnerWithoutAccount, nullptr, shown, nullptr, nullptr, next, sizeof next);
     if (err == ENOENT)
-      std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database",
-                    static_cast<unsigned>(uid));
+      std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database: %s",
+                    static_cast<unsigned>(uid), next);
     else
       std::snprintf(reason, sizeof reason, "it belongs to uid %u, and its entry in the account database could not "
                     "be read: %s", static_cast<unsigned>(uid), std::strerror(err));
@@ -240,6 +244,79 @@ int takeOnDirectoryOwner(const char* path, AccountChange* change) {
     err = refuse(path, 0, reason);
   }
   sys::close(fd);
+  return err;
+}
+
+namespace {
+
+// Makes dir (an open directory) the current one.
+int enter(const char* path, int dir, bool* entered) {
+  if (sys::fchdir(dir) != 0) return refuse(path, errno, nullptr);
+  *entered = true;
+  return 0;
+}
+
+// The directory at t, missing: the folder that would hold it decides whose
+// it is. Made as that account, and opened; what was opened must be what
+// this run made.
+int makeAndOpen(const char* path, const WalkedTarget& t, AccountChange* change, int* fd) {
+  struct stat parent;
+  if (sys::fstat(t.dirFd, &parent) != 0) return refuse(path, errno, nullptr);
+  if (parent.st_uid != 0) {
+    if (int err = becomeAccount(parent.st_uid, path, change)) return err;
+  } else if (!(parent.st_mode & S_ISVTX) && othersMayWrite(t.dirFd, parent, 0)) {
+    char reason[240];
+    std::snprintf(reason, sizeof reason,
+                  "the folder that would hold it belongs to root but another account may write it (mode %04o): "
+                  "as root, the tool would write where that account chooses",
+                  static_cast<unsigned>(parent.st_mode & 07777));
+    return refuse(path, 0, reason);
+  }
+  if (sys::mkdirat(t.dirFd, t.name, 0777) != 0) {
+    if (errno == EEXIST) return refuse(path, 0, "it was made by someone else while the tool was about to make it");
+    int err = errno;
+    diagnostic::note("make", path, err);
+    return errorForErrno(err, true);
+  }
+  *fd = openAt(t.dirFd, t.name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (*fd < 0 || sys::fstat(*fd, &st) != 0 || st.st_uid != sys::geteuid())
+    return refuse(path, 0, "it was replaced between its making and its open");
+  return 0;
+}
+
+}  // namespace
+
+int enterHostDirectory(const char* path, AccountChange* change, bool* entered) {
+  *entered = false;
+  change->changed = false;
+  change->uid = static_cast<uint32_t>(sys::geteuid());
+  if (change->uid != 0) return 0;
+  WalkedTarget t;
+  if (int err = walkToTarget(path, Spelling::kExact, WalkFor::kDirectory, &t)) return err;
+  int fd = -1, err = 0;
+  if (!t.exists) {
+    err = makeAndOpen(path, t, change, &fd);
+  } else if (S_ISDIR(t.st.st_mode)) {
+    fd = openAt(t.dirFd, t.name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || sys::fstat(fd, &st) != 0 || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+      err = refuse(path, 0, "it changed while it was being opened");
+    } else if (st.st_uid != 0) {
+      err = becomeAccount(st.st_uid, path, change);
+    } else if (othersMayReplaceIn(fd, st, 0)) {
+      char reason[200];
+      std::snprintf(reason, sizeof reason,
+                    "it belongs to root but another account may write it (mode %04o): as root, the tool would "
+                    "write where that account chooses",
+                    static_cast<unsigned>(st.st_mode & 07777));
+      err = refuse(path, 0, reason);
+    }
+  }
+  // Not a directory: left to the tool, which says so.
+  if (!err && fd >= 0) err = enter(path, fd, entered);
+  if (fd >= 0) sys::close(fd);
+  sys::close(t.dirFd);
   return err;
 }
 

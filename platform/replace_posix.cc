@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/replace.h"
 #include "platform/probe.h"
+#include "platform/advice.h"
 #include "platform/posix_files.h"
 #include "platform/system_calls.h"
 
@@ -73,11 +74,12 @@ int checkWrittenInPlace(Replacement* r, const struct stat& st) {
   if (isSticky(r->dirFd))
     if (int err = checkInPlaceInSticky(r, st)) return err;
   if (st.st_nlink > 1 && sys::geteuid() == 0) {
-    char reason[200];
+    char next[200], reason[400];
+    nextStep(Refusal::kLinkedInPlace, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
     std::snprintf(reason, sizeof reason,
                   "it has %ju links and would be written in place by a run as root, which may write any file a "
-                  "link leads to: remove the other link, or let a new file take its place",
-                  static_cast<uintmax_t>(st.st_nlink));
+                  "link leads to: %s",
+                  static_cast<uintmax_t>(st.st_nlink), next);
     return refuseTarget(r, reason);
   }
   return 0;

@@ -21,6 +21,7 @@
 #include "common/failure.h"
 #include "platform/paths.h"
 #include "platform/errors.h"
+#include "platform/advice.h"
 #include "platform/posix_files.h"
 #include "platform/system_calls.h"
 
@@ -223,11 +224,12 @@ int refuseStreamNotTheAccounts(Walk& walk, int own) {
     ok = sys::faccessat(AT_FDCWD, self, reading ? R_OK : W_OK, AT_EACCESS) == 0;
   }
   if (ok) return 0;
-  char reason[240];
+  char next[200], reason[500];
+  nextStep(Refusal::kStreamNotTheAccounts, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
   std::snprintf(reason, sizeof reason,
                 "it names descriptor %d, which root's run was given, and the account the run took on could not "
-                "open what it leads to for %s itself",
-                own, reading ? "reading" : "writing");
+                "open what it leads to for %s itself: %s",
+                own, reading ? "reading" : "writing", next);
   return refuse(walk, reason);
 }
 
@@ -313,11 +315,10 @@ int found(Walk& walk, WalkedTarget* t, const char* name, const struct stat* st, 
     // Root reads with every right: a second link may be one that another
     // account made to a file of root's while it could.
     if (walk.purpose == WalkFor::kOpen && st->st_nlink > 1 && sys::geteuid() == 0) {
-      char reason[200];
-      std::snprintf(reason, sizeof reason,
-                    "it has %ju links, and a run as root reads any file a link leads to: remove the other link, "
-                    "or copy the file",
-                    static_cast<uintmax_t>(st->st_nlink));
+      char next[200], reason[400];
+      nextStep(Refusal::kLinkedInput, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
+      std::snprintf(reason, sizeof reason, "it has %ju links, and a run as root reads any file a link leads to: %s",
+                    static_cast<uintmax_t>(st->st_nlink), next);
       return refuse(walk, reason);
     }
   }

@@ -44,6 +44,7 @@
   X(renameat, int, (int from, const char* a, int to, const char* b), (from, a, to, b))                       \
   X(unlinkat, int, (int dir, const char* path, int flags), (dir, path, flags))                               \
   X(mkdirat, int, (int dir, const char* path, mode_t mode), (dir, path, mode))                               \
+  X(fchdir, int, (int fd), (fd))                                                                             \
   X(fsync, int, (int fd), (fd))                                                                              \
   X(flock, int, (int fd, int operation), (fd, operation))                                                    \
   X(fdopendir, DIR*, (int fd), (fd))                                                                         \

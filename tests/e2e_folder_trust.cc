@@ -208,6 +208,12 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* made : {"top10.cfg", "data", "data/Users.dat", "data/laston.dat", "data/history.dat"})
     EXPECT_EQ(statOf(accounts + "/" + made).st_uid, board->uid) << made;
+  // A folder missing in the account's is made as the account, and written
+  // as the account.
+  r = runProgram(toolProgram("mkhost"), {description, accounts + "/inner"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* made : {"", "/top10.cfg", "/data/Users.dat"})
+    EXPECT_EQ(statOf(accounts + "/inner" + made).st_uid, board->uid) << made;
   // dumphost reads it as the account: a host file that only root may read fails.
   r = runProgram(toolProgram("dumphost"), {accounts}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;

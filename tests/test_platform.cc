@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "files/output_file.h"
 #include "platform/paths.h"
+#include "platform/advice.h"
 #include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/replace.h"
@@ -210,6 +211,36 @@ TEST(OutputFile, WritesThatCrossABlockKeepEveryByte) {
   files::createMemoryOutput(out);
   for (size_t i = 0; i < files::kOutputBlock + 100; ++i) files::writeByte(out, 'm');
   EXPECT_EQ(files::closeOutput(out).number, kDiskFull);
+}
+
+}  // namespace
+
+namespace {
+
+// bulletin(1) lists every refusal of root's trust with its next step, as
+// the table that the reasons take them from has it.
+TEST(Advice, TheManualListsEveryRefusalAndItsNextStep) {
+  std::string page = readFileBytes(std::string(SOURCE_DIR) + "/man/bulletin.1");
+  // The source as text: "\-" is a minus, and a line end is a space.
+  std::string text;
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '-') continue;
+    text += page[i] == '\n' ? ' ' : page[i];
+  }
+  ASSERT_GE(platform::kAdviceCount, 9u);
+  for (size_t i = 0; i < platform::kAdviceCount; ++i) {
+    const platform::Advice& a = platform::kAdvice[i];
+    EXPECT_EQ(static_cast<size_t>(a.refusal), i) << a.when;
+    char next[400];
+    platform::nextStep(a.refusal, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
+    EXPECT_NE(text.find(std::string(".TP ") + a.when + " " + next), std::string::npos) << a.when << ": " << next;
+  }
+  // The tokens are filled in where the reason knows them.
+  char filled[400];
+  platform::nextStep(platform::Refusal::kPlantedConfig, "/srv/b", "top10.cfg", "'x' (uid 9)", "'y' (uid 8)", filled,
+                     sizeof filled);
+  EXPECT_STREQ(filled, "rm /srv/b/top10.cfg (it is 'x' (uid 9)'s, in the directory of 'y' (uid 8)), and let 'y' "
+                       "(uid 8) write its own");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "common/diagnostic.h"
 #include "common/failure.h"
+#include "platform/account.h"
 #include "platform/paths.h"
 #include "platform/input.h"
 #include "platform/replace.h"
@@ -187,6 +188,42 @@ TEST(SecondLink, RootWritesNoLinkedFileInPlace) {
   ASSERT_EQ(platform::writeBytes(alone.fd, "written", 7), 0);
   ASSERT_EQ(platform::commitReplace(&alone), 0);
   EXPECT_EQ(readFileBytes("o.ans"), "written");
+}
+
+// Makes the directory, then puts another account's in its place, as a
+// hostile account racing the tool would.
+int mkdiratThenSwap(int dir, const char* path, mode_t mode) {
+  int made = ::mkdirat(dir, path, mode);
+  if (made == 0 && ::renameat(dir, "theirs", dir, path) != 0) std::abort();
+  return made;
+}
+
+// Root's host tool makes a missing folder and opens what it made: a folder
+// of another account's swapped in between is refused, and the tool does
+// not enter it. Without the swap, it enters the folder it made.
+TEST(ReplacedName, AHostFolderReplacedBetweenItsMakingAndItsOpenIsRefused) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root");
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  ASSERT_EQ(mkdir("theirs", 0755), 0);
+  ASSERT_EQ(chown("theirs", 4343, 4343), 0);
+  platform::sys::setCall("mkdirat", reinterpret_cast<void*>(&mkdiratThenSwap));
+  platform::AccountChange change;
+  bool entered = true;
+  int status = platform::enterHostDirectory("host", &change, &entered);
+  platform::sys::setCall("mkdirat", nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(diagnostic::notedReason().find("it was replaced between its making and its open"), std::string::npos)
+      << diagnostic::notedReason();
+  EXPECT_FALSE(entered);
+  EXPECT_EQ(std::string(here), dir.path);
+  ASSERT_EQ(platform::enterHostDirectory("made", &change, &entered), 0) << diagnostic::notedReason();
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  EXPECT_TRUE(entered);
+  EXPECT_FALSE(change.changed);
+  EXPECT_EQ(std::string(here), dir / "made");
 }
 
 int fsyncFailingOnDirectories(int fd) {

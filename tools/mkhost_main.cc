@@ -67,9 +67,13 @@ struct MkhostStorage {
   char block[64 * 1024];
 };
 
-int refuseBoard(const std::string& held) {
-  platform::message::say(diagnostic::quotedText(held) + " already exists: bulletin-mkhost writes a host only into a folder " +
-               "without one; choose a new folder, or add --replace to write over it");
+// held as found in dir, named as the caller named the folder (shownDir).
+int refuseBoard(const std::string& held, const char* dir, const char* shownDir) {
+  std::string shown = held;
+  if (std::strcmp(dir, shownDir) != 0 && held.rfind(std::string(dir) + "/", 0) == 0)
+    shown = std::string(shownDir) + held.substr(std::strlen(dir));
+  platform::message::say(diagnostic::quotedText(shown) + " already exists: bulletin-mkhost writes a host only into a " +
+                         "folder without one; choose a new folder, or add --replace to write over it");
   return kHeldByABoard;
 }
 
@@ -172,12 +176,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Root writes a board of an account's as that account: the description
-  // cannot choose where root writes.
+  // cannot choose where root writes. Root then names every file relative
+  // to the folder it opened, which another account cannot swap for its own.
   platform::AccountChange change;
-  if (int err = platform::takeOnDirectoryOwner(dir, &change)) {
+  bool entered = false;
+  if (int err = platform::enterHostDirectory(dir, &change, &entered)) {
     writeNotedReason();
     return err;
   }
+  const char* shownDir = dir;
+  if (entered) dir = ".";
   // A folder that holds a host's file is somebody's board: its data files
   // are looked for before anything is made, its top10.cfg once the last
   // line said whether there is one.
@@ -186,7 +194,7 @@ int main(int argc, char** argv) {
     platform::message::say(error);
     return 1;
   }
-  if (!held.empty()) return refuseBoard(held);
+  if (!held.empty()) return refuseBoard(held, dir, shownDir);
   if (!beginHost(w, dir, error)) {
     platform::message::say(error);
     return 1;
@@ -209,7 +217,7 @@ int main(int argc, char** argv) {
   }
   if (!held.empty()) {
     abandonHost(w);
-    return refuseBoard(held);
+    return refuseBoard(held, dir, shownDir);
   }
   if (!finishHost(w, dir, d.hasConfig ? &d.config : nullptr, error)) {
     platform::message::say(error);
