@@ -1,5 +1,7 @@
 // The failure stop's line and the reason line that follows it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -158,6 +160,20 @@ TEST(Notes, ANameWithoutRoomTakesNoOtherFilesPlace) {
   diagnostic::noteOnFile("read", 107, EIO);
   EXPECT_EQ(diagnostic::notedReason(), "cannot read /n/file107: Input/output error");
   for (int fd = 100; fd < 109; ++fd) diagnostic::forgetFile(fd);
+  diagnostic::clear();
+}
+
+// A file that no one named is named by what the system says of its
+// descriptor.
+TEST(Notes, AnUnnamedFileIsNamedByItsDescriptor) {
+  TempDir dir;
+  std::string path = dir / "unnamed.ans";
+  writeFileBytes(path, "x");
+  int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GT(fd, 2);
+  diagnostic::noteOnFile("read", fd, EIO);
+  ::close(fd);
+  EXPECT_EQ(diagnostic::notedReason(), "cannot read " + path + ": Input/output error");
   diagnostic::clear();
 }
 
