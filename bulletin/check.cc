@@ -5,6 +5,8 @@
 #include <string>
 
 #include "bulletin/cut_names.h"
+#include "bulletin/next_steps.h"
+#include "platform/advice.h"
 #include "files/records.h"
 #include "bulletin/run.h"
 #include "common/path.h"
@@ -187,6 +189,29 @@ void warnOfCutNames(Check& c, const files::Config& config, const CommandLine& li
   }
 }
 
+// Each folder value that names a folder but lacks the backslash that names
+// are joined to it after: a run reads "templatesbulletin.ans".
+void warnOfMissingBackslashes(Check& c, const files::Config& config) {
+  struct Value {
+    const char* what;
+    const char* line;
+    const PString& value;
+  } values[3] = {{"system directory", "1", config.systemDir},
+                 {"output directory", "3", config.outputDir},
+                 {"template directory", "4", config.templateDir}};
+  for (const Value& v : values) {
+    if (!namesFolderWithoutBackslash(v.value)) continue;
+    std::string text(reinterpret_cast<const char*>(v.value.chars), v.value.length);
+    char shown[1200], joined[1200], next[1600];
+    diagnostic::quoteName(text.c_str(), shown, sizeof shown);
+    diagnostic::quoteName((text + "NAME").c_str(), joined, sizeof joined);
+    platform::nextStep(platform::Case::kFolderWithoutBackslash, {.value = shown, .line = v.line}, next, sizeof next);
+    say(c, Finding::kWarning,
+        "the " + std::string(v.what) + " of top10.cfg, " + shown +
+            ", names a folder but lacks its closing backslash, so a run joins names to it as " + joined + ": " + next);
+  }
+}
+
 void configured(void* user, const files::Config& config, const CommandLine& line, const platform::AccountChange& change,
                 bool lineFeed) {
   Check& c = *static_cast<Check*>(user);
@@ -200,6 +225,7 @@ void configured(void* user, const files::Config& config, const CommandLine& line
   if (config.outputDir.length == 0)
     say(c, Finding::kWarning, "the output directory is empty: outputs go to the current directory");
   warnOfCutNames(c, config, line);
+  warnOfMissingBackslashes(c, config);
 }
 
 void listed(void* user, int64_t records) { static_cast<Check*>(user)->listedRecords = records; }

@@ -1,6 +1,6 @@
 #include "bulletin/command_line.h"
 
-#include "bulletin/cut_names.h"
+#include "bulletin/next_steps.h"
 #include "common/path.h"
 
 namespace bulletin {
@@ -35,7 +35,7 @@ PString outputPath(const files::Config& config, const CommandLine& line, int par
 }
 
 Failure sayIfOutputCut(Failure f, const files::Config& config, const CommandLine& line, int parameter) {
-  return line.preview ? f : sayIfCut(f, config.outputDir, view(line.parameter[parameter]));
+  return line.preview ? f : sayNextStep(f, config, Composed::kOutput, config.outputDir, view(line.parameter[parameter]));
 }
 
 bool isUserListMode(const CommandLine& line) {

@@ -31,8 +31,4 @@ Failure sayIfCut(Failure f, const PString& dir, TextView name) {
   return f;
 }
 
-Failure openComposed(files::TextReader& in, const PString& dir, TextView name) {
-  return sayIfCut(files::openText(in, composePath(dir, name)), dir, name);
-}
-
 }  // namespace bulletin

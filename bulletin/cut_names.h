@@ -19,7 +19,4 @@ void showWholeName(const PString& dir, TextView name, char* out, size_t room);
 // a name that was cut.
 Failure sayIfCut(Failure f, const PString& dir, TextView name);
 
-// Opens the text that dir and name compose, saying so when the name was cut.
-Failure openComposed(files::TextReader& in, const PString& dir, TextView name);
-
 }  // namespace bulletin

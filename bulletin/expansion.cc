@@ -2,7 +2,7 @@
 
 #include "bulletin/column_correction.h"
 #include "bulletin/command_line.h"
-#include "bulletin/cut_names.h"
+#include "bulletin/next_steps.h"
 #include "common/decimal.h"
 #include "bulletin/history.h"
 #include "files/output_file.h"
@@ -84,7 +84,7 @@ void expandCode(TextReader& in, OutputFile& out, const Statistics& s) {
 
 Failure expandBulletin(const files::Config& config, const CommandLine& commandLine, const Statistics& statistics,
                        TextReader& bulletinTemplate, OutputFile& bulletinOutput) {
-  RETURN_IF_FAILED(openComposed(bulletinTemplate, config.templateDir, view(commandLine.parameter[1])));
+  RETURN_IF_FAILED(openTemplate(bulletinTemplate, config, view(commandLine.parameter[1])));
   RETURN_IF_FAILED(sayIfOutputCut(createOutput(bulletinOutput, outputPath(config, commandLine, 2)), config, commandLine, 2));
   while (!hasFailed(bulletinOutput) && !atTextEnd(bulletinTemplate)) {
     uint8_t ch = readByte(bulletinTemplate);

@@ -1,6 +1,6 @@
 #include "bulletin/host_files.h"
 
-#include "bulletin/cut_names.h"
+#include "bulletin/next_steps.h"
 #include "common/path.h"
 #include "files/records.h"
 
@@ -20,8 +20,8 @@ PString hostFilePath(const files::Config& config, const char* name) {
 }
 
 Failure openHostFile(RecordFile& file, const files::Config& config, const char* name, uint32_t recordSize) {
-  return sayIfCut(openRecordFile(file, hostFilePath(config, name), recordSize), dataFolder(config),
-                  view(makeString(name)));
+  return sayNextStep(openRecordFile(file, hostFilePath(config, name), recordSize), config, Composed::kHostFile,
+                     dataFolder(config), view(makeString(name)));
 }
 
 Failure openHostFiles(const files::Config& config, HostFiles& files) {

@@ -4,7 +4,7 @@
 
 #include "bulletin/column_correction.h"
 #include "bulletin/command_line.h"
-#include "bulletin/cut_names.h"
+#include "bulletin/next_steps.h"
 #include "common/path.h"
 #include "files/records.h"
 #include "files/text_reader.h"
@@ -83,7 +83,7 @@ Failure loopFailure(const ListRun& l) {
 
 // Header and footer: copied up to their end, placeholders included.
 Failure copyTemplate(ListRun& l, const files::Config& config, const PString& name) {
-  RETURN_IF_FAILED(openComposed(l.in, config.templateDir, view(name)));
+  RETURN_IF_FAILED(openTemplate(l.in, config, view(name)));
   while (!hasFailed(l.out) && !atPhysicalEnd(l.in)) {
     ByteSpan ahead = bufferedBytes(l.in);
     const void* stop = std::memchr(ahead.bytes, kTextEnd, ahead.length);
@@ -211,9 +211,10 @@ Failure writeUserList(const files::Config& config, const CommandLine& commandLin
     } else {
       if (bodyOpen) {
         RETURN_IF_FAILED(closeText(l.in));
-        RETURN_IF_FAILED(sayIfCut(reopenText(l.in, bodyPath), config.templateDir, view(p.parameter[3])));
+        RETURN_IF_FAILED(sayNextStep(reopenText(l.in, bodyPath), config, Composed::kTemplate, config.templateDir,
+                                     view(p.parameter[3])));
       } else {
-        RETURN_IF_FAILED(openComposed(l.in, config.templateDir, view(p.parameter[3])));
+        RETURN_IF_FAILED(openTemplate(l.in, config, view(p.parameter[3])));
         bodyOpen = true;
         // A body that cannot be read again is read once, whole, and kept.
         RETURN_IF_FAILED(holdWholeText(l.in));

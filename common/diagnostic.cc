@@ -179,6 +179,11 @@ void addToReason(const char* more) {
   std::snprintf(noted.reason + used, sizeof noted.reason - used, "; %s", more);
 }
 
+int notedErrno() {
+  Notes* n = notes();
+  return n && n->noted.any ? n->noted.err : 0;
+}
+
 void clear() {
   if (Notes* n = notes()) n->noted.any = false;
 }

@@ -87,6 +87,10 @@ void setPath(const char* path);
 // knows more than the call that failed: what to do next, say.
 void addToReason(const char* more);
 
+// The errno of the noted failure (0 when its reason says why, or when
+// nothing was noted).
+int notedErrno();
+
 // Forgets the noted failure (it was handled, not a stop).
 void clear();
 

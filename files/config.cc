@@ -1,5 +1,7 @@
 #include "files/config.h"
 
+#include "platform/advice.h"
+
 #include <cstdio>
 
 #include "common/diagnostic.h"
@@ -78,16 +80,18 @@ Failure loadConfig(Config& config, TextReader& in, platform::AccountChange* chan
   Failure opened = openText(in, makeString(kConfigFileName), change ? &judge : nullptr);
   if (opened.number == kFileNotFound) {
     // The one reason line says what to do.
-    char reason[600];
-    std::snprintf(reason, sizeof reason,
-                  "No such file or directory: run the program in the board's directory, or start a trial board "
-                  "from the example in a new folder: bulletin-mkhost %s/host.txt ~/trial-board",
-                  platform::examplesDirectory());
+    char next[400], reason[600];
+    platform::nextStep(platform::Case::kNoConfig, {.examples = platform::examplesDirectory()}, next, sizeof next);
+    std::snprintf(reason, sizeof reason, "No such file or directory: %s", next);
     diagnostic::note("open", kConfigFileName, 0, reason);
   }
   if (takeOn.refused) return FAILURE_HERE(takeOn.refused);
   RETURN_IF_FAILED(opened);
-  return readValues(config, in, lineFeed);
+  bool lineFeeds = false;
+  RETURN_IF_FAILED(readValues(config, in, &lineFeeds));
+  config.lineFeeds = lineFeeds;
+  if (lineFeed) *lineFeed = lineFeeds;
+  return kSucceeded;
 }
 
 Failure saveConfig(const Config& config, OutputFile& out) {

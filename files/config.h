@@ -25,6 +25,7 @@ struct Config {
   PString extraValue;
   PString outputDir;
   PString templateDir;
+  bool lineFeeds = false;  // loadConfig met an LF among the values' bytes
 };
 
 // The four values in the file's order: lines 1 to 4, and setup's keys 1 to 4.

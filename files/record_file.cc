@@ -1,5 +1,7 @@
 #include "files/record_file.h"
 
+#include "platform/advice.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -14,12 +16,18 @@ namespace {
 
 constexpr uint16_t kSourceFile = 0x0103;
 
-Failure shortRecord(const RecordFile& f, uint32_t got, SourceLocation where) {
+// record: the number of the record cut short, counted from 1.
+Failure shortRecord(const RecordFile& f, int64_t record, uint32_t got, SourceLocation where) {
   char path[platform::kLinuxPathMax];
   platform::resolvePath(f.path, path);
-  char reason[96];
-  if (got == 0) std::snprintf(reason, sizeof reason, "the file ends where a record of %u bytes should be", f.recordSize);
-  else std::snprintf(reason, sizeof reason, "the file ends inside a record (%u of its %u bytes)", got, f.recordSize);
+  char number[24], next[300], reason[500];
+  std::snprintf(number, sizeof number, "%lld", static_cast<long long>(record));
+  platform::nextStep(platform::Case::kShortRecord, {.record = number}, next, sizeof next);
+  if (got == 0 && record == 1)
+    std::snprintf(reason, sizeof reason, "the file holds no record of %u bytes: %s", f.recordSize, next);
+  else
+    std::snprintf(reason, sizeof reason, "the file ends inside record %lld (%u of its %u bytes): %s",
+                  static_cast<long long>(record), got, f.recordSize, next);
   diagnostic::note("read a whole record of", path, 0, reason);
   return Failure{kShortRecord, where};
 }
@@ -61,7 +69,7 @@ const uint8_t* readNextBlockRecord(RecordFile& f) {
     f.blockPos = 0;
     f.blockFilled = kept + static_cast<uint32_t>(got);
     if (f.blockFilled < f.recordSize) {
-      f.failure = shortRecord(f, f.blockFilled, HERE);
+      f.failure = shortRecord(f, f.position / f.recordSize + 1, f.blockFilled, HERE);
       return nullptr;
     }
   }
@@ -72,7 +80,8 @@ const uint8_t* readNextBlockRecord(RecordFile& f) {
 }
 
 Failure requireWholeRecords(const RecordFile& f) {
-  if (f.size == 0 || f.size % f.recordSize != 0) return shortRecord(f, static_cast<uint32_t>(f.size % f.recordSize), HERE);
+  if (f.size == 0 || f.size % f.recordSize != 0)
+    return shortRecord(f, f.size / f.recordSize + 1, static_cast<uint32_t>(f.size % f.recordSize), HERE);
   return kSucceeded;
 }
 

@@ -34,7 +34,7 @@ int refuse(const char* shown, int err, const char* reason) {
 int checkRootsOwn(int fd, const char* shown, const struct stat& st) {
   if (!othersMayWrite(fd, st, 0)) return 0;
   char next[200], reason[400];
-  nextStep(Refusal::kRootsFileWritable, nullptr, "top10.cfg", nullptr, nullptr, next, sizeof next);
+  nextStep(Case::kRootsFileWritable, {.file = "top10.cfg"}, next, sizeof next);
   std::snprintf(reason, sizeof reason,
                 "it belongs to root but its group or another account may write it (mode %04o): a run as root "
                 "would write where that account chooses: run %s",
@@ -82,26 +82,27 @@ int checkFolder(const char* shown, int dirFd, uid_t owner) {
   char folderOwner[300], fileOwner[300], who[400], mend[kLinuxPathMax + 1000];
   describeAccount(dir.st_uid, folderOwner, sizeof folderOwner);
   describeAccount(owner, fileOwner, sizeof fileOwner);
-  Refusal refusal;
+  Case refusal;
   if (dir.st_uid != owner && dir.st_uid != 0) {
     // Not the board's own file: whoever put it there chose its paths.
     std::snprintf(who, sizeof who, "its owner %s", folderOwner);
-    refusal = Refusal::kPlantedConfig;
+    refusal = Case::kPlantedConfig;
   } else if (owner == 0 && (dir.st_mode & S_ISVTX)) {
     // A sticky bit keeps others from renaming root's file, not from
     // moving in a file of root's under that name.
     std::snprintf(who, sizeof who, "%s", "every account move in a file of root's under that name to");
-    refusal = Refusal::kRootsFolderOpenToAll;
+    refusal = Case::kRootsFolderOpenToAll;
   } else if (dir.st_mode & S_IWOTH) {
     std::snprintf(who, sizeof who, "%s", "every account");
-    refusal = owner == 0 ? Refusal::kRootsFolderOpenToAll : Refusal::kFolderOpenToAll;
+    refusal = owner == 0 ? Case::kRootsFolderOpenToAll : Case::kFolderOpenToAll;
   } else {
     char group[300];
     describeGroup(dir.st_gid, group, sizeof group);
     std::snprintf(who, sizeof who, "the other members of group %s (or an account its ACL names)", group);
-    refusal = Refusal::kFolderOpenToGroup;
+    refusal = Case::kFolderOpenToGroup;
   }
-  nextStep(refusal, folder, "top10.cfg", fileOwner, folderOwner, mend, sizeof mend);
+  nextStep(refusal, {.folder = folder, .file = "top10.cfg", .owner = fileOwner, .account = folderOwner}, mend,
+           sizeof mend);
   char reason[3 * kLinuxPathMax];
   std::snprintf(reason, sizeof reason,
                 "it belongs to %s, but the directory %s that holds it (owner %s, mode %04o) lets %s replace it, "
@@ -178,7 +179,7 @@ int becomeAccount(uid_t uid, const char* shown, AccountChange* change) {
   int err = lookUpAccount(uid, &found);
   if (err) {
     char reason[600], next[200];
-    nextStep(Refusal::kOwnerWithoutAccount, nullptr, shown, nullptr, nullptr, next, sizeof next);
+    nextStep(Case::kOwnerWithoutAccount, {.file = shown}, next, sizeof next);
     if (err == ENOENT)
       std::snprintf(reason, sizeof reason, "it belongs to uid %u, which has no entry in the account database: %s",
                     static_cast<unsigned>(uid), next);

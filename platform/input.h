@@ -82,4 +82,8 @@ bool nothingAt(const char* path);
 enum class PathSeen { kMissing, kDirectory, kOther };
 int examinePath(const char* path, bool followLinks, PathSeen* seen);
 
+// The owner and mode of what is at path (through a link), noting nothing:
+// for a message that says what to change. False when it cannot be seen.
+bool ownerAndMode(const char* path, uint32_t* owner, uint32_t* mode);
+
 }  // namespace platform

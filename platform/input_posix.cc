@@ -485,6 +485,14 @@ int examinePath(const char* path, bool followLinks, PathSeen* seen) {
   return errorForErrno(err, false);
 }
 
+bool ownerAndMode(const char* path, uint32_t* owner, uint32_t* mode) {
+  struct stat st;
+  if (sys::fstatat(AT_FDCWD, path, &st, 0) != 0) return false;
+  *owner = st.st_uid;
+  *mode = st.st_mode;
+  return true;
+}
+
 bool isTerminal(int fd) { return sys::isatty(fd) != 0; }
 
 bool currentFolder(char* out, size_t room) { return sys::getcwd(out, room) != nullptr; }

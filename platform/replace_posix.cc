@@ -75,7 +75,7 @@ int checkWrittenInPlace(Replacement* r, const struct stat& st) {
     if (int err = checkInPlaceInSticky(r, st)) return err;
   if (st.st_nlink > 1 && sys::geteuid() == 0) {
     char next[200], reason[400];
-    nextStep(Refusal::kLinkedInPlace, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
+    nextStep(Case::kLinkedInPlace, {}, next, sizeof next);
     std::snprintf(reason, sizeof reason,
                   "it has %ju links and would be written in place by a run as root, which may write any file a "
                   "link leads to: %s",

@@ -225,7 +225,7 @@ int refuseStreamNotTheAccounts(Walk& walk, int own) {
   }
   if (ok) return 0;
   char next[200], reason[500];
-  nextStep(Refusal::kStreamNotTheAccounts, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
+  nextStep(Case::kStreamNotTheAccounts, {}, next, sizeof next);
   std::snprintf(reason, sizeof reason,
                 "it names descriptor %d, which root's run was given, and the account the run took on could not "
                 "open what it leads to for %s itself: %s",
@@ -316,7 +316,7 @@ int found(Walk& walk, WalkedTarget* t, const char* name, const struct stat* st, 
     // account made to a file of root's while it could.
     if (walk.purpose == WalkFor::kOpen && st->st_nlink > 1 && sys::geteuid() == 0) {
       char next[200], reason[400];
-      nextStep(Refusal::kLinkedInput, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
+      nextStep(Case::kLinkedInput, {}, next, sizeof next);
       std::snprintf(reason, sizeof reason, "it has %ju links, and a run as root reads any file a link leads to: %s",
                     static_cast<uintmax_t>(st->st_nlink), next);
       return refuse(walk, reason);

@@ -264,7 +264,8 @@ TEST(BulletinRun, ReasonLinesNameTheFileAndTheCause) {
        {"t.ans", "o.ans"}, {},
        "bulletin: cannot open data/laston.dat (@/data/laston.dat): No such file or directory\n"},
       {"a missing directory on the way", [](const BulletinHost&) {}, {"t.ans", "nodir\\o.ans"}, {},
-       "bulletin: cannot create out/nodir/o.ans (@/out/nodir/o.ans): No such file or directory\n"},
+       "bulletin: cannot create out/nodir/o.ans (@/out/nodir/o.ans): No such file or directory; line 3 of "
+       "top10.cfg names the output folder ('out\\'): mkdir out/nodir/, or fix line 3 with bulletin-setup, key 3\n"},
       {"a read-only output", [](const BulletinHost& h) { chmod((h.dir / "out/o.ans").c_str(), 0444); },
        {"t.ans", "o.ans"}, {},
        "bulletin: cannot create out/o.ans (@/out/o.ans): read-only: no write permission bit is set\n"},
@@ -273,8 +274,8 @@ TEST(BulletinRun, ReasonLinesNameTheFileAndTheCause) {
          writeFileBytes(h.dir / "data/history.dat", readFileBytes(h.dir / "data/history.dat") + "12345");
        },
        {"t.ans", "o.ans"}, {},
-       "bulletin: cannot read a whole record of data/history.dat (@/data/history.dat): the file ends inside a "
-       "record (5 of its 45 bytes)\n"},
+       "bulletin: cannot read a whole record of data/history.dat (@/data/history.dat): the file ends inside "
+       "record 4 (5 of its 45 bytes): write the host's files again, or look at record 4 with bulletin-dumphost\n"},
       {"a full disk", [](const BulletinHost&) {}, {"t.ans", "o.ans"},
        {"LD_PRELOAD=" FAULT_INJECT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
         "FAULT_WRITE_PATH=/out/", "FAULT_WRITE_LIMIT=2"},

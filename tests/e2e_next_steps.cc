@@ -150,3 +150,63 @@ TEST(NextSteps, CheckWithoutWordsWarnsOfAValueWithNoRoomForAName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure on a name composed from a value of top10.cfg names the line to
+// fix, or what to make, within its one reason line.
+TEST(NextSteps, AFailureOnAComposedNameNamesItsLine) {
+  struct Case {
+    const char* what;
+    const char* config;  // top10.cfg's bytes
+    std::vector<std::string> args;
+    int status;
+    std::string step;  // the end of the reason line
+  } cases[] = {
+      {"a wrong system folder", "nowhere\\\r\nx\r\nout\\\r\ntpl\\\r\n", {"t.ans", "o.ans"}, 3,
+       "; line 1 of top10.cfg names the system folder ('nowhere\\'): fix it with bulletin-setup, key 1\n"},
+      {"a missing template", "\r\nx\r\nout\\\r\ntpl\\\r\n", {"missing.ans", "o.ans"}, 2,
+       "/share/bulletin-screens/templates, or fix line 4 with bulletin-setup, key 4\n"},
+      {"a missing output folder", "\r\nx\r\ngone\\\r\ntpl\\\r\n", {"t.ans", "o.ans"}, 3,
+       "; line 3 of top10.cfg names the output folder ('gone\\'): mkdir gone/, or fix line 3 with bulletin-setup, "
+       "key 3\n"},
+      {"a template folder value without its backslash", "\r\nx\r\nout\\\r\ntpl\r\n", {"t.ans", "o.ans"}, 2,
+       "; 'tpl' is a folder: end line 4 of top10.cfg with a backslash\n"},
+      {"an output folder value without its backslash", "\r\nx\r\nout\r\ntpl\\\r\n", {"t.ans", "sub\\o.ans"}, 3,
+       "; 'out' is a folder: end line 3 of top10.cfg with a backslash\n"},
+      {"lines that end in LF alone", "\nx\nout\\\ntpl\\\n", {"t.ans", "o.ans"}, 3,
+       "; its lines must end in CR LF: save it again with bulletin-setup\n"},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    host.templateFile("t.ans", "%N1");
+    writeFileBytes(host.dir / "top10.cfg", c.config);
+    RunResult r = host.run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.what << r.err;
+    EXPECT_EQ(countLines(r.err), 1) << c.what << r.err;
+    ASSERT_GE(r.err.size(), c.step.size()) << c.what << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.step.size()), c.step) << c.what << r.err;
+    // --check without words warns of a value without its backslash.
+    if (c.step.find("backslash") != std::string::npos) {
+      RunResult check = host.run({"--check"});
+      std::string said = check.out + check.err;
+      EXPECT_NE(said.find("names a folder but lacks its closing backslash"), std::string::npos) << c.what << said;
+      EXPECT_NE(said.find(c.step.substr(2, c.step.size() - 3)), std::string::npos) << c.what << said;
+    }
+  }
+}
+
+// An output folder that the run may not write names its owner and mode.
+TEST(NextSteps, AClosedOutputFolderNamesItsOwnerAndMode) {
+  NEED_SECOND_ACCOUNT(who);
+  OwnedBoard b(who, BoardOutput::kNone);
+  ASSERT_EQ(chmod((b / "out").c_str(), 0555), 0);
+  RunResult r = b.run({"t.ans", "o.ans"});
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.err.find("Permission denied; out/ belongs to " + accountName(*who)), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(mode 0555): chmod u+w out/, or chown it to the account that runs bulletin\n"),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace

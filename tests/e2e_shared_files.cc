@@ -338,7 +338,8 @@ TEST(ReasonLine, IsNotCutForALongPath) {
   writeFileBytes(deep + "/top10.cfg", "\r\n\r\n\r\n\r\n");
   RunResult r = runProgram(bulletinProgram(), {"t.ans", "o.ans"}, deep);
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "bulletin: cannot open data/Users.dat (" + deep + "/data/Users.dat): No such file or directory\n");
+  EXPECT_EQ(r.err, "bulletin: cannot open data/Users.dat (" + deep + "/data/Users.dat): No such file or directory; " +
+                       "line 1 of top10.cfg names the system folder (''): fix it with bulletin-setup, key 1\n");
 }
 
 TEST(ReasonLine, ASwapDuringTheWalkIsAccessDeniedNamingTheEntry) {

@@ -18,6 +18,7 @@ for f in bin/bulletin bin/bulletin-setup bin/bulletin-render bin/bulletin-mkhost
   share/man/man1/bulletin-setup.1.gz share/man/man5/top10.cfg.5.gz share/bulletin-screens/top10.cfg share/bulletin-screens/templates/bulletin.ans \
   share/doc/bulletin-screens/copyright share/doc/bulletin-screens/changelog.gz share/man/man7/bulletin-templates.7.gz \
   share/doc/bulletin-screens/docs/templates.md share/doc/bulletin-screens/docs/architecture.md \
+  share/doc/bulletin-screens/docs/security.md share/doc/bulletin-screens/docs/operation.md \
   share/doc/bulletin-screens/docs/templates/forty-scrolls.png \
   lib/systemd/system/bulletin-screens@.path; do
   [ -e "$work/prefix/$f" ] || fail "cmake --install left out $f"

@@ -11,7 +11,7 @@ awk '/^```sh/ { inside = 1; next } /^```/ { inside = 0 } inside' "$readme" > "$w
 if grep -nE '^[[:space:]]*(sudo|.*[;&|(][[:space:]]*sudo)[[:space:]]' "$work/commands"; then
   fail "a README command runs sudo"
 fi
-if grep -nE 'cmake --build' "$work/commands" | grep -vE -- '-j|--parallel'; then
+if grep -nE 'cmake --build' "$work/commands" | grep -vE -- '-j|--parallel|--target uninstall'; then
   fail "a README build runs on one core"
 fi
 exit 0

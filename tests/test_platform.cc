@@ -227,18 +227,19 @@ TEST(Advice, TheManualListsEveryRefusalAndItsNextStep) {
     if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '-') continue;
     text += page[i] == '\n' ? ' ' : page[i];
   }
-  ASSERT_GE(platform::kAdviceCount, 9u);
+  ASSERT_GE(platform::kAdviceCount, 17u);
   for (size_t i = 0; i < platform::kAdviceCount; ++i) {
     const platform::Advice& a = platform::kAdvice[i];
-    EXPECT_EQ(static_cast<size_t>(a.refusal), i) << a.when;
+    EXPECT_EQ(static_cast<size_t>(a.which), i) << a.when;
     char next[400];
-    platform::nextStep(a.refusal, nullptr, nullptr, nullptr, nullptr, next, sizeof next);
+    platform::nextStep(a.which, {}, next, sizeof next);
     EXPECT_NE(text.find(std::string(".TP ") + a.when + " " + next), std::string::npos) << a.when << ": " << next;
   }
   // The tokens are filled in where the reason knows them.
   char filled[400];
-  platform::nextStep(platform::Refusal::kPlantedConfig, "/srv/b", "top10.cfg", "'x' (uid 9)", "'y' (uid 8)", filled,
-                     sizeof filled);
+  platform::nextStep(platform::Case::kPlantedConfig,
+                     {.folder = "/srv/b", .file = "top10.cfg", .owner = "'x' (uid 9)", .account = "'y' (uid 8)"},
+                     filled, sizeof filled);
   EXPECT_STREQ(filled, "rm /srv/b/top10.cfg (it is 'x' (uid 9)'s, in the directory of 'y' (uid 8)), and let 'y' "
                        "(uid 8) write its own");
 }
