@@ -42,6 +42,10 @@ const Advice kAdvice[] = {
      "{folder} belongs to {owner} (mode {mode}): chmod u+w {folder}, or chown it to the account that runs bulletin"},
     {Case::kShortRecord, "a host file that ends inside a record",
      "write the host's files again, or look at record {record} with bulletin-dumphost"},
+    {Case::kNoMenu, "no install.ans, the menu that bulletin-setup draws, in its folder",
+     "copy the example's, {examples}/install.ans"},
+    {Case::kNoConsoleFont, "no console font for bulletin-render --png",
+     "install Debian's console-data, or name a PSF font with --font FILE"},
 };
 const size_t kAdviceCount = sizeof kAdvice / sizeof kAdvice[0];
 

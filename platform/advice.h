@@ -31,6 +31,8 @@ enum class Case {
   kOutputFolderMissing,    // the output folder is missing
   kOutputFolderClosed,     // the output folder does not let the run write
   kShortRecord,            // a host file that ends inside a record
+  kNoMenu,                 // no install.ans for bulletin-setup
+  kNoConsoleFont,          // no console font for bulletin-render --png
 };
 
 struct Advice {

@@ -15,6 +15,7 @@
 #include "platform/message.h"
 #include "common/failure.h"
 #include "files/output_file.h"
+#include "platform/advice.h"
 #include "platform/paths.h"
 #include "platform/streams.h"
 #include "platform/input.h"
@@ -144,9 +145,12 @@ int runRender(int argc, char** argv, RenderStorage& storage) {
     const char* fontPath = o.font ? o.font->c_str() : kConsoleFont;
     if (loadPsfFont(font, fontPath) != 0) {
       // The console's font is a package's: the reason line names it.
-      if (!o.font && platform::nothingAt(kConsoleFont))
-        diagnostic::note("open", kConsoleFont, 0,
-                         "No such file or directory: install Debian's console-data, or name a PSF font with --font FILE");
+      if (!o.font && platform::nothingAt(kConsoleFont)) {
+        char next[200], reason[300];
+        platform::nextStep(platform::Case::kNoConsoleFont, {}, next, sizeof next);
+        std::snprintf(reason, sizeof reason, "No such file or directory: %s", next);
+        diagnostic::note("open", kConsoleFont, 0, reason);
+      }
       return reportNoted(fontPath);
     }
     reportMissingGlyphs(font, fontPath);

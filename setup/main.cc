@@ -7,6 +7,7 @@
 #include "setup/terminal_posix.h"
 #include "common/diagnostic.h"
 #include "platform/program_info.h"
+#include "platform/advice.h"
 #include "platform/paths.h"
 #include "common/quoted_text.h"
 #include "common/run_storage.h"
@@ -64,9 +65,10 @@ int main(int argc, char** argv) {
   if (end.status == kFileNotFound) {
     char here[platform::kLinuxPathMax];
     if (!platform::currentFolder(here, sizeof here)) std::snprintf(here, sizeof here, "%s", ".");
-    std::snprintf(line, sizeof line,
-                  "%s: there is no install.ans, the menu it draws, in %s: copy the example's, %s/install.ans\n",
-                  diagnostic::programName(), diagnostic::quotedText(here).c_str(), platform::examplesDirectory());
+    char next[platform::kLinuxPathMax];
+    platform::nextStep(platform::Case::kNoMenu, {.examples = platform::examplesDirectory()}, next, sizeof next);
+    std::snprintf(line, sizeof line, "%s: there is no install.ans, the menu it draws, in %s: %s\n",
+                  diagnostic::programName(), diagnostic::quotedText(here).c_str(), next);
     said = line;
   }
   platform::quietStop(end.status, said);

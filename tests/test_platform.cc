@@ -227,13 +227,22 @@ TEST(Advice, TheManualListsEveryRefusalAndItsNextStep) {
     if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '-') continue;
     text += page[i] == '\n' ? ' ' : page[i];
   }
-  ASSERT_GE(platform::kAdviceCount, 17u);
+  ASSERT_GE(platform::kAdviceCount, 19u);
   for (size_t i = 0; i < platform::kAdviceCount; ++i) {
     const platform::Advice& a = platform::kAdvice[i];
     EXPECT_EQ(static_cast<size_t>(a.which), i) << a.when;
     char next[400];
     platform::nextStep(a.which, {}, next, sizeof next);
     EXPECT_NE(text.find(std::string(".TP ") + a.when + " " + next), std::string::npos) << a.when << ": " << next;
+  }
+  // The README's "When something fails" has a row for each case of a
+  // board (those after the refusals of a run as root).
+  std::string readme = readFileBytes(std::string(SOURCE_DIR) + "/README.md");
+  for (size_t i = static_cast<size_t>(platform::Case::kNoConfig); i < platform::kAdviceCount; ++i) {
+    const platform::Advice& a = platform::kAdvice[i];
+    char next[400];
+    platform::nextStep(a.which, {}, next, sizeof next);
+    EXPECT_NE(readme.find(std::string("| ") + a.when + " | " + next + " |"), std::string::npos) << a.when;
   }
   // The tokens are filled in where the reason knows them.
   char filled[400];
