@@ -30,17 +30,33 @@ struct stat statOf(const std::string& path) {
 
 // Who owns what in a case: root, the second account, the third, or an id
 // without an entry in the account database.
-enum class Who { kRoot, kSecond, kThird, kNoEntry };
+enum class Who { kRoot, kSecond, kThird, kNoEntry, kEmptyGroup };
 constexpr unsigned kNoAccount = 4343;
 
 struct Accounts {
   const Identity* second;
   const Identity* third;
+  unsigned emptyGid = kNoAccount;  // a group of no account's, with no member
   unsigned uid(Who w) const {
     return w == Who::kRoot ? 0 : w == Who::kSecond ? second->uid : w == Who::kThird ? third->uid : kNoAccount;
   }
   unsigned gid(Who w) const {
+    if (w == Who::kEmptyGroup) return emptyGid;
     return w == Who::kRoot ? 0 : w == Who::kSecond ? second->gid : w == Who::kThird ? third->gid : kNoAccount;
+  }
+};
+
+// A group made for one test, with no member and no account's as its
+// primary group; removed when the test ends.
+struct EmptyGroup {
+  std::string name = "bbs-test-g" + std::to_string(getpid());
+  unsigned gid = kNoAccount;
+  EmptyGroup() {
+    if (runProgram("/usr/sbin/groupadd", {name}, "/").status == 0)
+      if (const group* g = getgrnam(name.c_str())) gid = g->gr_gid;
+  }
+  ~EmptyGroup() {
+    if (gid != kNoAccount) runProgram("/usr/sbin/groupdel", {name}, "/");
   }
 };
 
@@ -52,6 +68,9 @@ struct Accounts {
 
 TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
   NEED_TWO_ACCOUNTS(a);
+  EmptyGroup empty;
+  ASSERT_NE(empty.gid, kNoAccount) << "groupadd " << empty.name;
+  a.emptyGid = empty.gid;
   struct Case {
     const char* what;
     Who folder;      // the board's owner, and so its directory's
@@ -74,6 +93,8 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
        Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third"},
       {"the account's own file, its private group lists root", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
        Who::kSecond, "", "root"},
+      {"the account's own file, a group of no account's with no member may write", Who::kSecond, 0775, Who::kSecond,
+       Who::kEmptyGroup, 5, Who::kRoot, "lets the other members of group bbs-test-g"},
       {"the account's own file, its private group has a password", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 5,
        Who::kRoot, "lets the other members of group bbs-test-", nullptr, "$6$planted$0123456789abcdef"},
       {"the account's own file, its private group's password is locked", Who::kSecond, 0775, Who::kSecond,
