@@ -99,6 +99,7 @@ void opened(void* user, const PString& path) {
   if (!c.configured) return;
   c.current = freshFacts(path, true);
   c.reading = true;
+  say(c, Finding::kNote, "read the template " + diagnostic::quotedText(c.current.shown));
 }
 
 void notRead(void* user, const PString& path, platform::InputSeen seen) {
@@ -212,10 +213,26 @@ void warnOfMissingBackslashes(Check& c, const files::Config& config) {
   }
 }
 
+// A folder value as the names made from it start: "out/", or the current
+// folder for an empty one.
+std::string shownFolder(const PString& value) {
+  return value.length == 0 ? std::string("the current folder") : diagnostic::quotedText(slashed(value));
+}
+
 void configured(void* user, const files::Config& config, const CommandLine& line, const platform::AccountChange& change,
                 bool lineFeed) {
   Check& c = *static_cast<Check*>(user);
   c.configured = true;
+  // What the check read, as a run reads it: the file, whose it is, and
+  // the folders that its values make.
+  char here[platform::kLinuxPathMax];
+  std::string where = platform::currentFolder(here, sizeof here) ? std::string(here) + "/" : std::string();
+  uint32_t owner = 0, mode = 0;
+  std::string whose = platform::ownerAndMode(files::kConfigFileName, &owner, &mode) ? ", owner " + account(owner) : "";
+  say(c, Finding::kNote, "read top10.cfg (" + diagnostic::quotedText(where + files::kConfigFileName) + ")" + whose);
+  say(c, Finding::kNote, "its folders: the host files in " + diagnostic::quotedText(slashed(dataFolder(config))) +
+                             ", outputs in " + shownFolder(config.outputDir) + ", templates in " +
+                             shownFolder(config.templateDir));
   if (change.changed)
     say(c, Finding::kNote, "as root, a run takes on the account of top10.cfg's owner, " + account(change.uid) +
                                "; the check goes on as that account");
@@ -262,6 +279,20 @@ void checkListingHeight(Check& c) {
                                 "it; end the body with CR LF ESC[1A");
 }
 
+// The host files that the run read, with their records, and the output
+// it prepared and did not write.
+void reportWhatWasRead(Check& c, const RunStorage& s) {
+  for (const files::RecordFile* f : {&s.hostFiles.users, &s.hostFiles.callers, &s.hostFiles.history}) {
+    if (f->path.length == 0 || f->recordSize == 0) continue;
+    int64_t records = f->size / f->recordSize;
+    say(c, Finding::kNote, "read the host file " + diagnostic::quotedText(slashed(f->path)) + ": " +
+                               std::to_string(records) + (records == 1 ? " record" : " records"));
+  }
+  if (s.output.target.shownPath[0])
+    say(c, Finding::kNote, "prepared the output " + diagnostic::quotedText(s.output.target.shownPath) +
+                               ", and wrote nothing");
+}
+
 }  // namespace
 
 int runCheck(int argc, const char* const* argv, RunStorage& storage) {
@@ -273,6 +304,7 @@ int runCheck(int argc, const char* const* argv, RunStorage& storage) {
   // The preview's own addition, as its run takes it.
   bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
   Failure f = runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, storage);
+  reportWhatWasRead(c, storage);
   if (failed(f)) {
     say(c, Finding::kFailure, diagnostic::notedReason());
   } else {

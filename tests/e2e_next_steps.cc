@@ -210,3 +210,30 @@ TEST(NextSteps, AClosedOutputFolderNamesItsOwnerAndMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// --check says what it read and prepared before its verdict: top10.cfg
+// with its path and owner, the folders its values make, each template,
+// each host file with its records, and the output it did not write.
+TEST(NextSteps, TheCheckSaysWhatItRead) {
+  BulletinHost host(standardHost());
+  for (const char* t : {"h.ans", "b.ans", "f.ans"}) host.templateFile(t, "x");
+  RunResult r = host.run({"--check", "/us", "h.ans", "b.ans", "f.ans", "o.ans"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const std::string& line :
+       {"bulletin: check: read top10.cfg (" + host.dir.path + "/top10.cfg), owner " ,
+        std::string("bulletin: check: its folders: the host files in data/, outputs in out/, templates in tpl/\n"),
+        std::string("bulletin: check: read the template tpl/h.ans\n"),
+        std::string("bulletin: check: read the template tpl/b.ans\n"),
+        std::string("bulletin: check: read the template tpl/f.ans\n"),
+        std::string("bulletin: check: read the host file data/Users.dat: 3 records\n"),
+        std::string("bulletin: check: read the host file data/laston.dat: 10 records\n"),
+        std::string("bulletin: check: prepared the output out/o.ans, and wrote nothing\n")})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.rfind("bulletin: check: 0 failures, 0 warnings: nothing found would make a run fail\n"),
+            r.out.size() - std::string("bulletin: check: 0 failures, 0 warnings: nothing found would make a run fail\n").size());
+  EXPECT_FALSE(fileExists(host.dir / "out/o.ans"));
+}
+
+}  // namespace

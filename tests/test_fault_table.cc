@@ -38,6 +38,15 @@ using namespace bulletin;
 
 namespace {
 
+// A check's report with its "read top10.cfg" line cut after those words.
+std::string withoutConfigDetails(const std::string& report) {
+  const std::string head = "check: read top10.cfg";
+  size_t at = report.find(head);
+  if (at == std::string::npos) return report;
+  size_t end = report.find('\n', at);
+  return report.substr(0, at + head.size()) + (end == std::string::npos ? "" : report.substr(end));
+}
+
 void runBulletinWith(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"bulletin"};
   for (const std::string& a : args) argv.push_back(a.c_str());
@@ -148,7 +157,9 @@ TEST(FaultTable, EveryCallOfTheCheckFailingInTurn) {
   loop.check = [&](const ChildRun& r, const std::string& at) {
     EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{}) << at;
     if (r.status == 0) {
-      EXPECT_EQ(r.out, clean.out) << at;
+      // The line of top10.cfg names its full path and owner as far as the
+      // system could tell them; the rest is the clean report.
+      EXPECT_EQ(withoutConfigDetails(r.out), withoutConfigDetails(clean.out)) << at;
       return;
     }
     EXPECT_EQ(r.status, 1) << at << ": " << r.out << r.err;
