@@ -15,6 +15,16 @@
 #define BULLETIN_EXAMPLES "/usr/share/bulletin-screens"
 #endif
 
+#ifndef BULLETIN_BUILD_TYPE
+#define BULLETIN_BUILD_TYPE "unknown"
+#endif
+#ifndef BULLETIN_RECORD_BLOCK_KIB
+#define BULLETIN_RECORD_BLOCK_KIB 256
+#endif
+#define BULLETIN_TEXT_OF(x) #x
+#define BULLETIN_TEXT(x) BULLETIN_TEXT_OF(x)
+#define BULLETIN_BLOCK_TEXT BULLETIN_TEXT(BULLETIN_RECORD_BLOCK_KIB)
+
 namespace platform {
 
 const char* examplesDirectory() { return BULLETIN_EXAMPLES; }
@@ -30,8 +40,13 @@ int answerInfoRequest(int argc, const char* const* argv, const char* usage) {
     n += length;
   };
   if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
+    // The first line is the name and the version alone, for scripts; then
+    // how this copy was built, and where its example board is.
     put(diagnostic::programName());
     put(" " BULLETIN_VERSION "\n");
+    put("build: " BULLETIN_BUILD_TYPE "\n");
+    put("record block: " BULLETIN_BLOCK_TEXT " KiB\n");
+    put("examples: " BULLETIN_EXAMPLES "\n");
   } else if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     put(usage);
   } else {

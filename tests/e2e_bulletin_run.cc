@@ -302,7 +302,11 @@ TEST(BulletinRun, HelpAndVersionOnlyAsTheWholeCommandLine) {
   EXPECT_NE(help.out.find("bulletin(1)"), std::string::npos);
   RunResult version = host.run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("bulletin [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  // The name and the version alone on the first line; then the build, the
+  // record block and the examples folder.
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("bulletin [0-9]+\\.[0-9]+\\.[0-9]+\nbuild: [A-Za-z]+\n"
+                                                       "record block: [0-9]+ KiB\nexamples: /.*/bulletin-screens\n")))
+      << version.out;
   // Anything else keeps its meaning: here a template called --help and an output.
   host.templateFile("--help", "%N1");
   RunResult asTemplate = host.run({"--help", "o.ans"});
