@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "setup/setup_run.h"
 #include "console/text_screen.h"
@@ -60,14 +61,22 @@ int main(int argc, char** argv) {
   platform::stopIfFailed(end.failure);
   // The screen says "File not found."; standard error says which file,
   // and where the example is.
-  char line[platform::kLinuxPathMax + 400];
+  char line[platform::kLinuxPathMax + 800];
   const char* said = nullptr;
+  // A terminal too small for the menu: said once more as the program ends.
+  char small[200];
+  setup::describeSmallTerminal(s->terminal, small, sizeof small);
+  if (small[0]) {
+    std::snprintf(line, sizeof line, "%s: %s\n", diagnostic::programName(), small);
+    said = line;
+  }
   if (end.status == kFileNotFound) {
     char here[platform::kLinuxPathMax];
     if (!platform::currentFolder(here, sizeof here)) std::snprintf(here, sizeof here, "%s", ".");
     char next[platform::kLinuxPathMax];
     platform::nextStep(platform::Case::kNoMenu, {.examples = platform::examplesDirectory()}, next, sizeof next);
-    std::snprintf(line, sizeof line, "%s: there is no install.ans, the menu it draws, in %s: %s\n",
+    size_t used = said ? std::strlen(line) : 0;
+    std::snprintf(line + used, sizeof line - used, "%s: there is no install.ans, the menu it draws, in %s: %s\n",
                   diagnostic::programName(), diagnostic::quotedText(here).c_str(), next);
     said = line;
   }

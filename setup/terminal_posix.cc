@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -214,6 +215,27 @@ void terminalSize(PosixTerminal& t, int* columns, int* rows) {
   currentSize(t, columns, rows);
 }
 
+// A terminal smaller than the menu: its last row says what the menu needs,
+// over what is drawn there, with the cursor and the attribute put back;
+// that row is drawn again at the next update.
+void showNeededSize(PosixTerminal& t, int columns, int rows) {
+  t.tooSmall = true;
+  t.smallColumns = columns;
+  t.smallRows = rows;
+  char text[120];
+  int n = std::snprintf(text, sizeof text, "bulletin-setup needs %d x %d; this terminal is %d x %d", kMenuColumns,
+                        kMenuRows, columns, rows);
+  if (n > columns - 1) n = columns > 1 ? columns - 1 : 0;
+  char head[40];
+  int h = std::snprintf(head, sizeof head, "\x1b" "7\x1b[%d;1H\x1b[0;7m", rows);
+  appendOutput(t.output, head, static_cast<size_t>(h));
+  appendOutput(t.output, text, static_cast<size_t>(n));
+  static const char kTail[] = "\x1b[K\x1b" "8";
+  appendOutput(t.output, kTail, sizeof kTail - 1);
+  for (int x = 0; x <= kMaxScreenSide; ++x) t.shadow.cellKnown[rows][x] = false;
+  t.shadow.attributeKnown = false;
+}
+
 void terminalFlush(PosixTerminal& t, const Screen& model) {
   // At the screen's own size, as far as the terminal has room for it now: a
   // resize in the middle of a drawing (during a tone, say) is left for the
@@ -221,6 +243,7 @@ void terminalFlush(PosixTerminal& t, const Screen& model) {
   int c, r;
   currentSize(t, &c, &r);
   renderUpdate(model, c < model.columns ? c : model.columns, r < model.rows ? r : model.rows, t.utf8, t.shadow, t.output);
+  if (t.isTerminal && (c < kMenuColumns || r < kMenuRows) && r >= 1 && r <= kMaxScreenSide) showNeededSize(t, c, r);
   sendOutput(t);
 }
 
@@ -288,6 +311,15 @@ void bellCallback(void* user) { terminalBell(of(user)); }
 void toneCallback(void* user, int frequency, int milliseconds) { terminalTone(of(user), frequency, milliseconds); }
 
 }  // namespace
+
+void describeSmallTerminal(const PosixTerminal& t, char* out, size_t room) {
+  if (!t.tooSmall) {
+    if (room) out[0] = '\0';
+    return;
+  }
+  std::snprintf(out, room, "the menu needs a terminal of %d x %d; this one is %d x %d, so it was cut",
+                kMenuColumns, kMenuRows, t.smallColumns, t.smallRows);
+}
 
 void joinStop(Stop& stop, PosixTerminal& terminal) { stop.terminal = {terminalRestore, &terminal}; }
 

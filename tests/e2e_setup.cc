@@ -127,6 +127,26 @@ class SetupTerminal : public ::testing::Test {
     EXPECT_TRUE(std::regex_search(modes, std::regex("(^|\\s)echo(\\s|$)"))) << modes;
   }
   void expectScreenLikeModel(const std::string& bytes) { expectScreen(modelScreen(bytes)); }
+  // A terminal smaller than the menu: expected above its last row, and on
+  // that row the size the menu needs, as far as the row has room.
+  void expectSmallScreen(TerminalScreen expected, int columns, int rows) {
+    expected.resize(static_cast<size_t>(rows - 1));
+    std::string said = "bulletin-setup needs 80 x 25; this terminal is " + std::to_string(columns) + " x " +
+                       std::to_string(rows);
+    said.resize(std::min(said.size(), static_cast<size_t>(columns - 1)));
+    std::string diff, last;
+    for (int tries = 0; tries < 250; ++tries) {
+      TerminalScreen now = session->cells();
+      last.clear();
+      if (now.size() >= static_cast<size_t>(rows))
+        for (const TerminalCell& cell : now[static_cast<size_t>(rows - 1)]) last += cell.glyph;
+      now.resize(static_cast<size_t>(rows - 1));
+      diff = differences(expected, now);
+      if (diff.empty() && last.rfind(said, 0) == 0) return;
+      usleep(20000);
+    }
+    ADD_FAILURE() << diff << "last row: " << last << "\n" << session->text();
+  }
   void expectScreen(const TerminalScreen& expected) {
     std::string diff;
     for (int tries = 0; tries < 250; ++tries) {
@@ -200,7 +220,7 @@ TEST_F(SetupTerminal, ResizedTerminalIsDrawnAtItsNewSize) {
   expectScreenLikeModel(menu);
   session->resize(60, 20);
   session->sendKeys({"x"});
-  expectScreen(modelScreen(menu, 60, 20));
+  expectSmallScreen(modelScreen(menu, 60, 20), 60, 20);
   session->sendKeys({"5"});
   EXPECT_EQ(status(), 0);
 }
@@ -215,7 +235,7 @@ TEST_F(SetupTerminal, ResizeRedrawsAtOnceWithoutAKey) {
   TerminalScreen corner = modelScreen(menu);
   corner.resize(6);
   for (auto& row : corner) row.resize(30);
-  expectScreen(corner);
+  expectSmallScreen(corner, 30, 6);
   session->sendKeys({"5"});
   EXPECT_EQ(status(), 0);
 }
@@ -368,9 +388,23 @@ TEST_F(SetupTerminal, AResizeDuringAToneIsNotLost) {
   session->resize(60, 20);
   ASSERT_TRUE(session->waitForText("last line"));
   session->sendKeys({"x"});
-  expectScreen(modelScreen(menu, 60, 20));
+  expectSmallScreen(modelScreen(menu, 60, 20), 60, 20);
   session->sendKeys({"5"});
   EXPECT_EQ(status(), 0);
+}
+
+// In a terminal smaller than the menu, setup draws what fits, names on the
+// last row the size it needs, and says it once more on standard error as
+// it ends.
+TEST_F(SetupTerminal, ASmallTerminalSaysTheSizeTheMenuNeeds) {
+  session = std::make_unique<TmuxSession>(
+      dir.path, "'" + setupProgram() + "' 2> err.txt; echo $? > status.txt", 50, 12);
+  std::string menu = readFileBytes(dir / "install.ans");
+  expectSmallScreen(modelScreen(menu, 50, 12), 50, 12);
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(readFileBytes(dir / "err.txt"),
+            "setup: the menu needs a terminal of 80 x 25; this one is 50 x 12, so it was cut\n");
 }
 
 }  // namespace
