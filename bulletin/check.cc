@@ -279,6 +279,62 @@ void checkListingHeight(Check& c) {
                                 "it; end the body with CR LF ESC[1A");
 }
 
+// What in a user record no host writes: a string whose length byte runs
+// past its room, or a control byte in a name; empty when there is none.
+std::string strangeField(const uint8_t* record) {
+  struct Field {
+    const char* what;
+    files::FieldPlace place;
+    bool name;
+  } fields[] = {{"name", files::user_field::kName, true},
+                {"text A", files::user_field::kTextA, false},
+                {"text B", files::user_field::kTextB, false},
+                {"pipe text", files::user_field::kPipeText, false}};
+  for (const Field& f : fields) {
+    uint8_t length = record[f.place.offset];
+    if (length > f.place.room - 1)
+      return "its " + std::string(f.what) + " says " + std::to_string(length) + " bytes, past the " +
+             std::to_string(f.place.room - 1) + " of its room";
+    for (unsigned i = 1; f.name && i <= length; ++i)
+      if (record[f.place.offset + i] < 0x20 || record[f.place.offset + i] == 0x7F)
+        return "its name holds the control byte " + std::to_string(record[f.place.offset + i]);
+  }
+  return "";
+}
+
+// The first and the last 100 users, as a host writes them: a file of
+// records that cannot be a host's (random bytes, another file) gives a
+// listing of garbage without a failure, so the check says so.
+void warnOfStrangeUsers(Check& c, const files::RecordFile& users) {
+  if (users.path.length == 0 || users.recordSize != files::kUserRecordSize || users.size < users.recordSize) return;
+  int64_t records = users.size / users.recordSize;
+  int fd = -1;
+  if (platform::openWritableForReading(users.path, &fd) != 0) {
+    diagnostic::clear();
+    return;
+  }
+  int strange = 0;
+  std::string first;
+  uint8_t record[files::kUserRecordSize];
+  for (int64_t i = 0; i < records; ++i) {
+    if (i == 100 && records > 200) i = records - 100;
+    size_t got = 0;
+    if (platform::readAt(fd, i * users.recordSize, record, sizeof record, &got) != 0 || got != sizeof record) {
+      diagnostic::clear();
+      break;
+    }
+    std::string why = strangeField(record);
+    if (why.empty()) continue;
+    if (++strange == 1) first = "record " + std::to_string(i + 1) + ": " + why;
+  }
+  platform::closeFile(fd);
+  if (strange == 0) return;
+  say(c, Finding::kWarning,
+      "the users file " + diagnostic::quotedText(slashed(users.path)) + " holds " + std::to_string(strange) +
+          (strange == 1 ? " record" : " records") + " that no host writes (" + first +
+          "): a run lists them as they are; check that it is the host's Users.dat, with bulletin-dumphost");
+}
+
 // The host files that the run read, with their records, and the output
 // it prepared and did not write.
 void reportWhatWasRead(Check& c, const RunStorage& s) {
@@ -305,6 +361,7 @@ int runCheck(int argc, const char* const* argv, RunStorage& storage) {
   bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
   Failure f = runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, storage);
   reportWhatWasRead(c, storage);
+  warnOfStrangeUsers(c, storage.hostFiles.users);
   if (failed(f)) {
     say(c, Finding::kFailure, diagnostic::notedReason());
   } else {

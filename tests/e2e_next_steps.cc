@@ -237,3 +237,39 @@ TEST(NextSteps, TheCheckSaysWhatItRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A users file that no host wrote lists as garbage without a failure:
+// --check warns of it, naming the first record and why.
+TEST(NextSteps, TheCheckWarnsOfUsersNoHostWrites) {
+  struct Case {
+    const char* what;
+    void (*spoil)(std::string& users);
+    const char* said;  // nullptr: no warning
+  } cases[] = {
+      {"the host's own", [](std::string&) {}, nullptr},
+      {"a name's length byte past its room", [](std::string& u) { u[1567] = static_cast<char>(200); },
+       "holds 1 record that no host writes (record 2: its name says 200 bytes, past the 125 of its room)"},
+      {"a control byte in a name", [](std::string& u) { u[2] = '\x1b'; },
+       "holds 1 record that no host writes (record 1: its name holds the control byte 27)"},
+      {"text B's length past its room", [](std::string& u) { u[2 * 1567 + 166] = static_cast<char>(114); },
+       "(record 3: its text B says 114 bytes, past the 113 of its room)"},
+  };
+  for (const Case& c : cases) {
+    BulletinHost host(standardHost());
+    std::string users = readFileBytes(host.dir / "data/Users.dat");
+    c.spoil(users);
+    writeFileBytes(host.dir / "data/Users.dat", users);
+    RunResult r = host.run({"--check"});
+    EXPECT_EQ(r.status, 0) << c.what << r.out;
+    if (c.said) {
+      EXPECT_NE(r.out.find(c.said), std::string::npos) << c.what << r.out;
+      EXPECT_NE(r.out.find("1 warning"), std::string::npos) << c.what << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("no host writes"), std::string::npos) << c.what << r.out;
+    }
+  }
+}
+
+}  // namespace
