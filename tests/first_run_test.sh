@@ -17,6 +17,11 @@ steps=$(awk '/^## First run on your host/{f=1} f&&/^```sh/{g=1;next} g&&/^```/{e
 echo "$steps" | grep -q '^share=.*command -v bulletin' || fail "the steps do not find the data beside bulletin"
 echo "$steps" | grep -q '^cd /srv/bbs' || fail "the steps do not change into the board"
 script=$(echo "$steps" | sed -e "s|^cd /srv/bbs|cd $work/board|")
+# The README's web pages and pictures, after the first run, into a folder
+# of the test's own for /var/www/board.
+web=$("$source/scripts/readme-block" "Web pages and pictures")
+[ -n "$web" ] || fail "no web block in the README"
+web=$(echo "$web" | sed -e "s|^cd /srv/bbs|cd $work/board|" -e "s|/var/www/board|$work/www|g")
 
 # Both ways of installing, as printed: cmake --install into a prefix of its
 # own (as /usr/local), and the package's tree (a staged install into /usr).
@@ -49,6 +54,11 @@ for bin in "$work/prefix/bin" "$work/staged/usr/bin"; do
   echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
   echo "$out" | grep -q "check: warning:" && fail "bulletin --check warns of the example: $out"
   echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
+  rm -rf "$work/www" && mkdir "$work/www"
+  said=$(PATH="$bin:/usr/bin:/bin" sh -e -c "$web" 2>&1) || fail "the web block failed with $bin: $said"
+  for page in top.html top.png top@2x.png bulletin.css top.inc; do
+    [ -s "$work/www/$page" ] || fail "the web block wrote no $page"
+  done
  done
 done
 # Shell completion of the installed tree: bulletin's template names from
