@@ -397,14 +397,19 @@ TEST_F(SetupTerminal, AResizeDuringAToneIsNotLost) {
 // last row the size it needs, and says it once more on standard error as
 // it ends.
 TEST_F(SetupTerminal, ASmallTerminalSaysTheSizeTheMenuNeeds) {
-  session = std::make_unique<TmuxSession>(
-      dir.path, "'" + setupProgram() + "' 2> err.txt; echo $? > status.txt", 50, 12);
-  std::string menu = readFileBytes(dir / "install.ans");
-  expectSmallScreen(modelScreen(menu, 50, 12), 50, 12);
-  session->sendKeys({"5"});
-  EXPECT_EQ(status(), 0);
-  EXPECT_EQ(readFileBytes(dir / "err.txt"),
-            "setup: the menu needs a terminal of 80 x 25; this one is 50 x 12, so it was cut\n");
+  // Too small both ways, too narrow alone, too short alone.
+  for (auto [columns, rows] : {std::pair{50, 12}, std::pair{60, 30}, std::pair{90, 20}}) {
+    unlink((dir / "status.txt").c_str());
+    session = std::make_unique<TmuxSession>(
+        dir.path, "'" + setupProgram() + "' 2> err.txt; echo $? > status.txt", columns, rows);
+    std::string menu = readFileBytes(dir / "install.ans");
+    expectSmallScreen(modelScreen(menu, columns, rows), columns, rows);
+    session->sendKeys({"5"});
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(readFileBytes(dir / "err.txt"), "setup: the menu needs a terminal of 80 x 25; this one is " +
+                                                  std::to_string(columns) + " x " + std::to_string(rows) +
+                                                  ", so it was cut\n");
+  }
 }
 
 }  // namespace

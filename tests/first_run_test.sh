@@ -53,6 +53,12 @@ for bin in "$work/prefix/bin" "$work/staged/usr/bin"; do
   [ -s "$work/board/output/users.ans" ] || fail "no user listing with $bin"
   echo "$out" | grep -q "nothing found would make a run fail" || fail "bulletin --check found problems: $out"
   echo "$out" | grep -q "check: warning:" && fail "bulletin --check warns of the example: $out"
+  # It says what it read of the example board.
+  for read in "check: read top10.cfg (" "check: read the template templates/bulletin.ans" \
+    "check: read the host file data/Users.dat: " "check: read the host file data/laston.dat: 10 records" \
+    "check: prepared the output output/bulletin.ans, and wrote nothing"; do
+    echo "$out" | grep -qF "$read" || fail "bulletin --check did not say: $read: $out"
+  done
   echo "$out" | grep -q "Example BBS" || fail "bulletin-render showed nothing: $out"
   rm -rf "$work/www" && mkdir "$work/www"
   said=$(PATH="$bin:/usr/bin:/bin" sh -e -c "$web" 2>&1) || fail "the web block failed with $bin: $said"
