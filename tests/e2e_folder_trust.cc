@@ -82,41 +82,46 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     const char* lets = "";  // whom a refusal says may replace the file
     const char* member = nullptr;  // listed in the directory's group for the case: "third" or "root"
     const char* shadow = nullptr;  // the group's password field in /etc/gshadow for the case
+    const char* mend = nullptr;    // the refusal's next step, word for word (DIR, SECOND, THIRD: as named)
   } cases[] = {
       {"the account's own file in its own 0755 directory", Who::kSecond, 0755, Who::kSecond, Who::kSecond, 0,
        Who::kSecond},
       {"the account's own file, its private group may write", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
        Who::kSecond},
       {"the account's own file, another account's group may write", Who::kSecond, 0775, Who::kSecond, Who::kThird, 5,
-       Who::kRoot, "lets the other members of group bbs-test-"},
+       Who::kRoot, "lets the other members of group bbs-test-", nullptr, nullptr, "chmod g-w DIR"},
       {"the account's own file, its private group lists another account", Who::kSecond, 0775, Who::kSecond,
-       Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third"},
+       Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third", nullptr, "chmod g-w DIR"},
       {"the account's own file, its private group lists root", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
        Who::kSecond, "", "root"},
       {"the account's own file, a group of no account's with no member may write", Who::kSecond, 0775, Who::kSecond,
-       Who::kEmptyGroup, 5, Who::kRoot, "lets the other members of group bbs-test-g"},
+       Who::kEmptyGroup, 5, Who::kRoot, "lets the other members of group bbs-test-g", nullptr, nullptr, "chmod g-w DIR"},
       {"the account's own file, its private group has a password", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 5,
-       Who::kRoot, "lets the other members of group bbs-test-", nullptr, "$6$planted$0123456789abcdef"},
+       Who::kRoot, "lets the other members of group bbs-test-", nullptr, "$6$planted$0123456789abcdef", "chmod g-w DIR"},
       {"the account's own file, its private group's password is locked", Who::kSecond, 0775, Who::kSecond,
        Who::kSecond, 0, Who::kSecond, "", nullptr, "!"},
       {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot,
-       "mode 0777) lets every account replace it"},
+       "mode 0777) lets every account replace it", nullptr, nullptr, "chmod o-w DIR (or chmod +t)"},
       {"the account's own file, everyone may write a sticky directory", Who::kSecond, 01777, Who::kSecond,
        Who::kSecond, 0, Who::kSecond},
-      {"root's own file in the account's 0755 directory", Who::kSecond, 0755, Who::kRoot, Who::kSecond, 5, Who::kRoot},
+      {"root's own file in the account's 0755 directory", Who::kSecond, 0755, Who::kRoot, Who::kSecond, 5, Who::kRoot,
+       "", nullptr, nullptr,
+       "rm DIR/top10.cfg (it is root (uid 0)'s, in the directory of SECOND), and let SECOND write its own"},
       {"the second account's file in a board of the third", Who::kThird, 0755, Who::kSecond, Who::kThird, 5,
-       Who::kRoot, "/top10.cfg (it is bbs-test-"},
+       Who::kRoot, "/top10.cfg (it is bbs-test-", nullptr, nullptr,
+       "rm DIR/top10.cfg (it is SECOND's, in the directory of THIRD), and let THIRD write its own"},
       {"root's own file in root's 0755 directory", Who::kRoot, 0755, Who::kRoot, Who::kRoot, 0, Who::kRoot},
       {"root's own file in root's directory that everyone may write", Who::kRoot, 0777, Who::kRoot, Who::kRoot, 5,
-       Who::kRoot, "lets every account replace it"},
+       Who::kRoot, "lets every account replace it", nullptr, nullptr, "chmod o-w DIR"},
       {"root's own file, a group without an entry may write root's directory", Who::kRoot, 0770, Who::kRoot,
-       Who::kNoEntry, 5, Who::kRoot, "lets the other members of group gid 4343 (or an account its ACL names)"},
+       Who::kNoEntry, 5, Who::kRoot, "lets the other members of group gid 4343 (or an account its ACL names)", nullptr,
+       nullptr, "chmod g-w DIR"},
       {"root's own file in root's sticky directory", Who::kRoot, 01777, Who::kRoot, Who::kRoot, 5, Who::kRoot,
-       "lets every account move in a file of root's under that name to replace it"},
+       "lets every account move in a file of root's under that name to replace it", nullptr, nullptr, "chmod o-w DIR"},
       {"root's own file, root's group may write root's directory", Who::kRoot, 0775, Who::kRoot, Who::kRoot, 0,
        Who::kRoot},
       {"root's own file, the account's group may write root's directory", Who::kRoot, 0775, Who::kRoot, Who::kSecond,
-       5, Who::kRoot, "mode 0775) lets the other members of group bbs-test-"},
+       5, Who::kRoot, "mode 0775) lets the other members of group bbs-test-", nullptr, nullptr, "chmod g-w DIR"},
   };
   for (const Case& c : cases) {
     OwnedBoard b(a.uid(c.folder), a.gid(c.folder), BoardOutput::kNone);
@@ -165,6 +170,19 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
       EXPECT_TRUE(isFailureLine(r.out, 5)) << c.what << r.out;
       EXPECT_NE(r.err.find("the directory " + b.host.dir.path + " that holds it"), std::string::npos) << c.what << r.err;
       EXPECT_NE(r.err.find(c.lets), std::string::npos) << c.what << r.err;
+      if (c.mend) {
+        auto named = [](const Identity& who) { return accountName(who) + " (uid " + std::to_string(who.uid) + ")"; };
+        std::string mend = c.mend;
+        for (auto [word, value] : {std::pair<std::string, std::string>{"DIR", b.host.dir.path},
+                                   {"SECOND", named(*a.second)}, {"THIRD", named(*a.third)}})
+          for (size_t at = mend.find(word); at != std::string::npos; at = mend.find(word, at + value.size()))
+            mend.replace(at, word.size(), value);
+        EXPECT_NE(r.err.find(": run " + mend + ", or keep top10.cfg in a directory that no other account may write\n"),
+                  std::string::npos)
+            << c.what << r.err;
+      } else {
+        ADD_FAILURE() << c.what << ": a refusal with no next step in the table";
+      }
       EXPECT_FALSE(fileExists(b / "out/new.ans")) << c.what;
     }
     // --check says the same, and so do the other programs that read it.
