@@ -758,6 +758,11 @@ TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
       {"30 users, a body without a line end", 30, "\xF1", true},
       {"30 users, a body ending in CR LF ESC[1A", 30, "\xF1\r\n\x1b[1A", false},
       {"20 users fit a screen", 20, "\xF1", false},
+      // A header line, the users, the footer's row: 24 rows fit the
+      // screen's 25 with the cursor's, 25 and 26 do not.
+      {"a listing of 24 rows", 22, "\xF1", false},
+      {"a listing of 25 rows", 23, "\xF1", true},
+      {"a listing of 26 rows", 24, "\xF1", true},
   };
   for (const Case& c : cases) {
     std::string users = userLine("SYSOP");
@@ -770,6 +775,10 @@ TEST(BulletinCheck, WarnsOfAListingThatCannotScroll) {
     EXPECT_EQ(r.status, 0) << c.what << r.out;
     EXPECT_EQ(r.out.find("check: warning: the body template tpl/b.ans has no line end") != std::string::npos, c.warns)
         << c.what << r.out;
+    if (c.warns) {
+      EXPECT_NE(r.out.find("and the listing is " + std::to_string(c.users + 2) + " rows tall"), std::string::npos)
+          << c.what << r.out;
+    }
   }
 }
 
