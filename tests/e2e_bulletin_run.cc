@@ -603,6 +603,45 @@ TEST(Programs, SayWhenStandardOutputTakesNothing) {
   }
 }
 
+// Standard output that stops taking bytes midway (a full disk, an I/O
+// error) ends each program that writes a report or a dump with one reason
+// line; what it took is the start of the whole, never a part of it twice.
+TEST(Programs, SayWhenStandardOutputFailsMidway) {
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "%N1 %N2 %N3 %U1 %U2 %U3 %L1 %L2 %L3 %TP %TE %TN");
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    int status;     // with a full disk
+    int statusEio;  // with an I/O error
+  } cases[] = {
+      {bulletinProgram(), {"--check", "t.ans", "o.ans"}, 1, 1},
+      {bulletinProgram(), {"--preview", "t.ans"}, 101, 160},
+      {toolProgram("dumphost"), {"."}, 1, 1},
+      {renderProgram(), {"--text", "tpl/t.ans"}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.program.substr(c.program.rfind('/') + 1);
+    std::string whole = runProgram(c.program, c.args, host.dir.path).out;
+    ASSERT_GT(whole.size(), 40u) << name;
+    for (bool eio : {false, true}) {
+      std::string at = name + " " + c.args[0] + (eio ? ", EIO" : ", ENOSPC");
+      std::string taken = host.dir / "taken.out";
+      std::vector<std::string> args{"-c", "exec \"$0\" \"$@\" >\"$TAKEN\"", c.program};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Launch l{"/bin/sh", args, host.dir.path};
+      l.environment = {"TAKEN=" + taken, "LD_PRELOAD=" FAULT_INJECT_LIBRARY,
+                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", "FAULT_WRITE_PATH=/taken.out",
+                       "FAULT_WRITE_LIMIT=40", eio ? "FAULT_WRITE_EIO=1" : "FAULT_WRITE_EIO=0"};
+      RunResult r = run(l);
+      EXPECT_EQ(r.status, eio ? c.statusEio : c.status) << at << r.err;
+      std::string why = eio ? "Input/output error" : "No space left on device";
+      EXPECT_NE(r.err.find(name + ": cannot write standard output: " + why + "\n"), std::string::npos) << at << r.err;
+      EXPECT_EQ(readFileBytes(taken), whole.substr(0, 40)) << at;
+    }
+  }
+}
+
 // -h and -V as the whole command line of every program, as --help and
 // --version; every line of the usage fits 80 columns.
 TEST(Programs, TakeTheShortAndLongInfoRequests) {

@@ -1,6 +1,7 @@
 /* Faults for the end-to-end tests, preloaded into the programs:
  *   FAULT_WRITE_PATH=s FAULT_WRITE_LIMIT=n  writes to files whose path holds s
  *                                           fail with ENOSPC after n bytes
+ *   FAULT_WRITE_EIO=1                       ... with EIO instead
  *   FAULT_READ_EIO_PATH=s                   reads of files whose path holds s fail with EIO
  *   FAULT_READ_EIO_AFTER=n                  ... after the first n of them succeeded
  * A pattern may name alternatives separated by "|": a new output is
@@ -43,7 +44,8 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     long long limit = limitText ? atoll(limitText) : 0;
     long long room = limit - written;
     if (room <= 0) {
-      errno = ENOSPC;
+      const char* eio = getenv("FAULT_WRITE_EIO");
+      errno = eio && *eio == '1' ? EIO : ENOSPC;
       return -1;
     }
     if ((long long)count > room) count = (size_t)room;
