@@ -249,6 +249,12 @@ TEST(NextSteps, TheCheckWarnsOfUsersNoHostWrites) {
     const char* said;  // nullptr: no warning
   } cases[] = {
       {"the host's own", [](std::string&) {}, nullptr},
+      {"a name that fills its room",
+       [](std::string& u) {
+         u[0] = static_cast<char>(125);
+         for (int i = 1; i <= 125; ++i) u[static_cast<size_t>(i)] = 'A';
+       },
+       nullptr},
       {"a name's length byte past its room", [](std::string& u) { u[1567] = static_cast<char>(200); },
        "holds 1 record that no host writes (record 2: its name says 200 bytes, past the 125 of its room)"},
       {"a control byte in a name", [](std::string& u) { u[2] = '\x1b'; },
