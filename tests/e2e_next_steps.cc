@@ -279,3 +279,51 @@ TEST(NextSteps, TheCheckWarnsOfUsersNoHostWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every name a message echoes comes out on one line that no terminal acts
+// on: a control character and a quote in it are in the shell's $'...'
+// form, never raw.
+TEST(NextSteps, EchoedNamesAreQuoted) {
+  const std::string odd = "a\x1b]0;x\a'b";  // a retitling sequence and a quote
+  const std::string shown = "a\\033]0;x\\a\\'b";
+  BulletinHost host(standardHost());
+  host.templateFile("t.ans", "x");
+  ASSERT_EQ(mkdir((host.dir / odd).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((host.dir / (odd + "/data")).c_str(), 0755), 0);
+  writeFileBytes(host.dir / (odd + "/data/Users.dat"), "");
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string dir;
+    std::string config;  // top10.cfg's bytes; empty: the host's own
+  } cases[] = {
+      {"a missing template", bulletinProgram(), {"t.ans", "o.ans"}, host.dir.path,
+       "\r\nx\r\nout\\\r\n" + odd + "\\\r\n"},
+      {"a missing output folder", bulletinProgram(), {"t.ans", "o.ans"}, host.dir.path,
+       "\r\nx\r\n" + odd + "x\\\r\ntpl\\\r\n"},
+      {"--check of a missing template", bulletinProgram(), {"--check", "t.ans", "o.ans"}, host.dir.path,
+       "\r\nx\r\nout\\\r\n" + odd + "\\\r\n"},
+      {"bulletin-render of a missing file", renderProgram(), {"--text", odd + ".ans"}, host.dir.path, ""},
+      {"bulletin-dumphost of a missing folder", toolProgram("dumphost"), {odd + "x"}, host.dir.path, ""},
+      {"bulletin-mkhost into a board", toolProgram("mkhost"), {"-", odd}, host.dir.path, ""},
+      {"bulletin-setup without its menu", setupProgram(), {}, host.dir / odd, ""},
+  };
+  std::string own = readFileBytes(host.dir / "top10.cfg");
+  writeFileBytes(host.dir / (odd + "/top10.cfg"), own);
+  for (const Case& c : cases) {
+    writeFileBytes(host.dir / "top10.cfg", c.config.empty() ? own : c.config);
+    RunResult r = runProgram(c.program, c.args, c.dir, c.program == toolProgram("mkhost") ? standardHost() : "5");
+    // Without a terminal, setup's standard output is its screen, escapes and all.
+    std::string said = c.program == setupProgram() ? r.err : r.out + r.err;
+    EXPECT_NE(r.status, 0) << c.what;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(said.find('\a'), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find("$'"), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find(shown), std::string::npos) << c.what << ": " << said;
+  }
+}
+
+}  // namespace
