@@ -128,6 +128,14 @@ const Case kCases[] = {
      0x07, {}},
     {"9L at the first row blanks the screen", "1\r\n2\r\n3\r\n4\r\n5" + E + "1;1H" + E + "9L", {}, 1, 1, 0x07, {}},
     {"9S and 9T blank the screen", "1\r\n2\r\n3\r\n4\r\n5" + E + "9S" + E + "HA" + E + "9T", {}, 2, 1, 0x07, {}},
+    // At the last column: each operation there touches that column alone.
+    {"@ at the last column blanks it alone", "abc" + E + "1;80Hz" + E + "1;80H" + E + "@", {"abc"}, 80, 1, 0x07, {}},
+    {"P at the last column blanks it alone", "abc" + E + "1;80Hz" + E + "1;80H" + E + "P", {"abc"}, 80, 1, 0x07, {}},
+    {"9X at the last column blanks it alone", "abc" + E + "1;80Hz" + E + "1;80H" + E + "9X", {"abc"}, 80, 1, 0x07, {}},
+    {"K at the last column blanks it alone", "abc" + E + "1;80Hz" + E + "1;80H" + E + "K", {"abc"}, 80, 1, 0x07, {}},
+    {"1K at the last column blanks the row", "abc" + E + "1;80Hz" + E + "1;80H" + E + "1K", {}, 80, 1, 0x07, {}},
+    {"99C stops at the last column, where a glyph wraps the cursor", "abc" + E + "9C" + E + "99CX",
+     {"abc" + std::string(76, ' ') + "X"}, 1, 2, 0x07, {}},
 
     // ANSI music is consumed to its 0Eh, or to a CR, LF or ESC.
     {"music to 0Eh", "a" + E + "MT120 O3 CDE\x0e" "b", {"ab"}, 3, 1, 0x07, {"aT120 O3 CDE\x0e" "b"}},
