@@ -132,6 +132,82 @@ TEST(ReplacedName, AnInputRemovedAndMadeAgainAtItsOpenIsOpenedAgain) {
   platform::closeFile(fd);
 }
 
+// After each look of the watched name, the swap of that look (by its
+// number, from 0) is made, if there is one: what another account's rename
+// would do between the walk's look and its open.
+struct Swaps {
+  const char* watched;
+  std::vector<void (*)()> after;
+  size_t looks;
+};
+Swaps swaps;
+
+int lookThenSwap(int dir, const char* path, struct stat* st, int flags) {
+  int result = ::fstatat(dir, path, st, flags);
+  if (std::string(path) == swaps.watched && swaps.looks < swaps.after.size()) swaps.after[swaps.looks++]();
+  return result;
+}
+
+void toLink() {
+  writeFileBytes("other.ans", "through the link");
+  unlink("t.ans");
+  if (symlink("other.ans", "t.ans") != 0) std::abort();
+}
+void toFifo() {
+  unlink("o.ans");
+  if (mkfifo("o.ans", 0600) != 0) std::abort();
+}
+void toFile() {
+  unlink("o.ans");
+  writeFileBytes("o.ans", "former");
+}
+
+int openatWithoutCreate(int dir, const char* path, int flags, mode_t mode);
+
+// Every race that the walk and the replacement take again, driven through
+// the system-call table between the look and the open: the open fails as
+// the race makes it fail (ELOOP for a link, ENXIO for a FIFO with no
+// reader), the name is walked again, and the run goes on with what is
+// there then.
+TEST(ReplacedName, EachRaceAtTheOpenIsWalkedAgain) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  {
+    // A link put in place of an input: ELOOP at the open of the entry,
+    // then the link (the running user's own) is followed.
+    writeFileBytes("t.ans", "old");
+    swaps = Swaps{"t.ans", {toLink}, 0};
+    platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenSwap));
+    int fd = -1;
+    bool regular = false;
+    int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
+    platform::sys::setCall("fstatat", nullptr);
+    ASSERT_EQ(status, 0) << diagnostic::notedReason();
+    EXPECT_EQ(readAll(fd), "through the link");
+    EXPECT_GE(swaps.looks, 1u);
+    platform::closeFile(fd);
+  }
+  if (geteuid() != 0) return;  // root writes in place where no new file can be made
+  {
+    // A FIFO put in place of an output written in place: ENXIO at the
+    // open (no reader), then the file that is there again is written.
+    writeFileBytes("o.ans", "former");
+    swaps = Swaps{"o.ans", {toFifo, toFile}, 0};
+    platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenSwap));
+    platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreate));
+    platform::Replacement r{};
+    int status = platform::beginReplace(makeString("o.ans"), &r);
+    platform::sys::setCall("openat", nullptr);
+    platform::sys::setCall("fstatat", nullptr);
+    ASSERT_EQ(status, 0) << diagnostic::notedReason();
+    EXPECT_TRUE(r.inPlace);
+    ASSERT_EQ(platform::writeBytes(r.fd, "written", 7), 0);
+    ASSERT_EQ(platform::commitReplace(&r), 0);
+    EXPECT_EQ(readFileBytes("o.ans"), "written");
+    EXPECT_EQ(swaps.looks, 2u);
+  }
+}
+
 TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
   TempDir dir;
   ChangeDirectory in(dir.path);
