@@ -3,6 +3,7 @@
 // fails exactly when that run's status is not 0, and writes nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <random>
@@ -17,6 +18,7 @@ void truncateFile(const std::string& path, off_t size) { ASSERT_EQ(truncate(path
 
 struct Board {
   std::string said;  // what was done to it, for the message of a disagreement
+  bool foreignOutput = false;  // out/o.ans stays another account's when the board is given away
   std::vector<std::string> arguments;
 };
 
@@ -68,8 +70,38 @@ Board spoil(const BulletinHost& host, std::mt19937& random) {
       default: did(std::string("an empty ") + name); host.templateFile(name, ""); break;
     }
   }
-  if (chance(20) && fileExists(dir + "/out")) {
-    switch (random() % 3) {
+  // What no run reads or writes as a file: FIFOs that are not the runner's,
+  // devices, a directory in place of a host file.
+  if (chance(15)) {
+    switch (random() % 5) {
+      case 0: did("a FIFO as laston.dat"); unlink((dir + "/data/laston.dat").c_str());
+              mkfifo((dir + "/data/laston.dat").c_str(), 0666); break;
+      case 1: did("a directory as history.dat"); unlink((dir + "/data/history.dat").c_str());
+              mkdir((dir + "/data/history.dat").c_str(), 0755); break;
+      case 2:
+        if (geteuid() == 0 && mknod((dir + "/tpl/t.ans.dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+          did("/dev/null's numbers as t.ans");
+          rename((dir + "/tpl/t.ans.dev").c_str(), (dir + "/tpl/t.ans").c_str());
+        }
+        break;
+      case 3:
+        if (geteuid() == 0 && fileExists(dir + "/out") &&
+            mknod((dir + "/out/o.ans").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0)
+          did("/dev/zero's numbers as the output");
+        break;
+      default:
+        if (fileExists(dir + "/out")) {
+          did("another account's FIFO as the output");
+          mkfifo((dir + "/out/o.ans").c_str(), 0666);
+          if (chown((dir + "/out/o.ans").c_str(), 4343, 4343) != 0) unlink((dir + "/out/o.ans").c_str());
+        }
+        break;
+    }
+  }
+  if (chance(20) && fileExists(dir + "/out") && !fileExists(dir + "/out/o.ans")) {
+    switch (random() % 4) {
+      case 3: did("another account's output in a sticky folder"); writeFileBytes(dir + "/out/o.ans", "former");
+              chmod((dir + "/out").c_str(), 01777); b.foreignOutput = true; break;
       case 0: did("a read-only output"); writeFileBytes(dir + "/out/o.ans", "former");
               chmod((dir + "/out/o.ans").c_str(), 0444); break;
       case 1: did("a directory as the output"); mkdir((dir + "/out/o.ans").c_str(), 0755); break;
@@ -99,25 +131,47 @@ Board spoil(const BulletinHost& host, std::mt19937& random) {
   return b;
 }
 
+// Who runs the check and the run: root on a board of root's, root on a
+// board of the second account's (which it takes on), or that account.
+enum class Runner { kRootOnRoots, kRootOnAccounts, kAccount };
+
 TEST(CheckAgreesWithTheRun, OnBoardsMadeAtRandom) {
   std::mt19937 random(2026);
+  std::string why;
+  const Identity* account = geteuid() == 0 ? otherAccount(&why) : nullptr;
   int failing = 0, succeeding = 0;
+  int byRunner[3] = {0, 0, 0};
   for (int board = 0; board < 300; ++board) {
     std::string users = userLine("SYSOP");
     for (int i = 0, n = static_cast<int>(random() % 40); i < n; ++i) users += userLine("U" + std::to_string(i), i * 7 % 13);
     BulletinHost host(users + tenCallers() + historyLine(""));
     Board b = spoil(host, random);
+    Runner runner = account ? static_cast<Runner>(random() % 3) : Runner::kRootOnRoots;
+    if (b.foreignOutput && runner == Runner::kRootOnRoots) {
+      ASSERT_EQ(chown((host.dir / "out/o.ans").c_str(), 4343, 4343), 0);
+    }
+    const Identity* as = nullptr;
+    if (runner != Runner::kRootOnRoots) {
+      chownTree(host.dir.path, account->uid, account->gid);
+      // The spoiled files of others stay others'.
+      if (fileExists(host.dir / "out/o.ans") && (b.foreignOutput || b.said.find("another account's FIFO") != std::string::npos)) {
+        ASSERT_EQ(lchown((host.dir / "out/o.ans").c_str(), 4343, 4343), 0);
+      }
+      if (runner == Runner::kAccount) as = account;
+      b.said += runner == Runner::kAccount ? "run by the account; " : "run by root on the account's board; ";
+    }
+    byRunner[static_cast<int>(runner)] += 1;
     std::vector<std::string> check{"--check"};
     check.insert(check.end(), b.arguments.begin(), b.arguments.end());
     std::vector<std::string> before = listDirectory(host.dir.path);
     std::vector<std::string> outputsBefore = fileExists(host.dir / "out") ? listDirectory(host.dir / "out")
                                                                           : std::vector<std::string>{};
-    RunResult checked = host.run(check);
+    RunResult checked = runProgramAs(as, bulletinProgram(), check, host.dir.path);
     EXPECT_EQ(listDirectory(host.dir.path), before) << b.said << ": the check wrote something";
     if (fileExists(host.dir / "out")) {
       EXPECT_EQ(listDirectory(host.dir / "out"), outputsBefore) << b.said << ": the check wrote something";
     }
-    RunResult ran = host.run(b.arguments);
+    RunResult ran = runProgramAs(as, bulletinProgram(), b.arguments, host.dir.path);
     ASSERT_TRUE(checked.status == 0 || checked.status == 1) << b.said << checked.out << checked.err;
     EXPECT_EQ(checked.status, ran.status == 0 ? 0 : 1)
         << "board " << board << ": " << b.said << "\nthe run: " << ran.status << " " << ran.err << "the check: " << checked.out;
@@ -133,6 +187,10 @@ TEST(CheckAgreesWithTheRun, OnBoardsMadeAtRandom) {
   // The boards are worth their name only with both verdicts among them.
   EXPECT_GT(failing, 50);
   EXPECT_GT(succeeding, 50);
+  // Where a second account can be made, each runner meets many boards.
+  if (account) {
+    for (int n : byRunner) EXPECT_GT(n, 50);
+  }
 }
 
 }  // namespace
