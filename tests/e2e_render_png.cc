@@ -395,6 +395,73 @@ Runs runsOf(const Picture& p, uint32_t colour, unsigned fromRow = 0) {
   return r;
 }
 
+// The rows of colour in a picture: the first and the last that hold it.
+std::pair<unsigned, unsigned> rowsOf(const Picture& p, uint32_t colour) {
+  unsigned top = p.height, bottom = 0;
+  for (unsigned y = 0; y < p.height; ++y)
+    for (unsigned x = 0; x < p.width; ++x)
+      if (p.at(x, y) == colour) {
+        if (y < top) top = y;
+        bottom = y;
+      }
+  return {top, bottom};
+}
+
+// Each block glyph of the page, by its class and by the pixels of a
+// screenshot of a row of 80 in red on blue: the full block all red, the
+// lower and upper halves red below and above the blue, the left and right
+// halves 80 runs each; a blinking block has the blink's class and no
+// block's; a run of text and blocks of one colour puts the blocks in a
+// span of their own.
+TEST(RenderPage, EachBlockClassByItsClassAndItsPixels) {
+  std::string chromium = findChromium();
+  if (chromium.empty()) SKIP_OR_FAIL("no chromium on PATH");
+  const uint32_t red = 0xAA0000, blue = 0x0000AA;
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* span;  // the class of the blocks' span
+    enum { kFull, kLower, kUpper, kHalves, kNone } pixels;
+  } cases[] = {
+      {"DBh, the full block", std::string(80, '\xDB'), "f4 b1 q\">", Case::kFull},
+      {"DCh, the lower half", std::string(80, '\xDC'), "f4 b1 ql\">", Case::kLower},
+      {"DFh, the upper half", std::string(80, '\xDF'), "f4 b1 qu\">", Case::kUpper},
+      {"DDh, the left half", std::string(80, '\xDD'), "f4 b1 qa n80\">", Case::kHalves},
+      {"DEh, the right half", std::string(80, '\xDE'), "f4 b1 qz n80\">", Case::kHalves},
+      {"a blinking block", "\x1b[5m" + std::string(80, '\xDB'), "f4 b1 k\">", Case::kNone},
+      {"text and blocks of one colour", "ab\xDB\xDB" "cd", "f4 b1 q\">\xe2\x96\x88\xe2\x96\x88</span>", Case::kNone},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "\x1b[31;44m" + c.bytes;
+    Picture shot = screenshot(chromium, dir, bytes, 1280);
+    ASSERT_TRUE(shot.read) << c.what;
+    std::string page = readFileBytes(dir / "page.html");
+    EXPECT_NE(page.find(std::string("<span class=\"") + c.span), std::string::npos) << c.what << "\n" << page;
+    auto [redTop, redBottom] = rowsOf(shot, red);
+    auto [blueTop, blueBottom] = rowsOf(shot, blue);
+    switch (c.pixels) {
+      case Case::kFull:
+        EXPECT_LE(redTop, redBottom) << c.what;
+        EXPECT_GT(blueTop, redBottom) << c.what << ": blue in the row of full blocks";
+        break;
+      case Case::kLower:
+        EXPECT_LT(blueTop, redTop) << c.what << ": the red is not below the blue";
+        EXPECT_LT(blueBottom, redTop) << c.what << ": blue below the red";
+        break;
+      case Case::kUpper:
+        EXPECT_LT(redTop, blueTop) << c.what << ": the red is not above the blue";
+        EXPECT_LT(redBottom, blueTop) << c.what << ": red below the blue";
+        break;
+      case Case::kHalves:
+        EXPECT_EQ(runsOf(shot, red).of.size(), 80u) << c.what;
+        break;
+      case Case::kNone:
+        break;
+    }
+  }
+}
+
 // Left and right half blocks (DDh, DEh) are painted from their own cell's
 // box, at any width: in a row of red-on-blue "right half, left half" pairs
 // each joined bar is one run of red, with no column of another colour in
