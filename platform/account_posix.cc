@@ -232,7 +232,7 @@ int takeOnDirectoryOwner(const char* path, AccountChange* change) {
   struct stat st;
   if (sys::fstat(fd, &st) != 0) {
     err = refuse(path, errno, nullptr);
-  } else if (st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+  } else if (!sameEntry(st, t.st)) {
     err = refuse(path, 0, "it changed while it was being opened");
   } else if (st.st_uid != 0) {
     err = becomeAccount(st.st_uid, path, change);
@@ -301,7 +301,7 @@ int enterHostDirectory(const char* path, AccountChange* change, bool* entered) {
   } else if (S_ISDIR(t.st.st_mode)) {
     fd = openAt(t.dirFd, t.name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (fd < 0 || sys::fstat(fd, &st) != 0 || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+    if (fd < 0 || sys::fstat(fd, &st) != 0 || !sameEntry(st, t.st)) {
       err = refuse(path, 0, "it changed while it was being opened");
     } else if (st.st_uid != 0) {
       err = becomeAccount(st.st_uid, path, change);

@@ -16,6 +16,14 @@ inline bool endsInSlash(const char* path) {
   return n > 0 && path[n - 1] == '/';
 }
 
+// Whether what an open gave is what a look saw: the same file, of the same
+// kind and owner. A number alone is not enough: a name removed and made
+// again, as a FIFO or by another account, may get the freed inode number.
+inline bool sameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
+         a.st_uid == b.st_uid;
+}
+
 // No write bit at all: what the host calls the read-only attribute.
 inline bool noWriteBit(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 

@@ -139,7 +139,7 @@ int openInPlace(Replacement* r, const WalkedTarget& t) {
     return noteFailure(r, "create", errno);
   }
   struct stat now;
-  if (sys::fstat(f, &now) != 0 || now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) {
+  if (sys::fstat(f, &now) != 0 || !sameEntry(now, t.st)) {
     sys::close(f);
     return changedMeanwhile("create", r->shownPath, t);
   }
@@ -241,7 +241,7 @@ int beginNewFile(Replacement* r, const WalkedTarget& t) {
       return e == ELOOP || e == ENOENT ? changedMeanwhile("create", r->shownPath, t) : noteFailure(r, "create", e);
     struct stat now;
     if (sys::fstat(r->targetFd, &now) != 0) return noteFailure(r, "create", errno);
-    if (now.st_ino != t.st.st_ino || now.st_dev != t.st.st_dev) return changedMeanwhile("create", r->shownPath, t);
+    if (!sameEntry(now, t.st)) return changedMeanwhile("create", r->shownPath, t);
   }
   int e = createNewFile(r);
   if (e == 0) return 0;

@@ -169,7 +169,7 @@ bool takeComponent(Walk& walk, char* name, size_t* length, bool* slashAfter) {
   return true;
 }
 
-bool sameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameObject(const struct stat& a, const struct stat& b) { return sameEntry(a, b); }
 
 bool onProc(int fd) {
   struct statfs fs;
