@@ -164,6 +164,20 @@ void toFile() {
 
 int openatWithoutCreate(int dir, const char* path, int flags, mode_t mode);
 
+void nothing() {}
+
+// The refused create of the new file, and then the target made a FIFO: it
+// happens after every look at the target, just before the open in place.
+bool fifoAtTheCreate;
+int openatWithoutCreateThenFifo(int dir, const char* path, int flags, mode_t mode) {
+  int result = openatWithoutCreate(dir, path, flags, mode);
+  if (result < 0 && fifoAtTheCreate) {
+    fifoAtTheCreate = false;
+    toFifo();
+  }
+  return result;
+}
+
 // Every race that the walk and the replacement take again, driven through
 // the system-call table between the look and the open: the open fails as
 // the race makes it fail (ELOOP for a link, ENXIO for a FIFO with no
@@ -189,12 +203,14 @@ TEST(ReplacedName, EachRaceAtTheOpenIsWalkedAgain) {
   }
   if (geteuid() != 0) return;  // root writes in place where no new file can be made
   {
-    // A FIFO put in place of an output written in place: ENXIO at the
-    // open (no reader), then the file that is there again is written.
+    // A FIFO put in place of an output written in place, after its looks:
+    // ENXIO at the open (no reader), then the file that is there again at
+    // the next look is written.
     writeFileBytes("o.ans", "former");
-    swaps = Swaps{"o.ans", {toFifo, toFile}, 0};
+    swaps = Swaps{"o.ans", {nothing, toFile}, 0};
+    fifoAtTheCreate = true;
     platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenSwap));
-    platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreate));
+    platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreateThenFifo));
     platform::Replacement r{};
     int status = platform::beginReplace(makeString("o.ans"), &r);
     platform::sys::setCall("openat", nullptr);
