@@ -853,3 +853,19 @@ TEST(Render, TheManualAndTheCompletionNameTheProgramsOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name of the system's longest (255 bytes) is walked and opened whole,
+// as an input and as an output.
+TEST(Renderer, TakesANameOfTheLongestLength) {
+  TempDir dir;
+  std::string name = std::string(251, 'n') + ".ans";
+  writeFileBytes(dir / name, "long name");
+  std::string out = std::string(251, 'o') + ".txt";
+  RunResult r = runProgram(renderProgram(), {"--text", "-o", out, name}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFileBytes(dir / out).rfind("long name", 0), 0u);
+}
+
+}  // namespace
