@@ -131,6 +131,28 @@ TEST(HostText, ToolsWriteAndDumpAHost) {
             "history counterA=0 counterC=0 counterN=0 counterP=9 counterE=0 counterF=0 counterU=0 counterD=0\n");
 }
 
+// A dump larger than its block of 64 KiB goes out whole and once: every
+// user line, and back through mkhost the same records.
+TEST(HostText, ALargeDumpGoesOutOnce) {
+  TempDir dir;
+  std::string host = "history counterP=1\n";
+  for (int i = 0; i < 1000; ++i)
+    host += "user name=\"" + std::string(100, static_cast<char>('A' + i % 26)) + "\" textB=\"" +
+            std::string(100, 'b') + "\" keyU=" + std::to_string(i) + "\n";
+  writeFileBytes(dir / "host.txt", host);
+  ASSERT_EQ(runProgram(TOOLS_DIR "/mkhost", {"--partial", "host.txt", "h"}, dir.path).status, 0);
+  RunResult dumped = runProgram(TOOLS_DIR "/dumphost", {"h"}, dir.path);
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  ASSERT_GT(dumped.out.size(), 2u * 64 * 1024);
+  size_t users = 0;
+  for (size_t at = dumped.out.find("user name="); at != std::string::npos; at = dumped.out.find("user name=", at + 1))
+    ++users;
+  EXPECT_EQ(users, 1000u);
+  writeFileBytes(dir / "again.txt", dumped.out);
+  ASSERT_EQ(runProgram(TOOLS_DIR "/mkhost", {"--partial", "again.txt", "h2"}, dir.path).status, 0);
+  EXPECT_EQ(readFileBytes(dir / "h2/data/Users.dat"), readFileBytes(dir / "h/data/Users.dat"));
+}
+
 // DIR may be spelled with "." and ".." on the way: the folders after them
 // are still made.
 TEST(HostText, MkhostMakesTheFoldersAfterADotOnTheWay) {
