@@ -416,6 +416,18 @@ TEST_F(SetupTerminal, ASmallTerminalSaysTheSizeTheMenuNeeds) {
 
 namespace {
 
+// A value's line read to its end leaves no key behind: the menu is drawn
+// once more after the edit, and not again for a key no one pressed (each
+// drawing sounds the menu's one tone).
+TEST(SetupWithoutATerminal, AnEditLeavesNoKeyBehind) {
+  TempDir dir;
+  writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  writeFileBytes(dir / "install.ans", "MENU\x1b[pEND");
+  RunResult r = runProgram(setupProgram(), {}, dir.path, "1abc\r5");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\a'), 2) << "two drawings: before and after the edit";
+}
+
 // Without a terminal (keys from standard input), a tone of the menu is the
 // bell: one BEL byte a tone, and nothing after it.
 TEST(SetupWithoutATerminal, AToneIsOneBell) {
