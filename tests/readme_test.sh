@@ -26,7 +26,7 @@ echo "$first" | grep -q '^scripts/run-tests' || fail "the first block has no scr
 awk '/^# / { heading = substr($0, 3) } /^## / { heading = substr($0, 4) } /^```sh/ { print heading }' "$readme" > "$work/blocks"
 while IFS= read -r heading; do
   case $heading in
-    "Bulletin-board statistics screens") ;;   # CI runs scripts/run-tests; every new clone scripts/run-example
+    "Bulletin-board statistics screens") ;;   # CI is scripts/run-tests; scripts/debian-package runs scripts/run-example
     Installing) ;;                            # scripts/debian-package
     "First run on your host") ;;              # tests/first_run_test.sh, debian/tests/first-run
     "Web pages and pictures") ;;              # tests/first_run_test.sh
