@@ -826,9 +826,13 @@ TEST(BulletinCheck, WarnsOfUtf8LineArtOnly) {
     const char* what;
     std::string bytes;
     bool warns;
+    long at = -1;  // the byte the warning names
   } cases[] = {
-      {"a UTF-8 box-drawing line", "A\xE2\x94\x82" "B", true},
-      {"the first of the range", "\xE2\x94\x80", true},
+      {"a UTF-8 box-drawing line", "A\xE2\x94\x82" "B", true, 1},
+      {"the first of the range", "\xE2\x94\x80", true, 0},
+      // Across the reads of a large template: the offset in the whole file.
+      {"across a block's end", std::string(65535, 'x') + "\xE2\x94\x82", true, 65535},
+      {"past a block", std::string(70000, 'x') + "\xE2\x94\x82", true, 70000},
       {"a UTF-8 shade", "\xE2\x96\x91", true},
       {"the last of the range", "\xE2\x96\xA3", true},
       {"just past it", "\xE2\x96\xA4", false},
@@ -842,6 +846,10 @@ TEST(BulletinCheck, WarnsOfUtf8LineArtOnly) {
     RunResult r = host.run({"--check", "t.ans", "o.ans"});
     EXPECT_EQ(r.status, 0) << c.what << r.out;
     EXPECT_EQ(r.out.find("holds UTF-8 line art") != std::string::npos, c.warns) << c.what << r.out;
+    if (c.at >= 0) {
+      EXPECT_NE(r.out.find("holds UTF-8 line art (at byte " + std::to_string(c.at) + ")"), std::string::npos)
+          << c.what << r.out;
+    }
   }
   // Neither the art set nor the shipped templates and menu warn.
   BulletinHost host(standardHost());
