@@ -63,6 +63,19 @@ TEST(NextSteps, AMissingConsoleFontNamesItsPackageAndTheOption) {
   EXPECT_EQ(countLines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("install Debian's console-data, or name a PSF font with --font FILE"), std::string::npos)
       << r.err;
+  // A console font that is there but no font is its own reason, with no
+  // word of installing what is installed.
+  r = runProgram("/usr/bin/unshare",
+                 {"-m", "/bin/sh", "-c",
+                  "mkdir -p /usr/share/consolefonts && mount -t tmpfs none /usr/share/consolefonts || exit 9; "
+                  "echo not a font | gzip > /usr/share/consolefonts/default8x16.psf.gz || exit 9; "
+                  "exec \"$0\" --png -o f.png f.ans",
+                  renderProgram()},
+                 dir.path);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(countLines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("/usr/share/consolefonts/default8x16.psf.gz"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("install Debian's console-data"), std::string::npos) << r.err;
 }
 
 }  // namespace
