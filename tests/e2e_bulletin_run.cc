@@ -269,6 +269,10 @@ TEST(BulletinRun, ReasonLinesNameTheFileAndTheCause) {
       {"a read-only output", [](const BulletinHost& h) { chmod((h.dir / "out/o.ans").c_str(), 0444); },
        {"t.ans", "o.ans"}, {},
        "bulletin: cannot create out/o.ans (@/out/o.ans): read-only: no write permission bit is set\n"},
+      {"an empty host file", [](const BulletinHost& h) { writeFileBytes(h.dir / "data/Users.dat", ""); },
+       {"t.ans", "o.ans"}, {},
+       "bulletin: cannot read a whole record of data/Users.dat (@/data/Users.dat): the file holds no record of 1567 "
+       "bytes: write the host's files again, or look at record 1 with bulletin-dumphost\n"},
       {"a short record",
        [](const BulletinHost& h) {
          writeFileBytes(h.dir / "data/history.dat", readFileBytes(h.dir / "data/history.dat") + "12345");
@@ -454,6 +458,9 @@ TEST(BulletinCheck, FindsWhatWouldMakeARunFailAndWritesNothing) {
          mkfifo((h.dir / "top10.cfg").c_str(), 0600);
        },
        {}, 0, "check: warning: the configuration file top10.cfg is a FIFO: a run would wait for its writer"},
+      {"a template whose first line ends in LF alone",
+       [](const BulletinHost& h) { h.templateFile("lf.ans", "one\ntwo\r\n"); }, {"lf.ans", "o.ans"}, 0,
+       "check: warning: the template tpl/lf.ans ends line 1 in LF alone"},
       {"a template whose third line ends in LF alone",
        [](const BulletinHost& h) { h.templateFile("lf.ans", "one\r\ntwo\r\nthree\nfour\nfive"); }, {"lf.ans", "o.ans"},
        0,

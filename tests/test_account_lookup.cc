@@ -79,3 +79,29 @@ TEST(AccountLookup, RootsRunSaysTheDatabasesError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads of /etc/gshadow in pieces of a few bytes: every line spans reads.
+ssize_t readInPieces(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count < 7 ? count : 7); }
+
+// The group rule reads /etc/gshadow as lines, whatever the reads give: in
+// pieces of 7 bytes the judgement of a folder is the one of whole reads.
+TEST(GroupRule, TheShadowFileReadInPiecesJudgesAlike) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root to read /etc/gshadow");
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path.c_str(), 0775), 0);
+  ASSERT_EQ(chown(dir.path.c_str(), 0, 0), 0);
+  int fd = open(dir.path.c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  bool whole = platform::othersMayWrite(fd, st, 0);
+  platform::sys::setCall("read", reinterpret_cast<void*>(&readInPieces));
+  bool pieces = platform::othersMayWrite(fd, st, 0);
+  platform::sys::setCall("read", nullptr);
+  close(fd);
+  EXPECT_EQ(pieces, whole);
+}
+
+}  // namespace

@@ -163,6 +163,16 @@ TEST(Notes, ANameWithoutRoomTakesNoOtherFilesPlace) {
   diagnostic::clear();
 }
 
+// A program whose name is not known (an empty argv[0]) still starts its
+// lines with a name.
+TEST(Notes, AProgramWithoutANameIsBulletin) {
+  auto notes = std::make_unique<diagnostic::Notes>();
+  diagnostic::Notes* before = diagnostic::useNotes(notes.get());
+  diagnostic::setProgramName("");
+  EXPECT_STREQ(diagnostic::programName(), "bulletin");
+  diagnostic::useNotes(before);
+}
+
 // A file that no one named is named by what the system says of its
 // descriptor.
 TEST(Notes, AnUnnamedFileIsNamedByItsDescriptor) {

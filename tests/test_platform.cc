@@ -33,6 +33,10 @@ TEST(ResolvePath, BackslashesAndLetterCase) {
   mkdir("Mixed", 0777);
   writeFileBytes("Mixed/exact.txt", "");
   writeFileBytes("Mixed/EXACT.TXT", "");
+  // Names that start with a dot are names like any other; only "." and
+  // ".." are the folder and its parent.
+  mkdir(".tpl", 0777);
+  writeFileBytes(".tpl/.t", "");
   struct Case {
     const char* in;
     const char* out;
@@ -45,6 +49,8 @@ TEST(ResolvePath, BackslashesAndLetterCase) {
       {"nodir\\x", "nodir/x"},
       {"C:\\HOST\\x", "C:/HOST/x"},
       {".\\data\\", "./DATA/"},
+      {".TPL\\.T", ".tpl/.t"},
+      {"..\\", "../"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(resolved(c.in), c.out) << c.in;
