@@ -260,3 +260,50 @@ TEST(Advice, TheManualListsEveryRefusalAndItsNextStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// pread through the table: interrupted once, then the system's own; or an
+// I/O error every time.
+int preadCalls;
+ssize_t preadInterruptedOnce(int fd, void* buffer, size_t count, off_t offset) {
+  if (preadCalls++ == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::pread(fd, buffer, count, offset);
+}
+ssize_t preadFailing(int, void*, size_t, off_t) {
+  // Past a few tries the file "ends", so that a read that tried again
+  // would end rather than hang.
+  if (preadCalls++ >= 3) return 0;
+  errno = EIO;
+  return -1;
+}
+
+// A read at an offset is made again after a signal, and fails at once, with
+// its error, on an I/O error.
+TEST(ReadAt, IsMadeAgainAfterASignalAndFailsOnAnError) {
+  TempDir dir;
+  writeFileBytes(dir / "f", "abcdef");
+  int fd = ::open((dir / "f").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char got[4] = {};
+  size_t n = 0;
+  preadCalls = 0;
+  platform::sys::setCall("pread", reinterpret_cast<void*>(&preadInterruptedOnce));
+  int status = platform::readAt(fd, 2, got, 3, &n);
+  platform::sys::setCall("pread", nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::string(got, n), "cde");
+  preadCalls = 0;
+  platform::sys::setCall("pread", reinterpret_cast<void*>(&preadFailing));
+  status = platform::readAt(fd, 0, got, 3, &n);
+  platform::sys::setCall("pread", nullptr);
+  EXPECT_EQ(status, 161);
+  EXPECT_EQ(preadCalls, 1) << "an I/O error is not tried again";
+  ::close(fd);
+  diagnostic::clear();
+}
+
+}  // namespace
