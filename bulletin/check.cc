@@ -361,12 +361,13 @@ int runCheck(int argc, const char* const* argv, RunStorage& storage) {
   bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
   Failure f = runBulletin(preview ? argc - 1 : argc, preview ? argv + 1 : argv, preview, storage);
   reportWhatWasRead(c, storage);
-  warnOfStrangeUsers(c, storage.hostFiles.users);
+  // The run's reason first: the look at the users notes nothing it keeps.
   if (failed(f)) {
     say(c, Finding::kFailure, diagnostic::notedReason());
   } else {
     checkListingHeight(c);
   }
+  warnOfStrangeUsers(c, storage.hostFiles.users);
   std::string summary = std::to_string(c.failures) + (c.failures == 1 ? " failure, " : " failures, ") +
                         std::to_string(c.warnings) + (c.warnings == 1 ? " warning: " : " warnings: ") +
                         (c.failures ? "a run would fail with status " + std::to_string(f.number)

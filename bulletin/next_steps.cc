@@ -1,5 +1,7 @@
 #include "bulletin/next_steps.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -81,10 +83,9 @@ bool namesFolderWithoutBackslash(const PString& value) {
   if (last == '\\' || last == '/') return false;
   char path[platform::kLinuxPathMax];
   platform::slashPath(value, path);
-  platform::PathSeen seen;
-  bool quiet = platform::examinePath(path, true, &seen) == 0;
-  if (!quiet) diagnostic::clear();
-  return quiet && seen == platform::PathSeen::kDirectory;
+  // A look that notes nothing: the failure being explained keeps its reason.
+  uint32_t owner = 0, mode = 0;
+  return platform::ownerAndMode(path, &owner, &mode) && S_ISDIR(mode);
 }
 
 Failure sayNextStep(Failure f, const files::Config& config, Composed from, const PString& dir, TextView name) {

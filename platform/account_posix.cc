@@ -216,6 +216,27 @@ int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change) 
   return becomeAccount(st.st_uid, shown, change);
 }
 
+namespace {
+
+// The host tool's directory fd, opened where a walk saw seen: the tool takes
+// on its owner, or stays root where only root may write it; refused with 5
+// when it is not what the walk saw, or another account may write root's.
+int takeOnOpenedDirectory(const char* path, int fd, const struct stat& seen, AccountChange* change) {
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) return refuse(path, errno, nullptr);
+  if (!sameEntry(st, seen)) return refuse(path, 0, "it changed while it was being opened");
+  if (st.st_uid != 0) return becomeAccount(st.st_uid, path, change);
+  if (!othersMayReplaceIn(fd, st, 0)) return 0;
+  char reason[200];
+  std::snprintf(reason, sizeof reason,
+                "it belongs to root but another account may write it (mode %04o): as root, the tool would "
+                "write where that account chooses",
+                static_cast<unsigned>(st.st_mode & 07777));
+  return refuse(path, 0, reason);
+}
+
+}  // namespace
+
 int takeOnDirectoryOwner(const char* path, AccountChange* change) {
   change->changed = false;
   change->uid = static_cast<uint32_t>(sys::geteuid());
@@ -229,21 +250,7 @@ int takeOnDirectoryOwner(const char* path, AccountChange* change) {
                                              : -1;
   sys::close(t.dirFd);
   if (fd < 0) return 0;
-  struct stat st;
-  if (sys::fstat(fd, &st) != 0) {
-    err = refuse(path, errno, nullptr);
-  } else if (!sameEntry(st, t.st)) {
-    err = refuse(path, 0, "it changed while it was being opened");
-  } else if (st.st_uid != 0) {
-    err = becomeAccount(st.st_uid, path, change);
-  } else if (othersMayReplaceIn(fd, st, 0)) {
-    char reason[200];
-    std::snprintf(reason, sizeof reason,
-                  "it belongs to root but another account may write it (mode %04o): as root, the tool would "
-                  "write where that account chooses",
-                  static_cast<unsigned>(st.st_mode & 07777));
-    err = refuse(path, 0, reason);
-  }
+  err = takeOnOpenedDirectory(path, fd, t.st, change);
   sys::close(fd);
   return err;
 }
@@ -300,19 +307,8 @@ int enterHostDirectory(const char* path, AccountChange* change, bool* entered) {
     err = makeAndOpen(path, t, change, &fd);
   } else if (S_ISDIR(t.st.st_mode)) {
     fd = openAt(t.dirFd, t.name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || sys::fstat(fd, &st) != 0 || !sameEntry(st, t.st)) {
-      err = refuse(path, 0, "it changed while it was being opened");
-    } else if (st.st_uid != 0) {
-      err = becomeAccount(st.st_uid, path, change);
-    } else if (othersMayReplaceIn(fd, st, 0)) {
-      char reason[200];
-      std::snprintf(reason, sizeof reason,
-                    "it belongs to root but another account may write it (mode %04o): as root, the tool would "
-                    "write where that account chooses",
-                    static_cast<unsigned>(st.st_mode & 07777));
-      err = refuse(path, 0, reason);
-    }
+    err = fd < 0 ? refuse(path, 0, "it changed while it was being opened")
+                 : takeOnOpenedDirectory(path, fd, t.st, change);
   }
   // Not a directory: left to the tool, which says so.
   if (!err && fd >= 0) err = enter(path, fd, entered);
