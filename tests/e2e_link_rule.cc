@@ -163,6 +163,16 @@ TEST(DescriptorNames, AreWrittenThroughTheDescriptorAsItIs) {
        "kept\npage\n"},
       {"/dev/stderr", "\"$RENDER\" --text -o /dev/stderr f.ans 2>&1 >/dev/null", "page\n"},
       {"/proc/self/fd/N", "\"$RENDER\" --text -o /proc/self/fd/1 f.ans | cat", "page\n"},
+      // A standard stream is read as it is, whatever it is: a socket too.
+      {"a socket on standard input",
+       "python3 -c \"import socket, subprocess, sys; a, b = socket.socketpair(); a.sendall(b'page'); "
+       "a.shutdown(socket.SHUT_WR); sys.exit(subprocess.run(sys.argv[1:], stdin=b).returncode)\" "
+       "\"$RENDER\" --text /dev/stdin",
+       "page\n"},
+      // Standard input closed: the look at whether the folder is this
+      // process's descriptor folder gets descriptor 0 itself.
+      {"/proc/PID/fd/N with standard input closed",
+       "sh -c 'exec \"$RENDER\" --text -o /proc/$$/fd/1 f.ans 0<&-' | cat", "page\n"},
   };
   for (const Case& c : cases) {
     RunResult r = shell(dir.path, c.line);
@@ -221,6 +231,33 @@ TEST(DirectoryAsOutput, AnEmptyNameInADirectoryOfAnotherCaseIsAccessDenied) {
     EXPECT_EQ(r.status, 5) << args[0] << r.out << r.err;
     EXPECT_TRUE(isFailureLine(r.out, 5)) << r.out;
     EXPECT_EQ(listDirectory(host.dir / "out"), std::vector<std::string>{}) << args[0];
+  }
+}
+
+// Folder names of 99 letters joined by slashes, length bytes in all.
+std::string folders(size_t length) {
+  std::string path;
+  while (path.size() < length) path += std::string(99, 'd') + "/";
+  path.resize(length);
+  if (path.back() == '/') path.back() = 'e';
+  return path;
+}
+
+// A link's text goes in front of what is left to walk; what the two make,
+// with the slash between them and the end, must fit the walk's room of
+// 8192 bytes, or the name is too long. The second link expands in front of
+// 7001 bytes: a text of 1189 bytes fits, one of 1190 does not.
+TEST(LinkRule, ALinksTextAndTheRestFillTheWalksRoomExactly) {
+  TempDir dir;
+  std::string tail = folders(3000), inside = folders(4000);
+  ASSERT_EQ(symlink(("l2/" + inside).c_str(), (dir / "l1").c_str()), 0);
+  for (size_t text : {size_t{1189}, size_t{1190}}) {
+    unlink((dir / "l2").c_str());
+    ASSERT_EQ(symlink(folders(text).c_str(), (dir / "l2").c_str()), 0);
+    RunResult r = runProgram(renderProgram(), {"--text", "l1/" + tail}, dir.path);
+    EXPECT_EQ(r.status, 1) << text;
+    const char* why = text == 1189 ? "No such file or directory" : "File name too long";
+    EXPECT_NE(r.err.find(why), std::string::npos) << text << ": " << r.err.substr(r.err.size() - 80);
   }
 }
 

@@ -465,6 +465,8 @@ TEST(Render, TheHostsCodesAndTheEndOfTheFile) {
       {"--no-pipe is --raw", "ab%PA|14x", {"--no-pipe"}, "ab%PA|14x\n"},
       {"a % that starts no code is drawn", "a%Pb %x %P", {}, "a%Pb %x %P\n"},
       {"%PA in the middle", "a%PAb", {}, "ab\n"},
+      // Read ahead for a code that was none, a NUL is drawn like any byte.
+      {"a NUL after a lone % takes its cell, as setup", std::string("a%\0b", 4), {"--as", "setup"}, "a% b\n"},
       {"pipe colours take no cell", "|14x|99y", {}, "x|99y\n"},
       {"the drawing ends at the first 1Ah", "ab\x1A" "cd", {}, "ab\n"},
       {"--past-eof draws on", "ab\x1A" "cd", {"--past-eof"}, "ab\u2192cd\n"},

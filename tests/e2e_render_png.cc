@@ -181,6 +181,16 @@ TEST(RenderPng, AnyPsfFontAndWhatItLacks) {
   RunResult empty = renderPng(dir, "x", {"--font", "empty.psf"});
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.err.rfind("render: empty.psf has no glyph for 255 CP437 characters", 0), 0u) << empty.err;
+  // A PSF 1 font of 512 glyphs and no table: the first 256 are the CP437
+  // characters, every one of them there; the rest stay unused.
+  std::string psf1 = std::string("\x36\x04\x01\x10") + std::string(256 * 16, '\xFF') + std::string(256 * 16, '\0');
+  writeFileBytes(dir / "psf1.psf", psf1);
+  RunResult full = renderPng(dir, "\x1b[1;37m\x01", {"--font", "psf1.psf"});
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(full.err, "");
+  Picture lit = decode(full.out);
+  ASSERT_TRUE(lit.read);
+  EXPECT_EQ(lit.at(4, 5), 0xFFFFFFu) << "01h is glyph 1, every pixel lit";
   writeFileBytes(dir / "bad.psf", "not a font at all");
   RunResult bad = renderPng(dir, "x", {"--font", "bad.psf"});
   EXPECT_EQ(bad.status, 1);

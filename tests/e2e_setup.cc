@@ -81,10 +81,12 @@ class SetupTerminal : public ::testing::Test {
     writeFileBytes(dir / "install.ans", readFileBytes(std::string(SOURCE_DIR) + "/examples/install.ans"));
   }
   // After setup the shell writes "AFTER" in whatever colours setup left.
-  void start(int columns = 80, int rows = 25) {
+  // before: what the shell writes first, by printf.
+  void start(int columns = 80, int rows = 25, const std::string& before = "") {
     session = std::make_unique<TmuxSession>(
         dir.path,
-        "sh -c 'echo $$ > setup.pid; exec \"$0\"' '" + setupProgram() +
+        "sh -c '" + (before.empty() ? "" : "printf \"" + before + "\"; ") + "echo $$ > setup.pid; exec \"$0\"' '" +
+            setupProgram() +
             "'; s=$?; stty -a > stty.txt; printf AFTER; echo $s > status.txt",
         columns, rows);
   }
@@ -214,6 +216,23 @@ TEST_F(SetupTerminal, DrawsForTheTerminalsOwnSize) {
   EXPECT_EQ(status(), 0);
 }
 
+// The widest terminal the console takes, 255 columns: its last column is
+// the screen's too.
+TEST_F(SetupTerminal, TheWidestTerminalIsDrawnToItsLastColumn) {
+  writeFileBytes(dir / "install.ans", "\x1b[1;254HY\x1b[1;255HX");
+  start(255, 30);
+  std::string last;
+  for (int tries = 0; tries < 250; ++tries, usleep(20000)) {
+    TerminalScreen now = session->cells();
+    if (now.empty() || now[0].size() < 255) continue;
+    last = now[0][253].glyph + now[0][254].glyph;
+    if (last == "YX") break;
+  }
+  EXPECT_EQ(last, "YX") << session->text();
+  session->sendKeys({"5"});
+  EXPECT_EQ(status(), 0);
+}
+
 TEST_F(SetupTerminal, ResizedTerminalIsDrawnAtItsNewSize) {
   start();
   std::string menu = readFileBytes(dir / "install.ans");
@@ -265,6 +284,16 @@ TEST_F(SetupTerminal, MissingMenuFile) {
   EXPECT_NE(session->text().find("File not found."), std::string::npos);
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
   expectTerminalRestored();
+}
+
+// The terminal's report of its cursor places the message after what the
+// shell wrote, on the row and at the column it left off.
+TEST_F(SetupTerminal, MissingMenuFileIsSaidWhereTheShellLeftOff) {
+  unlink((dir / "install.ans").c_str());
+  start(80, 25, "one\\ntwo PRE");
+  EXPECT_EQ(status(), 2);
+  std::string text = session->text();
+  EXPECT_EQ(text.rfind("one\ntwo PREFile not found.", 0), 0u) << text;
 }
 
 TEST_F(SetupTerminal, MissingConfigurationDrawsNothing) {

@@ -185,11 +185,20 @@ TEST(NamedNewFiles, WhatAKilledRunLeavesTheNextRunRemoves) {
     std::string foreign = h / "out/.o.ans.b0b0b0";
     writeFileBytes(foreign, "theirs");
     chown(foreign.c_str(), kThirdParty, kThirdParty);
+    // The runner's own files that only look like strays: a name is a stray's
+    // only with six hexadecimal digits after the target's name.
+    for (const char* lookalike : {".o.ans.z0a0a0", ".o.ans.a0a0a", ".o.ans.a0a0a0x"}) {
+      std::string path = h / "out/" + lookalike;
+      writeFileBytes(path, "mine");
+      ASSERT_EQ(chown(path.c_str(), h.uid(), h.gid()), 0);
+    }
     pid_t pid = startWithoutProc(who, h.host.dir.path, {bulletinProgram(), "t.ans", "o.ans"});
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << nameOf(who);
-    EXPECT_EQ(strays(h / "out"), (std::vector<std::string>{".o.ans.a0a0a0", ".o.ans.b0b0b0"})) << nameOf(who);
+    EXPECT_EQ(strays(h / "out"), (std::vector<std::string>{".o.ans.a0a0a", ".o.ans.a0a0a0", ".o.ans.a0a0a0x",
+                                                           ".o.ans.b0b0b0", ".o.ans.z0a0a0"}))
+        << nameOf(who);
     EXPECT_EQ(readFileBytes(h / "out/o.ans"), "JANE\x1b[1D%PA") << nameOf(who);
     close(aliveFd);
   }

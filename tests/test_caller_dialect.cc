@@ -269,6 +269,20 @@ TEST(ScreenText, WrapsToTheNextRowsFirstColumn) {
   EXPECT_EQ(screen.cursorRow, 2);
 }
 
+// A canvas that must slide to take the range's last row keeps the range
+// inside what it holds: the rows that slid away above its top are gone,
+// and the range starts at its first row.
+TEST(ScreenRows, ARangePastASlidCanvasStartsAtItsFirstRow) {
+  static Cell cells[4 * 81];
+  Screen screen{};
+  resetScreen(screen, ScreenStore{cells, 81, 4}, 80, 1, ScreenShape::kCanvas);
+  for (int y = 1; y <= 4; ++y) putCell(screen, 1, y, static_cast<uint8_t>('0' + y), 0x07);
+  moveRows(screen, 1, 5, 1);
+  std::string rows;
+  for (int y = 1; y <= 4; ++y) rows += static_cast<char>(cellAt(screen, 1, y).character);
+  EXPECT_EQ(rows, " 234");
+}
+
 TEST(CallerDialect, IceColoursTakeABrightBackground) {
   EXPECT_EQ(drawAs(Dialect::kCaller, E + "48;2;255;255;255m", true).attribute, 0xF7);
   EXPECT_EQ(drawAs(Dialect::kCaller, E + "48;5;21m", true).attribute, 0x17);

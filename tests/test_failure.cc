@@ -12,6 +12,8 @@
 #include "common/quoted_text.h"
 #include "common/stop.h"
 #include "files/output_file.h"
+#include "platform/failure_stop.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/files.h"
 
 #include <memory>
@@ -185,6 +187,20 @@ TEST(Notes, AnUnnamedFileIsNamedByItsDescriptor) {
   ::close(fd);
   EXPECT_EQ(diagnostic::notedReason(), "cannot read " + path + ": Input/output error");
   diagnostic::clear();
+}
+
+}  // namespace
+
+namespace {
+
+// No room for the run: the failure line, then one reason line that ends
+// at its line break, and status 162.
+TEST(FailureStop, NoRoomForTheRunIsOneLineOfEachAndStatus162) {
+  TempDir dir;
+  ChildRun r = inChild(dir.path, 0, [] { platform::failWithoutRoom("/usr/bin/bulletin", SourceLocation{0x0001, 0x0022}); });
+  EXPECT_EQ(r.status, 162);
+  EXPECT_EQ(r.out, "Runtime error 162 at 0001:0022.\r\n");
+  EXPECT_EQ(r.err, std::string("bulletin: cannot make room for the run: Cannot allocate memory\n"));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/failure.h"
 #include "files/output_file.h"
 #include "platform/paths.h"
+#include "platform/posix_files.h"
 #include "platform/advice.h"
 #include "platform/errors.h"
 #include "platform/input.h"
@@ -15,6 +19,7 @@
 #include "common/quoted_text.h"
 #include "common/diagnostic.h"
 #include "platform/system_calls.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -164,17 +169,12 @@ TEST(Replace, AbandonedReplacementLeavesTheFormerFile) {
 
 namespace {
 
-int fstatatFailing(int, const char*, struct stat*, int) {
-  errno = EIO;
-  return -1;
-}
-
 // The directory search that cannot look says why, for the reason line.
 TEST(FindEntry, ALookThatFailsIsNotedWithItsError) {
   TempDir dir;
   ChangeDirectory in(dir.path);
   writeFileBytes("install.ans", "x");
-  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&fstatatFailing));
+  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&failingCall<EIO, int, const char*, struct stat*, int>));
   bool found = true;
   int32_t size = 0;
   int status = platform::findEntry(makeString("install.ans"), &found, &size);
@@ -217,6 +217,30 @@ TEST(OutputFile, WritesThatCrossABlockKeepEveryByte) {
   files::createMemoryOutput(out);
   for (size_t i = 0; i < files::kOutputBlock + 100; ++i) files::writeByte(out, 'm');
   EXPECT_EQ(files::closeOutput(out).number, kDiskFull);
+}
+
+// Room reserved for a run of copies is there whatever the block holds: a
+// block without it is written out first, and one with it is kept to fill.
+TEST(OutputFile, ReservedRoomIsThereAndTheBlockIsKeptWhileItHasRoom) {
+  TempDir dir;
+  std::string expected;
+  files::OutputFile& out = testOutput();
+  ASSERT_EQ(files::createOutputPath(out, (dir / "o").c_str(), platform::Spelling::kExact).number, 0);
+  std::string source(4096 + 16, 'r');
+  for (size_t i = 0; expected.size() < 2 * files::kOutputBlock; ++i) {
+    size_t count = 1 + i * 37 % 4096, most = count + 16;
+    uint32_t before = out.filled;
+    uint8_t* to = files::reserveBytes(out, most);
+    ASSERT_GE(files::kOutputBlock - out.filled, most) << "entry " << i;
+    if (files::kOutputBlock - before >= most) {
+      ASSERT_EQ(out.filled, before) << "entry " << i << ": written early";
+    }
+    std::memset(source.data(), static_cast<char>('a' + i % 26), count);
+    files::finishReserved(out, files::copyInSteps(to, reinterpret_cast<const uint8_t*>(source.data()), count));
+    expected.append(source, 0, count);
+  }
+  ASSERT_EQ(files::closeOutput(out).number, 0);
+  EXPECT_EQ(readFileBytes(dir / "o"), expected);
 }
 
 }  // namespace
@@ -304,6 +328,60 @@ TEST(ReadAt, IsMadeAgainAfterASignalAndFailsOnAnError) {
   EXPECT_EQ(preadCalls, 1) << "an I/O error is not tried again";
   ::close(fd);
   diagnostic::clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A replaced file keeps every attribute, an empty one too; a set that fails
+// for a reason other than "not for this user or file system" is the copy's
+// failure, while one the file system refuses is passed over.
+TEST(CopyAttributes, EveryValueCopiedAndOnlyRealFailuresReturned) {
+  TempDir dir;
+  std::string from = dir.path + "/from", to = dir.path + "/to";
+  writeFileBytes(from, "");
+  writeFileBytes(to, "");
+  if (setxattr(from.c_str(), "user.note", "kept", 4, 0) != 0 || setxattr(from.c_str(), "user.empty", "", 0, 0) != 0)
+    GTEST_SKIP() << "the file system takes no user attributes here";
+  int a = open(from.c_str(), O_RDONLY), b = open(to.c_str(), O_RDWR);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(platform::copyAttributes(a, b), 0);
+  char value[16];
+  EXPECT_EQ(getxattr(to.c_str(), "user.note", value, sizeof value), 4);
+  EXPECT_EQ(getxattr(to.c_str(), "user.empty", value, sizeof value), 0);
+  struct Case {
+    int (*set)(int, const char*, const void*, size_t, int);
+    int result;
+  } cases[] = {{&failingCall<EIO, int, const char*, const void*, size_t, int>, EIO},
+               {&failingCall<ENOTSUP, int, const char*, const void*, size_t, int>, 0}};
+  for (const Case& c : cases) {
+    platform::sys::setCall("fsetxattr", reinterpret_cast<void*>(c.set));
+    int err = platform::copyAttributes(a, b);
+    platform::sys::setCall("fsetxattr", nullptr);
+    EXPECT_EQ(err, c.result);
+  }
+  close(a);
+  close(b);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether nothing is at a path is the look's own answer, not an error
+// that an earlier call left behind.
+TEST(NothingAt, IsTheLooksAnswerWhateverErrnoHeld) {
+  TempDir dir;
+  writeFileBytes(dir / "there", "");
+  for (int before : {0, ENOENT, EACCES}) {
+    errno = before;
+    EXPECT_FALSE(platform::nothingAt((dir / "there").c_str())) << before;
+    errno = before;
+    EXPECT_TRUE(platform::nothingAt((dir / "missing").c_str())) << before;
+  }
+  EXPECT_FALSE(platform::nothingAt((dir / "there/below").c_str())) << "ENOTDIR is something in the way";
 }
 
 }  // namespace

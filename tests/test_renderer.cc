@@ -76,6 +76,7 @@ const RenderCase kCases[] = {
     {"a quoted part is skipped", E + "\"1;2;3H\"31m", 1, 1, 0x04},
     {"17 parameters: the 17th is dropped", E + "5;5;5;5;5;5;5;5;5;5;5;5;5;5;5;5;44m", 1, 1, 0x8F},
     {"more than 255 digits: the first 255 count", E + std::string(300, '0') + "5m", 1, 1, 0x07},
+    {"the 255th digit still counts", E + std::string(254, '0') + "5m", 1, 1, 0x8F},
     {"file ends inside a sequence", "AB" + E + "31", 3, 1, 0x0F},
     {"file ends after ESC", "AB\x1b", 3, 1, 0x0F},
     {"file ends inside a quoted part", "AB" + E + "\"31m", 3, 1, 0x0F},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "platform/streams.h"
 #include "common/quoted_text.h"
 #include "platform/system_calls.h"
+#include "tests/support/fault_table.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -245,6 +247,43 @@ TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
   }
 }
 
+// A cleaner that takes the named new file for a stray between its create
+// and its lock, and a file of its own that comes under the same name.
+bool cleanerCame;
+int flockAfterACleaner(int fd, int operation) {
+  if (!cleanerCame) {
+    for (const std::string& name : listDirectory(".")) {
+      if (name.rfind(".o.ans.", 0) != 0) continue;
+      writeFileBytes("cleaners", "theirs");
+      std::rename("cleaners", name.c_str());
+      cleanerCame = true;
+    }
+  }
+  return ::flock(fd, operation);
+}
+
+// The name of a new file that leads elsewhere once it is locked is not the
+// run's: a new name is taken, and what the run wrote replaces the target.
+TEST(ReplacedName, ANewFileTakenBeforeItsLockIsMadeAgain) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("o.ans", "former");
+  cleanerCame = false;
+  platform::sys::setCall("access", reinterpret_cast<void*>(&failingCall<ENOENT, const char*, int>));
+  platform::sys::setCall("flock", reinterpret_cast<void*>(&flockAfterACleaner));
+  platform::Replacement r{};
+  int status = platform::beginReplace(makeString("o.ans"), &r);
+  int written = status == 0 ? platform::writeBytes(r.fd, "written", 7) : -1;
+  int committed = status == 0 ? platform::commitReplace(&r) : -1;
+  platform::sys::setCall("flock", nullptr);
+  platform::sys::setCall("access", nullptr);
+  ASSERT_TRUE(cleanerCame) << "no named new file was made";
+  ASSERT_EQ(status, 0) << diagnostic::notedReason();
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(committed, 0) << diagnostic::notedReason();
+  EXPECT_EQ(readFileBytes("o.ans"), "written");
+}
+
 // A directory that takes no new file: every create in it is refused.
 int openatWithoutCreate(int dir, const char* path, int flags, mode_t mode) {
   if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
@@ -380,6 +419,32 @@ TEST(ReplacedName, AnErrorOnTheWayIsThatErrorAndNoChange) {
     EXPECT_EQ(reason.find("kept changing"), std::string::npos) << name << ": " << reason;
     if (err == 0) platform::closeFile(fd);
   }
+}
+
+// A directory that takes no new file, and an output whose own open for
+// writing in place meets an input/output error.
+int openatInPlaceFailing(int dir, const char* path, int flags, mode_t mode) {
+  if (std::string(path) == "o.ans" && (flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT)) {
+    errno = EIO;
+    return -1;
+  }
+  return openatWithoutCreate(dir, path, flags, mode);
+}
+
+TEST(ReplacedName, AnErrorAtTheOpenInPlaceIsThatErrorAndNoChange) {
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("o.ans", "former");
+  platform::sys::setCall("openat", reinterpret_cast<void*>(&openatInPlaceFailing));
+  platform::Replacement r{};
+  int status = platform::beginReplace(makeString("o.ans"), &r);
+  platform::sys::setCall("openat", nullptr);
+  std::string reason = diagnostic::notedReason();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(reason.find("cannot create o.ans"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("Input/output error"), std::string::npos) << reason;
+  EXPECT_EQ(reason.find("chang"), std::string::npos) << reason;
+  EXPECT_EQ(readFileBytes("o.ans"), "former");
 }
 
 }  // namespace

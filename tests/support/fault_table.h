@@ -73,3 +73,11 @@ struct Scenario {
 // its reason lines start with.
 void failEveryCall(const Scenario& s, const std::function<void(const std::vector<std::string>&)>& run,
                    const char* program);
+
+// A call of the table that fails with err and does nothing else, to put in
+// a call's place: setCall("access", reinterpret_cast<void*>(&failingCall<ENOENT, const char*, int>)).
+template <int err, typename... Args>
+int failingCall(Args...) {
+  errno = err;
+  return -1;
+}
