@@ -80,7 +80,9 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     int status;
     Who runsAs;      // the owner of what a run writes
     const char* lets = "";  // whom a refusal says may replace the file
-    const char* member = nullptr;  // listed in the directory's group for the case: "third" or "root"
+    // The directory's group for the case: "third" or "root" listed in it, or
+    // "third's primary": the third account's primary group.
+    const char* member = nullptr;
     const char* shadow = nullptr;  // the group's password field in /etc/gshadow for the case
     const char* mend = nullptr;    // the refusal's next step, word for word (DIR, SECOND, THIRD: as named)
   } cases[] = {
@@ -92,6 +94,9 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
        Who::kRoot, "lets the other members of group bbs-test-", nullptr, nullptr, "chmod g-w DIR"},
       {"the account's own file, its private group lists another account", Who::kSecond, 0775, Who::kSecond,
        Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third", nullptr, "chmod g-w DIR"},
+      {"the account's own file, its primary group is another account's too", Who::kSecond, 0775, Who::kSecond,
+       Who::kSecond, 5, Who::kRoot, "lets the other members of group bbs-test-", "third's primary", nullptr,
+       "chmod g-w DIR"},
       {"the account's own file, its private group lists root", Who::kSecond, 0775, Who::kSecond, Who::kSecond, 0,
        Who::kSecond, "", "root"},
       {"the account's own file, a group of no account's with no member may write", Who::kSecond, 0775, Who::kSecond,
@@ -129,20 +134,33 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     ASSERT_EQ(chown(b.host.dir.path.c_str(), a.uid(c.folder), a.gid(c.group)), 0);
     ASSERT_EQ(chmod(b.host.dir.path.c_str(), c.mode), 0);
     // A member listed in the group for this case alone.
-    std::string groupName, memberName;
-    if (c.member) {
-      const group* g = getgrgid(a.gid(c.group));
-      ASSERT_NE(g, nullptr) << c.what;
-      groupName = g->gr_name;
-      memberName = std::string(c.member) == "root" ? "root" : accountName(*a.third);
-      ASSERT_EQ(runProgram("/usr/bin/gpasswd", {"-a", memberName, groupName}, "/").status, 0) << c.what;
-    }
     struct Unlist {
       std::string member, group;
       ~Unlist() {
         if (!group.empty()) runProgram("/usr/bin/gpasswd", {"-d", member, group}, "/");
       }
-    } unlist{memberName, groupName};
+    } unlist;
+    struct Unprimary {
+      std::string account, group;
+      ~Unprimary() {
+        if (!account.empty()) runProgram("/usr/sbin/usermod", {"-g", group, account}, "/");
+      }
+    } unprimary;
+    if (c.member) {
+      const group* g = getgrgid(a.gid(c.group));
+      ASSERT_NE(g, nullptr) << c.what;
+      std::string groupName = g->gr_name, third = accountName(*a.third);
+      if (std::string(c.member) == "third's primary") {
+        ASSERT_EQ(runProgram("/usr/sbin/usermod", {"-g", groupName, third}, "/").status, 0) << c.what;
+        unprimary.account = third;  // a field each: a temporary's end would undo it at once
+        unprimary.group = std::to_string(a.third->gid);
+      } else {
+        std::string memberName = std::string(c.member) == "root" ? "root" : third;
+        ASSERT_EQ(runProgram("/usr/bin/gpasswd", {"-a", memberName, groupName}, "/").status, 0) << c.what;
+        unlist.member = memberName;
+        unlist.group = groupName;
+      }
+    }
     // A password for the case alone, the group's own field put back after.
     struct Unshadow {
       std::string group, field;
