@@ -133,41 +133,29 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
     ASSERT_EQ(chown((b / "top10.cfg").c_str(), a.uid(c.file), a.gid(c.file)), 0);
     ASSERT_EQ(chown(b.host.dir.path.c_str(), a.uid(c.folder), a.gid(c.group)), 0);
     ASSERT_EQ(chmod(b.host.dir.path.c_str(), c.mode), 0);
-    // A member listed in the group for this case alone.
-    struct Unlist {
-      std::string member, group;
-      ~Unlist() {
-        if (!group.empty()) runProgram("/usr/bin/gpasswd", {"-d", member, group}, "/");
+    // What a case changed in the account database, put back when it ends.
+    struct Undo {
+      std::vector<std::string> command;  // the program, then its words
+      ~Undo() {
+        if (!command.empty()) runProgram(command[0], {command.begin() + 1, command.end()}, "/");
       }
-    } unlist;
-    struct Unprimary {
-      std::string account, group;
-      ~Unprimary() {
-        if (!account.empty()) runProgram("/usr/sbin/usermod", {"-g", group, account}, "/");
-      }
-    } unprimary;
+    } unlist, unprimary, unshadow;
+    // A member listed in the group, or the group made another's primary,
+    // for this case alone.
     if (c.member) {
       const group* g = getgrgid(a.gid(c.group));
       ASSERT_NE(g, nullptr) << c.what;
       std::string groupName = g->gr_name, third = accountName(*a.third);
       if (std::string(c.member) == "third's primary") {
         ASSERT_EQ(runProgram("/usr/sbin/usermod", {"-g", groupName, third}, "/").status, 0) << c.what;
-        unprimary.account = third;  // a field each: a temporary's end would undo it at once
-        unprimary.group = std::to_string(a.third->gid);
+        unprimary.command = {"/usr/sbin/usermod", "-g", std::to_string(a.third->gid), third};
       } else {
         std::string memberName = std::string(c.member) == "root" ? "root" : third;
         ASSERT_EQ(runProgram("/usr/bin/gpasswd", {"-a", memberName, groupName}, "/").status, 0) << c.what;
-        unlist.member = memberName;
-        unlist.group = groupName;
+        unlist.command = {"/usr/bin/gpasswd", "-d", memberName, groupName};
       }
     }
     // A password for the case alone, the group's own field put back after.
-    struct Unshadow {
-      std::string group, field;
-      ~Unshadow() {
-        if (!group.empty()) runProgram("/usr/sbin/groupmod", {"-p", field, group}, "/");
-      }
-    } unshadow;
     if (c.shadow) {
       const group* g = getgrgid(a.gid(c.group));
       ASSERT_NE(g, nullptr) << c.what;
@@ -176,8 +164,8 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
       size_t at = ("\n" + shadowFile).find(head);
       ASSERT_NE(at, std::string::npos) << c.what << ": no line in /etc/gshadow";
       size_t from = at + head.size() - 1;
-      unshadow.field = shadowFile.substr(from, shadowFile.find(':', from) - from);
-      unshadow.group = g->gr_name;
+      unshadow.command = {"/usr/sbin/groupmod", "-p", shadowFile.substr(from, shadowFile.find(':', from) - from),
+                          g->gr_name};
       ASSERT_EQ(runProgram("/usr/sbin/groupmod", {"-p", c.shadow, g->gr_name}, "/").status, 0) << c.what;
     }
     RunResult r = b.run({"t.ans", "new.ans"});
