@@ -3,6 +3,7 @@
 // entry larger than the first buffer is still found.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,41 @@ TEST(GroupRule, TheShadowFileReadInPiecesJudgesAlike) {
   platform::sys::setCall("read", nullptr);
   close(fd);
   EXPECT_EQ(pieces, whole);
+}
+
+}  // namespace
+
+namespace {
+
+// The group as the system gives it, but listing daemon as a member, as a
+// group file may where /etc/gshadow does not.
+int groupListingDaemon(gid_t gid, struct group* entry, char* buffer, size_t room, struct group** found) {
+  int err = ::getgrgid_r(gid, entry, buffer, room, found);
+  if (err || !*found) return err;
+  static char daemon[] = "daemon";
+  static char* members[] = {daemon, nullptr};
+  entry->gr_mem = members;
+  return 0;
+}
+
+// The group file's member list decides on its own: root's group 0 with no
+// member is root's private one; listing another account, it is not, what
+// ever /etc/gshadow says of it.
+TEST(GroupRule, AGroupThatListsAnotherAccountIsNoPrivateGroup) {
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root: the folder is root's");
+  TempDir dir;
+  ASSERT_EQ(chown(dir.path.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0775), 0);
+  int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_FALSE(platform::othersMayWrite(fd, st, 0));
+  platform::sys::setCall("getgrgid_r", reinterpret_cast<void*>(&groupListingDaemon));
+  bool listed = platform::othersMayWrite(fd, st, 0);
+  platform::sys::setCall("getgrgid_r", nullptr);
+  EXPECT_TRUE(listed);
+  close(fd);
 }
 
 }  // namespace
