@@ -168,14 +168,35 @@ int openatWithoutCreate(int dir, const char* path, int flags, mode_t mode);
 
 void nothing() {}
 
-// The refused create of the new file, and then the target made a FIFO: it
-// happens after every look at the target, just before the open in place.
-bool fifoAtTheCreate;
-int openatWithoutCreateThenFifo(int dir, const char* path, int flags, mode_t mode) {
+// The refused create of the new file, and then what a race does to the
+// target: it happens after every look at the target, just before the open
+// in place, once.
+void (*atTheCreate)() = nullptr;
+int openatWithoutCreateThenRace(int dir, const char* path, int flags, mode_t mode) {
   int result = openatWithoutCreate(dir, path, flags, mode);
-  if (result < 0 && fifoAtTheCreate) {
-    fifoAtTheCreate = false;
-    toFifo();
+  if (result < 0 && atTheCreate) {
+    void (*race)() = atTheCreate;
+    atTheCreate = nullptr;
+    race();
+  }
+  return result;
+}
+
+// A FIFO made under the inode number that the removed file freed, with a
+// reader: the open in place succeeds, and only the kind tells it from the
+// file the walk judged. The look at what was opened sees the freed number.
+struct stat freedNumber;
+int fifoReader = -1;
+void toFifoWithTheFreedNumber() {
+  ASSERT_EQ(stat("o.ans", &freedNumber), 0);
+  toFifo();
+  fifoReader = open("o.ans", O_RDONLY | O_NONBLOCK);
+}
+int fstatWithTheFreedNumber(int fd, struct stat* st) {
+  int result = ::fstat(fd, st);
+  if (result == 0 && S_ISFIFO(st->st_mode)) {
+    st->st_dev = freedNumber.st_dev;
+    st->st_ino = freedNumber.st_ino;
   }
   return result;
 }
@@ -210,9 +231,9 @@ TEST(ReplacedName, EachRaceAtTheOpenIsWalkedAgain) {
     // the next look is written.
     writeFileBytes("o.ans", "former");
     swaps = Swaps{"o.ans", {nothing, toFile}, 0};
-    fifoAtTheCreate = true;
+    atTheCreate = toFifo;
     platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenSwap));
-    platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreateThenFifo));
+    platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreateThenRace));
     platform::Replacement r{};
     int status = platform::beginReplace(makeString("o.ans"), &r);
     platform::sys::setCall("openat", nullptr);
@@ -224,6 +245,32 @@ TEST(ReplacedName, EachRaceAtTheOpenIsWalkedAgain) {
     EXPECT_EQ(readFileBytes("o.ans"), "written");
     EXPECT_EQ(swaps.looks, 2u);
   }
+}
+
+TEST(ReplacedName, AFifoUnderTheFreedInodeNumberIsNoSameFile) {
+  if (geteuid() != 0) SKIP_OR_FAIL("needs root: root writes in place where no new file can be made");
+  TempDir dir;
+  ChangeDirectory in(dir.path);
+  writeFileBytes("o.ans", "former");
+  swaps = Swaps{"o.ans", {nothing, toFile}, 0};
+  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenSwap));
+  platform::sys::setCall("openat", reinterpret_cast<void*>(&openatWithoutCreateThenRace));
+  platform::sys::setCall("fstat", reinterpret_cast<void*>(&fstatWithTheFreedNumber));
+  atTheCreate = toFifoWithTheFreedNumber;
+  platform::Replacement r{};
+  int status = platform::beginReplace(makeString("o.ans"), &r);
+  platform::sys::setCall("fstat", nullptr);
+  platform::sys::setCall("openat", nullptr);
+  platform::sys::setCall("fstatat", nullptr);
+  if (fifoReader >= 0) close(fifoReader);
+  ASSERT_EQ(status, 0) << diagnostic::notedReason();
+  struct stat written;
+  ASSERT_EQ(fstat(r.fd, &written), 0);
+  EXPECT_TRUE(S_ISREG(written.st_mode)) << "the run holds the FIFO";
+  if (!S_ISREG(written.st_mode)) return;
+  ASSERT_EQ(platform::writeBytes(r.fd, "written", 7), 0);
+  ASSERT_EQ(platform::commitReplace(&r), 0);
+  EXPECT_EQ(readFileBytes("o.ans"), "written");
 }
 
 TEST(ReplacedName, AnOutputReplacedAtItsOpenIsReplacedAgain) {
