@@ -105,6 +105,8 @@ TEST(FolderTrust, RootTrustsTopTenConfigOnlyAsFarAsTheDirectoryThatHoldsIt) {
        Who::kRoot, "lets the other members of group bbs-test-", nullptr, "$6$planted$0123456789abcdef", "chmod g-w DIR"},
       {"the account's own file, its private group's password is locked", Who::kSecond, 0775, Who::kSecond,
        Who::kSecond, 0, Who::kSecond, "", nullptr, "!"},
+      {"the account's own file, its private group's password field is empty", Who::kSecond, 0775, Who::kSecond,
+       Who::kSecond, 0, Who::kSecond, "", nullptr, ""},
       {"the account's own file, everyone may write", Who::kSecond, 0777, Who::kSecond, Who::kSecond, 5, Who::kRoot,
        "mode 0777) lets every account replace it", nullptr, nullptr, "chmod o-w DIR (or chmod +t)"},
       {"the account's own file, everyone may write a sticky directory", Who::kSecond, 01777, Who::kSecond,
@@ -259,6 +261,10 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* made : {"", "/top10.cfg", "/data/Users.dat"})
     EXPECT_EQ(statOf(accounts + "/inner" + made).st_uid, board->uid) << made;
+  // A folder that is not there is no board, for root as for anyone.
+  r = runProgram(toolProgram("dumphost"), {dir / "missing"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(": " + (dir / "missing") + ": no such directory\n"), std::string::npos) << r.err;
   // dumphost reads it as the account: a host file that only root may read fails.
   r = runProgram(toolProgram("dumphost"), {accounts}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -294,6 +300,15 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   r = runProgram(toolProgram("mkhost"), {description, dir / "new"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(statOf(dir / "new/top10.cfg").st_uid, 0u);
+  // So is one made in root's folder that only root's own group 0 may write
+  // besides root: the group has no other member.
+  std::string rootsGroup = dir / "rootsgroup";
+  mkdir(rootsGroup.c_str(), 0775);
+  chmod(rootsGroup.c_str(), 0775);
+  ASSERT_EQ(chown(rootsGroup.c_str(), 0, 0), 0);
+  r = runProgram(toolProgram("mkhost"), {description, rootsGroup + "/new"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(statOf(rootsGroup + "/new/top10.cfg").st_uid, 0u);
 }
 
 // A FIFO of the runner's own (nullptr: root's) at path.

@@ -433,12 +433,14 @@ TEST(RenderPage, EachBlockClassByItsClassAndItsPixels) {
     std::string bytes;
     const char* span;  // the class of the blocks' span
     enum { kFull, kLower, kUpper, kHalves, kNone } pixels;
+    size_t halves = 80;  // kHalves: the red runs, a half block each
   } cases[] = {
       {"DBh, the full block", std::string(80, '\xDB'), "f4 b1 q\">", Case::kFull},
       {"DCh, the lower half", std::string(80, '\xDC'), "f4 b1 ql\">", Case::kLower},
       {"DFh, the upper half", std::string(80, '\xDF'), "f4 b1 qu\">", Case::kUpper},
       {"DDh, the left half", std::string(80, '\xDD'), "f4 b1 qa n80\">", Case::kHalves},
       {"DEh, the right half", std::string(80, '\xDE'), "f4 b1 qz n80\">", Case::kHalves},
+      {"a run of two left halves", std::string(2, '\xDD'), "f4 b1 qa n2\">", Case::kHalves, 2},
       {"a blinking block", "\x1b[5m" + std::string(80, '\xDB'), "f4 b1 k\">", Case::kNone},
       {"text and blocks of one colour", "ab\xDB\xDB" "cd", "f4 b1 q\">\xe2\x96\x88\xe2\x96\x88</span>", Case::kNone},
   };
@@ -464,7 +466,7 @@ TEST(RenderPage, EachBlockClassByItsClassAndItsPixels) {
         EXPECT_LT(redBottom, blueTop) << c.what << ": red below the blue";
         break;
       case Case::kHalves:
-        EXPECT_EQ(runsOf(shot, red).of.size(), 80u) << c.what;
+        EXPECT_EQ(runsOf(shot, red).of.size(), c.halves) << c.what;
         break;
       case Case::kNone:
         break;

@@ -445,16 +445,69 @@ TEST_F(SetupTerminal, ASmallTerminalSaysTheSizeTheMenuNeeds) {
 
 namespace {
 
+// A board for setup without a terminal: the example's four values and a
+// menu of its own.
+struct MenuBoard {
+  TempDir dir;
+  explicit MenuBoard(const std::string& menu) {
+    writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+    writeFileBytes(dir / "install.ans", menu);
+  }
+};
+
 // A value's line read to its end leaves no key behind: the menu is drawn
 // once more after the edit, and not again for a key no one pressed (each
 // drawing sounds the menu's one tone).
 TEST(SetupWithoutATerminal, AnEditLeavesNoKeyBehind) {
-  TempDir dir;
-  writeFileBytes(dir / "top10.cfg", "C:\\HOST\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
-  writeFileBytes(dir / "install.ans", "MENU\x1b[pEND");
+  MenuBoard board("MENU\x1b[pEND");
+  const TempDir& dir = board.dir;
   RunResult r = runProgram(setupProgram(), {}, dir.path, "1abc\r5");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\a'), 2) << "two drawings: before and after the edit";
+}
+
+// A terminal that answers the cursor query and sends a key in the same
+// write: the key after the report is taken, here 5 to save and quit. A
+// pseudo-terminal of python's writes both at once, as tmux never would.
+TEST(SetupOnAPseudoTerminal, AKeyInTheSameReadAsTheCursorReportIsTaken) {
+  MenuBoard board("MENU");
+  const TempDir& dir = board.dir;
+  static const char kScript[] = R"(
+import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ["TERM"] = "xterm"
+    os.execv(sys.argv[1], [sys.argv[1]])
+seen, answered, end = b"", False, time.time() + 20
+while time.time() < end:
+    ready, _, _ = select.select([fd], [], [], 0.1)
+    if ready:
+        try:
+            seen += os.read(fd, 4096)
+        except OSError:
+            pass
+    if not answered and b"[6n" in seen:
+        os.write(fd, b"[3;4R5")
+        answered = True
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        print("answered" if answered else "never asked", os.waitstatus_to_exitcode(status))
+        sys.exit(0)
+os.kill(pid, 9)
+print("no end after the key")
+)";
+  RunResult r = runProgram("/usr/bin/python3", {"-c", kScript, setupProgram()}, dir.path);
+  EXPECT_EQ(r.out, "answered 0\n") << r.err;
+}
+
+// Without a terminal the keys' common sequences are still read as keys: an
+// arrow key or F1 inside an answer is no part of the value.
+TEST(SetupWithoutATerminal, CursorAndFunctionKeysInAnAnswerAreNoText) {
+  MenuBoard board("MENU");
+  const TempDir& dir = board.dir;
+  RunResult r = runProgram(setupProgram(), {}, dir.path, "1a\x1b[Db\x1bOPc\r5");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "abc\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
 }
 
 // Without a terminal (keys from standard input), a tone of the menu is the

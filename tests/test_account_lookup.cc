@@ -86,22 +86,35 @@ namespace {
 // Reads of /etc/gshadow in pieces of a few bytes: every line spans reads.
 ssize_t readInPieces(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count < 7 ? count : 7); }
 
+// Root's folder that root's own group may write (0775, group 0), open to
+// be judged; closed with the folder.
+struct RootsGroupFolder {
+  TempDir dir;
+  int fd = -1;
+  struct stat st {};
+  RootsGroupFolder() {
+    if (chown(dir.path.c_str(), 0, 0) == 0 && chmod(dir.path.c_str(), 0775) == 0)
+      fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~RootsGroupFolder() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 // The group rule reads /etc/gshadow as lines, whatever the reads give: in
 // pieces of 7 bytes the judgement of a folder is the one of whole reads.
 TEST(GroupRule, TheShadowFileReadInPiecesJudgesAlike) {
   if (geteuid() != 0) SKIP_OR_FAIL("needs root to read /etc/gshadow");
-  TempDir dir;
-  ASSERT_EQ(chmod(dir.path.c_str(), 0775), 0);
-  ASSERT_EQ(chown(dir.path.c_str(), 0, 0), 0);
-  int fd = open(dir.path.c_str(), O_PATH | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  struct stat st;
-  ASSERT_EQ(fstat(fd, &st), 0);
-  bool whole = platform::othersMayWrite(fd, st, 0);
+  RootsGroupFolder folder;
+  ASSERT_GE(folder.fd, 0);
+  bool whole = platform::othersMayWrite(folder.fd, folder.st, 0);
   platform::sys::setCall("read", reinterpret_cast<void*>(&readInPieces));
-  bool pieces = platform::othersMayWrite(fd, st, 0);
+  bool pieces = platform::othersMayWrite(folder.fd, folder.st, 0);
   platform::sys::setCall("read", nullptr);
-  close(fd);
   EXPECT_EQ(pieces, whole);
 }
 
@@ -125,19 +138,48 @@ int groupListingDaemon(gid_t gid, struct group* entry, char* buffer, size_t room
 // ever /etc/gshadow says of it.
 TEST(GroupRule, AGroupThatListsAnotherAccountIsNoPrivateGroup) {
   if (!runningAsRoot()) SKIP_OR_FAIL("needs root: the folder is root's");
-  TempDir dir;
-  ASSERT_EQ(chown(dir.path.c_str(), 0, 0), 0);
-  ASSERT_EQ(chmod(dir.path.c_str(), 0775), 0);
-  int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  struct stat st;
-  ASSERT_EQ(fstat(fd, &st), 0);
-  EXPECT_FALSE(platform::othersMayWrite(fd, st, 0));
+  RootsGroupFolder folder;
+  ASSERT_GE(folder.fd, 0);
+  EXPECT_FALSE(platform::othersMayWrite(folder.fd, folder.st, 0));
   platform::sys::setCall("getgrgid_r", reinterpret_cast<void*>(&groupListingDaemon));
-  bool listed = platform::othersMayWrite(fd, st, 0);
+  bool listed = platform::othersMayWrite(folder.fd, folder.st, 0);
   platform::sys::setCall("getgrgid_r", nullptr);
   EXPECT_TRUE(listed);
-  close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// /etc/gshadow as the test writes it: its member list opens a group to
+// another account even where the group file lists none.
+std::string shadowCopy;
+int openatShadowCopy(int dir, const char* path, int flags, mode_t mode) {
+  if (std::string(path) == "/etc/gshadow") return ::openat(AT_FDCWD, shadowCopy.c_str(), flags, mode);
+  return ::openat(dir, path, flags, mode);
+}
+
+TEST(GroupRule, TheShadowFilesMembersAdministratorsAndPasswordOpenAGroup) {
+  if (!runningAsRoot()) SKIP_OR_FAIL("needs root: the folder is root's");
+  RootsGroupFolder folder;
+  ASSERT_GE(folder.fd, 0);
+  shadowCopy = folder.dir / "gshadow";
+  struct Case {
+    const char* line;
+    bool others;
+  } cases[] = {
+      {"root:*::\n", false},          {"root:*::root\n", false},
+      {"root:*::daemon\n", true},     {"root:*::root,daemon\n", true},
+      {"root:*:daemon:\n", true},     {"root:$6$planted$0123::\n", true},
+      {"daemon:*::bin\nroot:!::\n", false},
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(shadowCopy, c.line);
+    platform::sys::setCall("openat", reinterpret_cast<void*>(&openatShadowCopy));
+    bool others = platform::othersMayWrite(folder.fd, folder.st, 0);
+    platform::sys::setCall("openat", nullptr);
+    EXPECT_EQ(others, c.others) << c.line;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ const Case kCases[] = {
     // A control sequence is consumed whole, known or not.
     {"private sequences draw nothing", E + "?7hX" + E + "?25lY\r\n", {"XY"}, 1, 2, 0x07, {"7hX25lY"}},
     {"an unknown final byte", "a" + E + "5;7zb", {"ab"}, 3, 1, 0x07, {}},
+    {"~, the last final byte", "a" + E + "2~b", {"ab"}, 3, 1, 0x07, {}},
     {"intermediate bytes", "a" + E + "1 qb", {"ab"}, 3, 1, 0x07, {"aqb"}},
     {"a final byte after intermediates is no move", "abc" + E + "2 Dx", {"abcx"}, 5, 1, 0x07, {"abcDx"}},
     {"ESC and any other byte", "a\x1b" "cb", {"ab"}, 3, 1, 0x07, {"a\x1b" "cb"}},

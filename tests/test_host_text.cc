@@ -11,7 +11,7 @@ namespace {
 TEST(HostText, DescriptionsRoundTrip) {
   const std::string description =
       "user name=\"JO\\\"HN\\\\\" textA=\"a\" textB=\"\\x01\\xFF\" pipeText=\"|07Hi\" markChar=42 keyU=-1 keyD=7 "
-      "keyP=65535 byte@1000=9\n"
+      "keyP=65535 byte@405=6 byte@431=5 byte@1000=9\n"
       "user name=\"\" byte@0=200 byte@5=1\n"
       "caller callerName=\"Jane\" callerTextC=\"Town\" callerTextB=\"12:00\" callerTextT=\"fast\" byte@0=3\n"
       "history counterA=1 counterC=2 counterN=3 counterP=4 counterE=5 counterF=6 counterU=7 counterD=65535 byte@31=4\n";
@@ -23,6 +23,7 @@ TEST(HostText, DescriptionsRoundTrip) {
   EXPECT_EQ(host.users[0][409], 0xFF);
   EXPECT_EQ(host.users[0][412], 0xFF) << "keyU -1 is FFFFFFFFh";
   EXPECT_EQ(host.users[0][1000], 9);
+  EXPECT_EQ(host.users[0][431], 5) << "the byte just past keyP is no part of it";
   EXPECT_EQ(host.users[1][0], 200);
   std::string again;
   for (const auto& u : host.users) again += describeRecord(kUserKind, u.data()) + "\n";

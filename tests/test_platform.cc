@@ -385,3 +385,22 @@ TEST(NothingAt, IsTheLooksAnswerWhateverErrnoHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new file's name holds at most 200 bytes of its target's: a stray of a
+// target with a longer name is known by those 200 and removed.
+TEST(StrayNewFiles, OfATargetWithALongNameAreKnownByItsFirst200Bytes) {
+  TempDir dir;
+  std::string target(240, 't');
+  std::string stray = "." + target.substr(0, 200) + ".a0b1c2";
+  writeFileBytes(dir / stray, "left by a killed run");
+  writeFileBytes(dir / ("." + target.substr(0, 199) + "u.a0b1c2"), "another target's");
+  int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  platform::removeStaleTemporaries(fd, target.c_str());
+  close(fd);
+  EXPECT_EQ(listDirectory(dir.path), std::vector<std::string>{"." + target.substr(0, 199) + "u.a0b1c2"});
+}
+
+}  // namespace

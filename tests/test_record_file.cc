@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "tests/support/support.h"
 #include "files/record_file.h"
+#include "files/text_reader.h"
+#include "platform/system_calls.h"
 
 // The host's files are read and written through these.
 using namespace files;
@@ -96,6 +102,42 @@ TEST(RecordFile, PeekDoesNotMoveThePosition) {
   EXPECT_EQ(ahead[0], 'A');
   EXPECT_EQ(readNextRecord(file)[0], 'B');
   closeRecordFile(file);
+}
+
+}  // namespace
+
+namespace {
+
+// A source that is no file: "A", an end, "B", and ends from then on, as a
+// FIFO gives when a second writer comes after the first has gone.
+int readsMade;
+ssize_t readInTurns(int, void* buffer, size_t count) {
+  static const char* const kTurns[] = {"A", "", "B"};
+  int turn = readsMade++;
+  const char* part = turn < 3 ? kTurns[turn] : "";
+  size_t n = std::strlen(part) < count ? std::strlen(part) : count;
+  std::memcpy(buffer, part, n);
+  return static_cast<ssize_t>(n);
+}
+
+// A source that is no regular file is read until a read gives nothing: a
+// short read is no end of it. At its end the reader asks it no more.
+TEST(TextReader, ASourceThatIsNoFileIsReadUntilAReadGivesNothing) {
+  static files::TextReader r{};
+  int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  files::startText(r, fd, false);
+  readsMade = 0;
+  platform::sys::setCall("read", reinterpret_cast<void*>(&readInTurns));
+  std::string text;
+  while (!files::atPhysicalEnd(r)) text += static_cast<char>(files::readByte(r));
+  int readsAtTheEnd = readsMade;
+  bool stillAtTheEnd = files::atPhysicalEnd(r);
+  platform::sys::setCall("read", nullptr);
+  close(fd);
+  EXPECT_EQ(text, "AB");
+  EXPECT_TRUE(stillAtTheEnd);
+  EXPECT_EQ(readsMade, readsAtTheEnd) << "a read after the end";
 }
 
 }  // namespace

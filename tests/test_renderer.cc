@@ -38,6 +38,7 @@ const RenderCase kCases[] = {
     {"no digits, no rendition", E + "m" + E + ";m", 1, 1, 0x0F},
     {"0 is grey on black", E + "0m", 1, 1, 0x07},
     {"4 and unknown values do nothing", E + "4;99;38m", 1, 1, 0x0F},
+    {"29, just below the colours, does nothing", E + "29m", 1, 1, 0x0F},
     {"40 after 0", E + "0;44m", 1, 1, 0x17},
     {"H with row and column", E + "5;10H", 10, 5, 0x0F},
     {"f as H", E + "5;10f", 10, 5, 0x0F},

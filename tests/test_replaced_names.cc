@@ -460,12 +460,19 @@ TEST(ReplacedName, AnErrorOnTheWayIsThatErrorAndNoChange) {
     bool regular = false;
     int err = platform::openInput((std::string(name) + "/t.ans").c_str(), platform::Spelling::kExact, &fd, &regular);
     platform::sys::setCall("openat", nullptr);
-    EXPECT_NE(err, 0) << name;
+    EXPECT_EQ(err, kReadFault) << name;
     std::string reason = diagnostic::notedReason();
     EXPECT_NE(reason.find("Input/output error"), std::string::npos) << name << ": " << reason;
     EXPECT_EQ(reason.find("kept changing"), std::string::npos) << name << ": " << reason;
     if (err == 0) platform::closeFile(fd);
   }
+  // On the way to an output the same error is a write fault.
+  failingName = "tpl";
+  platform::sys::setCall("openat", reinterpret_cast<void*>(&openFailingOne));
+  platform::Replacement r{};
+  int status = platform::beginReplace(makeString("tpl/o.ans"), &r);
+  platform::sys::setCall("openat", nullptr);
+  EXPECT_EQ(status, kWriteFault) << diagnostic::notedReason();
 }
 
 // A directory that takes no new file, and an output whose own open for
