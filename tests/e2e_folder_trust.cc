@@ -262,9 +262,9 @@ TEST(FolderTrust, HostToolsAsRootActAsTheOwnerOfTheirDirectory) {
   for (const char* made : {"", "/top10.cfg", "/data/Users.dat"})
     EXPECT_EQ(statOf(accounts + "/inner" + made).st_uid, board->uid) << made;
   // A folder that is not there is no board, for root as for anyone.
-  r = runProgram(toolProgram("dumphost"), {dir / "missing"}, dir.path);
+  r = runProgram(toolProgram("dumphost"), {dir / "missing/below"}, dir.path);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find(": " + (dir / "missing") + ": no such directory\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": " + (dir / "missing/below") + ": no such directory\n"), std::string::npos) << r.err;
   // dumphost reads it as the account: a host file that only root may read fails.
   r = runProgram(toolProgram("dumphost"), {accounts}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;

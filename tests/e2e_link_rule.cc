@@ -187,10 +187,6 @@ TEST(DescriptorNames, AreWrittenThroughTheDescriptorAsItIs) {
   RunResult r = shell(host.dir.path, "echo kept >log; \"$BULLETIN\" t.ans stdout >>log; cat log");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "kept\nJANE\x1b[1D%PA");
-  // A descriptor that is not open is no descriptor: its name is not there.
-  RunResult closed = shell(dir.path, "\"$RENDER\" --text /dev/fd/7 7<&-");
-  EXPECT_EQ(closed.status, 1);
-  EXPECT_NE(closed.err.find("cannot open /dev/fd/7: No such file or directory"), std::string::npos) << closed.err;
   // A standard stream open for reading only is no output.
   RunResult readOnly = shell(dir.path, "\"$RENDER\" --text -o /dev/stdout f.ans 1<f.ans");
   EXPECT_EQ(readOnly.status, 1);

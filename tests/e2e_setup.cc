@@ -508,6 +508,12 @@ TEST(SetupWithoutATerminal, CursorAndFunctionKeysInAnAnswerAreNoText) {
   RunResult r = runProgram(setupProgram(), {}, dir.path, "1a\x1b[Db\x1bOPc\r5");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readFileBytes(dir / "top10.cfg"), "abc\\\r\nextra\r\nout\\\r\ntpl\\\r\n");
+  // At the menu the arrow key is the PC's two keys, 0 and its scan code,
+  // and each draws the menu again (each drawing sounds its one tone).
+  MenuBoard toned("MENU\x1b[pEND");
+  RunResult arrow = runProgram(setupProgram(), {}, toned.dir.path, "\x1b[A5");
+  EXPECT_EQ(arrow.status, 0) << arrow.err;
+  EXPECT_EQ(std::count(arrow.out.begin(), arrow.out.end(), '\a'), 3);
 }
 
 // Without a terminal (keys from standard input), a tone of the menu is the
