@@ -218,6 +218,17 @@ int takeOnOwner(int fd, int folderFd, const char* shown, AccountChange* change) 
 
 namespace {
 
+// A folder of root's (what, as the reason names it) that another account
+// may write: the host tool, as root, refuses to write there.
+int refuseRootsWritable(const char* path, const char* what, const struct stat& st) {
+  char reason[240];
+  std::snprintf(reason, sizeof reason,
+                "%s belongs to root but another account may write it (mode %04o): as root, the tool would write "
+                "where that account chooses",
+                what, static_cast<unsigned>(st.st_mode & 07777));
+  return refuse(path, 0, reason);
+}
+
 // The host tool's directory fd, opened where a walk saw seen: the tool takes
 // on its owner, or stays root where only root may write it; refused with 5
 // when it is not what the walk saw, or another account may write root's.
@@ -227,12 +238,7 @@ int takeOnOpenedDirectory(const char* path, int fd, const struct stat& seen, Acc
   if (!sameEntry(st, seen)) return refuse(path, 0, "it changed while it was being opened");
   if (st.st_uid != 0) return becomeAccount(st.st_uid, path, change);
   if (!othersMayReplaceIn(fd, st, 0)) return 0;
-  char reason[200];
-  std::snprintf(reason, sizeof reason,
-                "it belongs to root but another account may write it (mode %04o): as root, the tool would "
-                "write where that account chooses",
-                static_cast<unsigned>(st.st_mode & 07777));
-  return refuse(path, 0, reason);
+  return refuseRootsWritable(path, "it", st);
 }
 
 }  // namespace
@@ -273,12 +279,7 @@ int makeAndOpen(const char* path, const WalkedTarget& t, AccountChange* change, 
   if (parent.st_uid != 0) {
     if (int err = becomeAccount(parent.st_uid, path, change)) return err;
   } else if (!(parent.st_mode & S_ISVTX) && othersMayWrite(t.dirFd, parent, 0)) {
-    char reason[240];
-    std::snprintf(reason, sizeof reason,
-                  "the folder that would hold it belongs to root but another account may write it (mode %04o): "
-                  "as root, the tool would write where that account chooses",
-                  static_cast<unsigned>(parent.st_mode & 07777));
-    return refuse(path, 0, reason);
+    return refuseRootsWritable(path, "the folder that would hold it", parent);
   }
   if (sys::mkdirat(t.dirFd, t.name, 0777) != 0) {
     if (errno == EEXIST) return refuse(path, 0, "it was made by someone else while the tool was about to make it");

@@ -169,8 +169,6 @@ bool takeComponent(Walk& walk, char* name, size_t* length, bool* slashAfter) {
   return true;
 }
 
-bool sameObject(const struct stat& a, const struct stat& b) { return sameEntry(a, b); }
-
 bool onProc(int fd) {
   struct statfs fs;
   return sys::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
@@ -186,7 +184,7 @@ bool isOwnDescriptorDir(int dir) {
     int fd = openAt(AT_FDCWD, own, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat ownSt;
-    bool same = onProc(fd) && sys::fstat(fd, &ownSt) == 0 && sameObject(ownSt, st);
+    bool same = onProc(fd) && sys::fstat(fd, &ownSt) == 0 && sameEntry(ownSt, st);
     sys::close(fd);
     if (same) return true;
   }
@@ -272,7 +270,7 @@ int followLink(Walk& walk, const char* name, const struct stat& seen, bool slash
     sys::close(fd);
     return fail(walk, err);
   }
-  if (!S_ISLNK(st.st_mode) || !sameObject(st, seen)) {
+  if (!S_ISLNK(st.st_mode) || !sameEntry(st, seen)) {
     sys::close(fd);
     return swapped(walk, name);
   }
@@ -364,7 +362,7 @@ int enterDirectory(Walk& walk, const char* name, const struct stat& st) {
     sys::close(fd);
     return fail(walk, err);
   }
-  if (!sameObject(now, st)) {
+  if (!sameEntry(now, st)) {
     sys::close(fd);
     return swapped(walk, name);
   }
@@ -502,7 +500,7 @@ int openWalked(const char* path, const WalkedTarget& t, int flags, int* fd, stru
     diagnostic::note("open", path, err);
     return errorForErrno(err, false);
   }
-  if (t.ownFd < 0 && !sameObject(*st, t.st)) {
+  if (t.ownFd < 0 && !sameEntry(*st, t.st)) {
     sys::close(f);
     return changedMeanwhile("open", path, t);
   }

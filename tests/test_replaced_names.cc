@@ -72,6 +72,27 @@ std::string readAll(int fd) {
   return text;
 }
 
+// t.ans opened for reading, with the table's fstatat replaced by look for
+// the open (null: as it stands): the open's status and, when it opened,
+// what it reads.
+struct Opened {
+  int status;
+  std::string text;
+};
+Opened openAndRead(void* look) {
+  if (look) platform::sys::setCall("fstatat", look);
+  int fd = -1;
+  bool regular = false;
+  int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
+  if (look) platform::sys::setCall("fstatat", nullptr);
+  Opened opened{status, ""};
+  if (status == 0) {
+    opened.text = readAll(fd);
+    platform::closeFile(fd);
+  }
+  return opened;
+}
+
 TEST(ReplacedName, AnInputReplacedAtItsOpenIsOpenedAgain) {
   TempDir dir;
   ChangeDirectory in(dir.path);
@@ -89,13 +110,10 @@ TEST(ReplacedName, AnInputReplacedAtItsOpenIsOpenedAgain) {
   };
   for (const Case& c : cases) {
     ReplacedAtTheLook replaced("t.ans", c.times);
-    int fd = -1;
-    bool regular = false;
-    int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
-    ASSERT_EQ(status, c.status) << c.what;
+    Opened opened = openAndRead(nullptr);
+    ASSERT_EQ(opened.status, c.status) << c.what;
     if (c.read) {
-      EXPECT_EQ(readAll(fd), c.read) << c.what;
-      platform::closeFile(fd);
+      EXPECT_EQ(opened.text, c.read) << c.what;
     } else {
       EXPECT_NE(diagnostic::notedReason().find("kept changing"), std::string::npos) << c.what << diagnostic::notedReason();
     }
@@ -123,15 +141,10 @@ TEST(ReplacedName, AnInputRemovedAndMadeAgainAtItsOpenIsOpenedAgain) {
   ChangeDirectory in(dir.path);
   writeFileBytes("t.ans", "old");
   remover = Remover{"t.ans", 0};
-  platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenRemove));
-  int fd = -1;
-  bool regular = false;
-  int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
-  platform::sys::setCall("fstatat", nullptr);
-  ASSERT_EQ(status, 0) << diagnostic::notedReason();
-  EXPECT_EQ(readAll(fd), "again");
+  Opened opened = openAndRead(reinterpret_cast<void*>(&lookThenRemove));
+  ASSERT_EQ(opened.status, 0) << diagnostic::notedReason();
+  EXPECT_EQ(opened.text, "again");
   EXPECT_GE(remover.looks, 2);
-  platform::closeFile(fd);
 }
 
 // After each look of the watched name, the swap of that look (by its
@@ -214,15 +227,10 @@ TEST(ReplacedName, EachRaceAtTheOpenIsWalkedAgain) {
     // then the link (the running user's own) is followed.
     writeFileBytes("t.ans", "old");
     swaps = Swaps{"t.ans", {toLink}, 0};
-    platform::sys::setCall("fstatat", reinterpret_cast<void*>(&lookThenSwap));
-    int fd = -1;
-    bool regular = false;
-    int status = platform::openForReading(makeString("t.ans"), &fd, &regular);
-    platform::sys::setCall("fstatat", nullptr);
-    ASSERT_EQ(status, 0) << diagnostic::notedReason();
-    EXPECT_EQ(readAll(fd), "through the link");
+    Opened opened = openAndRead(reinterpret_cast<void*>(&lookThenSwap));
+    ASSERT_EQ(opened.status, 0) << diagnostic::notedReason();
+    EXPECT_EQ(opened.text, "through the link");
     EXPECT_GE(swaps.looks, 1u);
-    platform::closeFile(fd);
   }
   if (geteuid() != 0) return;  // root writes in place where no new file can be made
   {
